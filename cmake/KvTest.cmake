@@ -1,0 +1,52 @@
+# Test programs: one CTest entry per program (Wine starts cost seconds each).
+set(KV_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+
+function(kv_setup_gtest)
+  if(TARGET gtest)
+    return()
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(${KV_GTEST_DIR} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+  foreach(t gtest gtest_main gmock gmock_main)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -w)
+    endif()
+  endforeach()
+endfunction()
+
+# kv_add_test(<name> SOURCES ... LIBS ... [WINDOW])
+function(kv_add_test name)
+  cmake_parse_arguments(T "WINDOW" "" "SOURCES;LIBS" ${ARGN})
+  kv_setup_gtest()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  if(KV_NO_RUN)
+    return()
+  endif()
+  if(KV_WINDOWS)
+    set(cmd ${name})
+    if(T_WINDOW)
+      set(cmd xvfb-run -a ${KV_WINE_LOADER} $<TARGET_FILE:${name}>)
+      add_test(NAME ${name} COMMAND ${cmd})
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# Libraries whose objects register themselves at load (serial classes,
+# module types) are linked whole through <lib>_all, so no registration is
+# dropped by the linker.
+function(kv_whole_library lib)
+  add_library(${lib}_all INTERFACE)
+  target_link_libraries(${lib}_all INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+endfunction()

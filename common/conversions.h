@@ -1,0 +1,33 @@
+#pragma once
+// Small conversions shared by every subsystem: flag words, sample and
+// millisecond arithmetic, number texts and bounded copies.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Sets or clears `mask` in `word`; returns true when the word did not change.
+bool set_flag_bits(int32_t& word, int32_t mask, bool set);
+bool values_equal(int a, int b);
+
+// Integer conversions that do not overflow on long counts. A rate of 0 or
+// less gives 0.
+int samples_to_ms(int sample_count, int sample_rate);
+int ms_to_samples(int milliseconds, int sample_rate);
+
+// Reverses the byte order of each word in place.
+void swap_words_big_endian(uint32_t* words, size_t count);
+
+bool is_denormal(float value);
+
+// Standard conversions of the text's leading part (0 when there is none).
+double text_to_double(const std::string& text);
+int text_to_int(const std::string& text, int radix);
+
+std::string double_to_text(double value);  // "%f"
+std::string int_to_text(int value);        // "%d"
+
+// Copies text and terminator; cuts to size - 1 characters when too long.
+void copy_to_buffer(const std::string& text, char* buffer, size_t buffer_size);
+
+// A registry key: the text cut to at most 499 characters.
+std::string to_key_text(const std::string& text);

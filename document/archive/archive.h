@@ -1,0 +1,105 @@
+#pragma once
+// The persistent-object archive: little-endian primitives, counted texts and
+// a graph of tagged objects. A load archive reads from a byte source; a store
+// archive writes primitives, texts and counts into a byte vector.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/archive/archive_exception.h"
+#include "document/archive/byte_source.h"
+#include "document/archive/serial_class.h"
+
+struct KvRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const KvRect&) const = default;
+};
+
+class CArchive {
+public:
+    enum Mode { load, store };
+
+    // Object tags.
+    static constexpr uint16_t kNullTag = 0x0000;
+    static constexpr uint16_t kNewClassTag = 0xFFFF;
+    static constexpr uint16_t kClassTag = 0x8000;
+    static constexpr uint16_t kBigObjectTag = 0x7FFF;
+    static constexpr uint32_t kBigClassTag = 0x80000000u;
+    static constexpr int kMaxNesting = 200;
+
+    explicit CArchive(ByteSource& source);            // load
+    explicit CArchive(std::vector<uint8_t>& sink);    // store
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return mode_ == load; }
+    bool IsStoring() const { return mode_ == store; }
+
+    // Reading. Every read past the end raises cause 3, except ReadRaw.
+    uint8_t ReadByte();
+    bool ReadBool() { return ReadByte() != 0; }
+    uint16_t ReadWord();
+    int16_t ReadShort() { return static_cast<int16_t>(ReadWord()); }
+    uint32_t ReadDWord();
+    int32_t ReadInt() { return static_cast<int32_t>(ReadDWord()); }
+    uint64_t ReadQWord();
+    float ReadFloat();
+    double ReadDouble();
+    KvRect ReadRect();
+    size_t ReadRaw(void* dst, size_t n);  // takes what is there, no error
+    std::string ReadString();
+    uint32_t ReadCount();
+
+    // Reads an object reference that must be `expected` or derived from it
+    // (null accepts any class). `created` tells whether the object is new
+    // (the caller then owns it) or an earlier one referred to again.
+    CObject* ReadObject(const SerialClass* expected, bool* created = nullptr);
+    template <class T>
+    T* ReadObjectOf(bool* created = nullptr) {
+        return static_cast<T*>(ReadObject(T::StaticClass(), created));
+    }
+
+    // Schema stored for the object being read.
+    unsigned GetObjectSchema() const { return schema_; }
+    std::string GetFileName() const;
+    uint64_t BytesRemaining() const;
+    // Raises end-of-file when fewer than n bytes remain.
+    void RequireBytes(uint64_t n) const;
+
+    // Writing.
+    void WriteByte(uint8_t v);
+    void WriteBool(bool v) { WriteByte(v ? 1 : 0); }
+    void WriteWord(uint16_t v);
+    void WriteShort(int16_t v) { WriteWord(static_cast<uint16_t>(v)); }
+    void WriteDWord(uint32_t v);
+    void WriteInt(int32_t v) { WriteDWord(static_cast<uint32_t>(v)); }
+    void WriteQWord(uint64_t v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    void WriteRect(const KvRect& r);
+    void WriteRaw(const void* src, size_t n);
+    void WriteString(const std::string& text);
+    void WriteCount(uint32_t count);
+
+private:
+    struct Entry {
+        enum Kind { kNone, kClass, kObject } kind = kNone;
+        const SerialClass* cls = nullptr;
+        CObject* obj = nullptr;
+        unsigned schema = 0;  // stored schema (class entries)
+    };
+
+    void need_load() const;
+    void need_store() const;
+    void read_exact(void* dst, size_t n);
+    uint64_t read_text_length(int& char_size);
+    const Entry& read_new_class();
+
+    Mode mode_;
+    ByteSource* source_ = nullptr;
+    std::vector<uint8_t>* sink_ = nullptr;
+    std::vector<Entry> table_;  // index 0 is null
+    unsigned schema_ = 0xFFFF;
+    int depth_ = 0;
+};

@@ -1,0 +1,78 @@
+#include "document/imbedded_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <system_error>
+
+#include "common/paths.h"
+
+KV_IMPLEMENT_SERIAL(imbedded_file, CObject, 1, false)
+
+void imbedded_file::Serialize(CArchive& ar) {
+    name_ = ar.ReadString();
+    const int32_t size = ar.ReadInt();
+    if (size < 0) throw_archive_error(CArchiveException::generic, "negative embedded file size");
+    ar.RequireBytes(static_cast<uint64_t>(size));
+    bytes_.resize(static_cast<size_t>(size));
+    if (size) ar.ReadRaw(bytes_.data(), bytes_.size());
+    size_ = size;
+}
+
+void imbedded_file::assign(std::string name, std::vector<uint8_t> bytes) {
+    name_ = std::move(name);
+    bytes_ = std::move(bytes);
+    size_ = static_cast<int32_t>(bytes_.size());
+}
+
+bool is_safe_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == ':' || is_path_separator(c) || static_cast<unsigned char>(c) < 32) return false;
+    // Device names count with any extension and trailing blanks or dots.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* d : kDevices)
+        if (base == d) return false;
+    if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+        base[3] >= '0' && base[3] <= '9')
+        return false;
+    return true;
+}
+
+namespace {
+bool write_whole_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+}  // namespace
+
+std::string imbedded_file::extract_to(const std::string& folder, file_time time) const {
+    const std::string leaf = path_file_name(name_);
+    if (!is_safe_file_name(leaf)) return {};
+    const std::string path = folder + leaf;
+    std::error_code ec;
+    file_time existing = file_time::min();
+    if (std::filesystem::exists(path, ec)) {
+        existing = std::filesystem::last_write_time(path, ec);
+        if (ec) existing = file_time::min();
+    }
+    if (!(time > existing)) return path;
+
+    // Write beside the target, then replace it, so a failed write never
+    // leaves a cut-short file under the real name.
+    const std::filesystem::path temp = path + ".kvpart";
+    if (!write_whole_file(temp, bytes_)) {
+        std::filesystem::remove(temp, ec);
+        return {};
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return {};
+    }
+    return path;
+}

@@ -1,0 +1,61 @@
+// Writes a seed corpus for one fuzz target into a folder.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+
+namespace {
+void save(const std::string& dir, int n, uint8_t mode, const ArchiveBuilder& b) {
+    const std::string path = dir + "/seed_" + std::to_string(n);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fputc(mode, f);
+    std::fwrite(b.bytes().data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+std::vector<ArchiveBuilder> archive_seeds() {
+    std::vector<ArchiveBuilder> out;
+    {
+        ArchiveBuilder b;
+        b.object("CObList");
+        b.count(3);
+        const int f = b.object("imbedded_file");
+        b.text("sub\\x.dll").i32(4).raw(std::vector<uint8_t>{1, 2, 3, 4});
+        b.ref(f);
+        b.object("CStringArray");
+        b.strings({"a", "bb", std::string(300, 'c')});
+        out.push_back(b);
+    }
+    {
+        ArchiveBuilder b;
+        b.set_big_tags(true);
+        b.object("CByteArray");
+        b.count(2).byte(1).byte(2);
+        b.object("CByteArray");
+        b.count(0);
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<ArchiveBuilder> text_seeds() {
+    using F = ArchiveBuilder::TextForm;
+    ArchiveBuilder b;
+    b.text("abc", F::byte).count(1).text("word", F::word).count(70000).text("dw", F::dword).count(2);
+    b.text_utf16(u"wide").count(0).text("q", F::qword).count(5);
+    return {b};
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string target = argv[1], dir = argv[2];
+    int n = 0;
+    if (target == "fuzz_archive") {
+        for (const auto& b : archive_seeds()) save(dir, n++, 0, b);
+        for (const auto& b : text_seeds()) save(dir, n++, 1, b);
+    }
+    return 0;
+}

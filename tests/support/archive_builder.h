@@ -1,0 +1,55 @@
+#pragma once
+// Test-side writer of the archive format: builds patch documents, chunks and
+// fuzz seeds from readable code. Objects are written inline: object() writes
+// the class tag and takes the object's index; the caller then writes the
+// object's fields.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class ArchiveBuilder {
+public:
+    enum class TextForm { automatic, byte, word, dword, qword };
+
+    ArchiveBuilder& byte(uint8_t v);
+    ArchiveBuilder& boolean(bool v) { return byte(v ? 1 : 0); }
+    ArchiveBuilder& word(uint16_t v);
+    ArchiveBuilder& i16(int16_t v) { return word(static_cast<uint16_t>(v)); }
+    ArchiveBuilder& dword(uint32_t v);
+    ArchiveBuilder& i32(int32_t v) { return dword(static_cast<uint32_t>(v)); }
+    ArchiveBuilder& qword(uint64_t v);
+    ArchiveBuilder& f32(float v);
+    ArchiveBuilder& f64(double v);
+    ArchiveBuilder& rect(int32_t l, int32_t t, int32_t r, int32_t b);
+    ArchiveBuilder& raw(const std::vector<uint8_t>& bytes);
+    ArchiveBuilder& raw(const void* data, size_t n);
+    ArchiveBuilder& text(const std::string& s, TextForm form = TextForm::automatic);
+    ArchiveBuilder& text_utf16(const std::u16string& s, TextForm form = TextForm::automatic);
+    ArchiveBuilder& count(uint32_t n, bool force_escape = false);
+    ArchiveBuilder& strings(const std::vector<std::string>& items);
+
+    // Starts a new object of the class: a new-class tag the first time the
+    // class is met (with `schema`, or the class's registered schema when -1),
+    // a class-index tag afterwards. Returns the object's index.
+    int object(const std::string& class_name, int schema = -1);
+    ArchiveBuilder& ref(int index);  // an object already written
+    ArchiveBuilder& null_ref() { return word(0); }
+    // Reserves `n` indexes as if that many objects had been written
+    // elsewhere; lets tests reach the 32-bit tag range cheaply.
+    void skip_indexes(int n) { next_index_ += n; }
+    // Always write the 0x7FFF form for tags.
+    void set_big_tags(bool on) { big_tags_ = on; }
+    int next_index() const { return next_index_; }
+
+    const std::vector<uint8_t>& bytes() const { return out_; }
+    size_t size() const { return out_.size(); }
+
+private:
+    void text_prefix(uint64_t length, TextForm form);
+
+    std::vector<uint8_t> out_;
+    std::map<std::string, int> class_index_;
+    int next_index_ = 1;
+    bool big_tags_ = false;
+};

@@ -1,0 +1,20 @@
+#!/bin/bash
+# Configures and builds one tree: native (sanitizers on), win64, win32 or fuzz.
+# usage: tools/build.sh <native|win64|win32|fuzz> [extra cmake args]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+KIND="${1:?native, win64, win32 or fuzz}"
+shift || true
+BUILD="$ROOT/build/$KIND"
+JOBS="$(nproc)"
+ARGS=(-G Ninja -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+case "$KIND" in
+  native) ARGS+=(-DKV_SANITIZE=ON) ;;
+  bench)  ARGS+=(-DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON) ;;
+  win64)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake") ;;
+  win32)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake") ;;
+  fuzz)   ARGS+=(-DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "unknown build kind $KIND" >&2; exit 2 ;;
+esac
+cmake "${ARGS[@]}" "$@" >/dev/null
+cmake --build "$BUILD" -j"$JOBS"

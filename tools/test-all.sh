@@ -1,0 +1,31 @@
+#!/bin/bash
+# Builds and runs every test: native under ASan/UBSan, win64 under Wine, the
+# win32 link check, and a short fuzzing run.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT"
+tools/setup.sh
+JOBS="$(nproc)"
+FUZZ_SECONDS="${KV_FUZZ_SECONDS:-60}"
+
+echo "== native (ASan/UBSan)"
+tools/build.sh native
+ctest --test-dir build/native --output-on-failure -j"$JOBS"
+
+echo "== win64 (wine64)"
+tools/build.sh win64
+export WINEPREFIX="$ROOT/build/win64/wineprefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+WINESERVER=/usr/lib/wine/wineserver64
+"$WINESERVER" -p
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+ctest --test-dir build/win64 --output-on-failure -j"$JOBS"
+
+echo "== win32 (build and link check)"
+tools/build.sh win32
+tools/check-win32.sh
+
+echo "== fuzz (${FUZZ_SECONDS}s per target)"
+tools/fuzz.sh "$FUZZ_SECONDS"
+echo "== all tests passed"
