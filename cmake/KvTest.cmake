@@ -22,6 +22,7 @@ function(kv_add_test name)
   kv_setup_gtest()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
+  kv_link_core(${name})
   if(KV_NO_RUN)
     return()
   endif()
@@ -43,10 +44,16 @@ function(kv_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
-# Libraries whose objects register themselves at load (serial classes,
-# module types) are linked whole through <lib>_all, so no registration is
-# dropped by the linker.
-function(kv_whole_library lib)
-  add_library(${lib}_all INTERFACE)
-  target_link_libraries(${lib}_all INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+# The core is built as object libraries, one per folder, and every program
+# links all their objects: nothing that registers itself at load (serial
+# classes, module types) can be dropped by the linker.
+function(kv_core_library lib)
+  add_library(${lib} OBJECT ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KV_CORE_LIBS ${lib})
+endfunction()
+
+function(kv_link_core target)
+  get_property(libs GLOBAL PROPERTY KV_CORE_LIBS)
+  find_package(Threads REQUIRED)
+  target_link_libraries(${target} PRIVATE ${libs} Threads::Threads)
 endfunction()
