@@ -1,0 +1,213 @@
+// The test host's run as its command line gives it, on the dummy plug-in.
+#include "tools/testhost/host_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tests/support/temp_folder.h"
+#include "tests/vst/dummy_plugin.h"
+#include "tests/vst/smf_builder.h"
+
+namespace {
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+
+// Stand-in windows: the parent is a number, its child the editor's size.
+class FakeWindows : public HostWindows {
+public:
+    void* create_parent(int width, int height, std::string&) override {
+        made_width = width;
+        made_height = height;
+        return &parent;
+    }
+    bool child_size(void*, int& width, int& height) override {
+        width = made_width;
+        height = made_height;
+        return true;
+    }
+    void pump_messages() override { ++pumps; }
+    void destroy_parent(void* p) override { destroyed = p == &parent; }
+    int parent = 0;
+    int made_width = 0, made_height = 0, pumps = 0;
+    bool destroyed = false;
+};
+
+}  // namespace
+
+TEST(HostRun, ParsesCommandLines) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse_run_options({"p.dll", "out.wav", "2.5", "48000", "256", "song.mid", "--float", "--tempo=140",
+                                   "--sine=440", "--accumulate", "--chunk", "--editor"},
+                                  o, error))
+        << error;
+    EXPECT_EQ(o.plugin_path, "p.dll");
+    EXPECT_EQ(o.wave_path, "out.wav");
+    EXPECT_EQ(o.seconds, 2.5);
+    EXPECT_EQ(o.sample_rate, 48000);
+    EXPECT_EQ(o.block_size, 256);
+    EXPECT_EQ(o.midi_path, "song.mid");
+    EXPECT_TRUE(o.float_wave && o.accumulate && o.chunk && o.editor);
+    EXPECT_EQ(o.tempo, 140.0);
+    EXPECT_EQ(o.sine_hz, 440.0);
+
+    ASSERT_TRUE(parse_run_options({"--notes=60:0:0.5,64:0.5:0.25:90:2", "p.dll", "o.wav", "1", "44100", "64"}, o, error))
+        << error;
+    ASSERT_EQ(o.notes.size(), 2u);
+    EXPECT_EQ(o.notes[1].key, 64);
+    EXPECT_EQ(o.notes[1].start, 0.5);
+    EXPECT_EQ(o.notes[1].length, 0.25);
+    EXPECT_EQ(o.notes[1].velocity, 90);
+    EXPECT_EQ(o.notes[1].channel, 2);
+    EXPECT_FALSE(o.float_wave);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{}, "expected a plug-in"},
+        {{"p.dll", "o.wav", "1", "44100"}, "expected a plug-in"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "a.mid", "b.mid"}, "expected a plug-in"},
+        {{"p.dll", "o.wav", "0", "44100", "64"}, "seconds must be"},
+        {{"p.dll", "o.wav", "x", "44100", "64"}, "seconds must be"},
+        {{"p.dll", "o.wav", "1", "44100.5", "64"}, "the rate must be"},
+        {{"p.dll", "o.wav", "1", "1000", "64"}, "the rate must be"},
+        {{"p.dll", "o.wav", "1", "44100", "0"}, "the block size must be"},
+        {{"p.dll", "o.wav", "1", "44100", "64k"}, "the block size must be"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--loud"}, "unknown option --loud"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--float=yes"}, "--float takes no value"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--sine=-1"}, "--sine needs"},
+        {{"p.dll", "o.wav", "1", "8000", "64", "--sine=4000"}, "below half the rate"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--tempo=0"}, "--tempo needs"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "a.mid", "--notes=60:0:1"}, "either a MIDI file or --notes"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes="}, "the note list is empty"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0"}, "expected key:start:length"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=128:0:1"}, "key must be 0 to 127"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:-1:1"}, "start must be"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:0"}, "length must be"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:1:0"}, "velocity must be"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:1:100:17"}, "channel must be"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:1e999"}, "is not a number"},
+    };
+    for (const Case& c : bad) {
+        error.clear();
+        EXPECT_FALSE(parse_run_options(c.args, o, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    EXPECT_NE(run_usage().find("usage: kv_testhost"), std::string::npos);
+}
+
+TEST(HostRun, NotesBecomeTimedMessages) {
+    std::vector<HostNote> notes;
+    std::string error;
+    ASSERT_TRUE(parse_note_list("64:0.5:0.5:90:3,60:0:1", notes, error)) << error;
+    const std::vector<TimedMidi> timed = notes_to_timed(notes, 1000.0);
+    ASSERT_EQ(timed.size(), 4u);
+    const int64_t frames[] = {0, 500, 1000, 1000};
+    const uint8_t status[] = {0x90, 0x92, 0x82, 0x80};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(timed[i].frame, frames[i]) << i;
+        EXPECT_EQ(timed[i].bytes[0], status[i]) << i;
+    }
+    EXPECT_EQ(timed[1].bytes[1], 64);
+    EXPECT_EQ(timed[1].bytes[2], 90);
+    EXPECT_EQ(timed[2].bytes[2], 0);
+}
+
+TEST(HostRun, RendersNotesThroughThePlugin) {
+    TempFolder folder;
+    RunOptions o;
+    std::string error;
+    const std::string wave = folder.file("out.wav");
+    ASSERT_TRUE(parse_run_options({"dummy", wave, "0.5", "44100", "256", "--sine=441", "--chunk", "--editor",
+                                   "--notes=60:0.1:0.2,64:0.2:0.1"},
+                                  o, error));
+    FakeWindows windows;
+    std::ostringstream out;
+    ASSERT_EQ(run_host(&dummy_plugin_main, o, out, &windows), 0) << out.str();
+    const std::string text = out.str();
+    for (const char* line : {"plug-in: dummy\n", "name: Dummy, vendor: Kelvortan Tests, product: Dummy Plug-in\n",
+                             "id: KvDm, version 1, VST 2300, effect, editor, chunks\n",
+                             "io: 2 inputs, 2 outputs, 1 parameters, 2 programs\n",
+                             "parameter 0: Gain = 1.00 x (1.0000)\n",
+                             "rate: 44100 Hz, block: 256, frames: 22050, blocks: 87, call: processReplacing\n",
+                             "midi in: 4, midi out: 4\n", "peak: 0.5000 (-6.02 dBFS)\n",
+                             "editor: 200 x 100, child window 200 x 100\n",
+                             "chunk: 12 bytes, set answered 1, round trip ok\n",
+                             "host calls: automate 0, update display 0, io changed 0\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
+    }
+    EXPECT_EQ(text.find("non-finite"), std::string::npos);
+    EXPECT_GT(windows.pumps, 0);
+    EXPECT_TRUE(windows.destroyed);
+    EXPECT_EQ(DummyPlugin::live, 0);
+
+    const std::vector<uint8_t> bytes = read_bytes(wave);
+    ASSERT_EQ(bytes.size(), 44u + 22050u * 4u);
+    EXPECT_EQ(le32(bytes, 4), 36u + 22050u * 4u);
+    EXPECT_EQ(le32(bytes, 24), 44100u);
+    EXPECT_EQ(le32(bytes, 40), 22050u * 4u);
+    // Frame 25 of the 441 Hz sine at half scale, both channels.
+    EXPECT_EQ(bytes[44 + 25 * 4], 0x00);
+    EXPECT_EQ(bytes[44 + 25 * 4 + 1], 0x40);
+    EXPECT_EQ(bytes[44 + 25 * 4 + 3], 0x40);
+}
+
+TEST(HostRun, PlaysAMidiFileIntoFloatWave) {
+    TempFolder folder;
+    SmfTrack t;
+    t.event(0, {0x90, 60, 100}).event(96, {0x80, 60, 0}).event(0, {0xC0, 3}).end();
+    const std::vector<uint8_t> song = smf_file(0, 96, {t});
+    const std::string mid = folder.file("song.mid");
+    std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char*>(song.data()),
+                                               static_cast<std::streamsize>(song.size()));
+    RunOptions o;
+    std::string error;
+    const std::string wave = folder.file("f.wav");
+    ASSERT_TRUE(parse_run_options({"dummy", wave, "1", "22050", "100", mid, "--float", "--accumulate"}, o, error));
+    std::ostringstream out;
+    ASSERT_EQ(run_host(&dummy_plugin_main, o, out), 0) << out.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("midi file: " + mid + ", format 0, 1 tracks, 3 messages, 0.500 s\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("midi in: 3, midi out: 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("call: process\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("peak: 0.0000 (silence)\n"), std::string::npos) << text;
+    const std::vector<uint8_t> bytes = read_bytes(wave);
+    ASSERT_EQ(bytes.size(), 58u + 22050u * 8u);
+    EXPECT_EQ(bytes[20], 3);  // IEEE float
+}
+
+TEST(HostRun, ReportsFailures) {
+    TempFolder folder;
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse_run_options({"dummy", folder.file("x.wav"), "1", "44100", "64", folder.file("missing.mid")}, o,
+                                  error));
+    std::ostringstream missing;
+    EXPECT_EQ(run_host(&dummy_plugin_main, o, missing), 1);
+    EXPECT_NE(missing.str().find("error: can't open MIDI file"), std::string::npos) << missing.str();
+
+    const std::string bad_mid = folder.file("bad.mid");
+    std::ofstream(bad_mid, std::ios::binary) << "MThd";
+    ASSERT_TRUE(parse_run_options({"dummy", folder.file("x.wav"), "1", "44100", "64", bad_mid}, o, error));
+    std::ostringstream bad;
+    EXPECT_EQ(run_host(&dummy_plugin_main, o, bad), 1);
+    EXPECT_NE(bad.str().find("header is too short"), std::string::npos) << bad.str();
+
+    ASSERT_TRUE(parse_run_options({"dummy", folder.file("no/dir/x.wav"), "0.01", "44100", "64"}, o, error));
+    std::ostringstream unwritable;
+    EXPECT_EQ(run_host(&dummy_plugin_main, o, unwritable), 1);
+    EXPECT_NE(unwritable.str().find("error: can't create"), std::string::npos) << unwritable.str();
+    EXPECT_EQ(DummyPlugin::live, 0);
+}

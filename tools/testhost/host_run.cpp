@@ -1,0 +1,279 @@
+#include "tools/testhost/host_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "tools/testhost/smf_reader.h"
+#include "tools/testhost/test_host.h"
+#include "tools/testhost/wave_writer.h"
+
+namespace {
+
+bool number_text(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+bool whole_number(const std::string& text, double low, double high, int& out) {
+    double v = 0.0;
+    if (!number_text(text, v) || v < low || v > high || v != std::floor(v)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string fixed(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string id_text(int32_t id) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((static_cast<uint32_t>(id) >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+void run_editor(TestHost& host, HostWindows* windows, std::ostream& out) {
+    const auto rect = host.edit_rect();
+    if (!rect) {
+        out << "editor: none\n";
+        return;
+    }
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    if (!windows) {
+        out << "editor: " << width << " x " << height << " (no windows here)\n";
+        return;
+    }
+    std::string error;
+    void* parent = windows->create_parent(width, height, error);
+    if (!parent) {
+        out << "editor: " << width << " x " << height << ", no parent window: " << error << "\n";
+        return;
+    }
+    host.edit_open(parent);
+    for (int i = 0; i < 10; ++i) {
+        windows->pump_messages();
+        host.idle();
+    }
+    int child_width = 0, child_height = 0;
+    out << "editor: " << width << " x " << height;
+    if (windows->child_size(parent, child_width, child_height)) {
+        out << ", child window " << child_width << " x " << child_height << "\n";
+    } else {
+        out << ", no child window\n";
+    }
+    host.edit_close();
+    windows->destroy_parent(parent);
+}
+
+void print_parameters(TestHost& host, std::ostream& out) {
+    const int32_t count = host.effect()->numParams;
+    constexpr int32_t kShown = 32;
+    for (int32_t i = 0; i < count && i < kShown; ++i) {
+        out << "parameter " << i << ": " << host.parameter_name(i).text << " = "
+            << host.parameter_display(i).text;
+        const std::string label = host.parameter_label(i).text;
+        if (!label.empty()) out << " " << label;
+        out << " (" << fixed(host.get_parameter(i), 4) << ")\n";
+    }
+    if (count > kShown) out << "parameters: " << (count - kShown) << " more not shown\n";
+}
+
+void chunk_round_trip(TestHost& host, std::ostream& out) {
+    const std::vector<uint8_t> first = host.get_chunk(false);
+    if (first.empty()) {
+        out << "chunk: none\n";
+        return;
+    }
+    const intptr_t taken = host.set_chunk(first, false);
+    const std::vector<uint8_t> second = host.get_chunk(false);
+    out << "chunk: " << first.size() << " bytes, set answered " << taken << ", round trip "
+        << (first == second ? "ok" : "differs") << "\n";
+}
+
+}  // namespace
+
+std::string run_usage() {
+    return "usage: kv_testhost <plugin.dll> <out.wav> <seconds> <rate> <block> [song.mid] [options]\n"
+           "  --notes=LIST   notes instead of a MIDI file: key:start:length[:velocity[:channel]],...\n"
+           "  --sine=HZ      a sine of amplitude 0.5 on every input (default: silent inputs)\n"
+           "  --tempo=BPM    the host's tempo (default 120)\n"
+           "  --float        32-bit float samples (default: 16-bit PCM)\n"
+           "  --accumulate   the accumulating audio call instead of processReplacing\n"
+           "  --chunk        read the bank chunk, set it back and compare\n"
+           "  --editor       open the editor on a parent window and report its size\n";
+}
+
+bool parse_run_options(const std::vector<std::string>& args, RunOptions& options, std::string& error) {
+    options = RunOptions{};
+    std::vector<std::string> positional;
+    bool have_notes = false;
+    for (const std::string& arg : args) {
+        if (arg.rfind("--", 0) != 0) {
+            positional.push_back(arg);
+            continue;
+        }
+        const size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+        const bool has_value = eq != std::string::npos;
+        auto flag = [&](bool& target) {
+            if (has_value) {
+                error = name + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+        if (name == "--float") {
+            if (!flag(options.float_wave)) return false;
+        } else if (name == "--accumulate") {
+            if (!flag(options.accumulate)) return false;
+        } else if (name == "--chunk") {
+            if (!flag(options.chunk)) return false;
+        } else if (name == "--editor") {
+            if (!flag(options.editor)) return false;
+        } else if (name == "--sine") {
+            if (!number_text(value, options.sine_hz) || options.sine_hz <= 0.0) {
+                error = "--sine needs a frequency above 0 Hz";
+                return false;
+            }
+        } else if (name == "--tempo") {
+            if (!number_text(value, options.tempo) || options.tempo <= 0.0 || options.tempo > 999.0) {
+                error = "--tempo needs 0 to 999 beats per minute";
+                return false;
+            }
+        } else if (name == "--notes") {
+            if (!parse_note_list(value, options.notes, error)) return false;
+            have_notes = true;
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    if (positional.size() < 5 || positional.size() > 6) {
+        error = "expected a plug-in, a WAVE file, seconds, rate and block size, and an optional MIDI file";
+        return false;
+    }
+    options.plugin_path = positional[0];
+    options.wave_path = positional[1];
+    if (!number_text(positional[2], options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0) {
+        error = "seconds must be more than 0 and at most 3600";
+        return false;
+    }
+    if (!whole_number(positional[3], 8000, 384000, options.sample_rate)) {
+        error = "the rate must be a whole number of 8000 to 384000 Hz";
+        return false;
+    }
+    if (!whole_number(positional[4], 1, 65536, options.block_size)) {
+        error = "the block size must be 1 to 65536 frames";
+        return false;
+    }
+    if (positional.size() == 6) {
+        options.midi_path = positional[5];
+        if (have_notes) {
+            error = "give either a MIDI file or --notes, not both";
+            return false;
+        }
+    }
+    if (options.sine_hz >= options.sample_rate / 2.0) {
+        error = "--sine must stay below half the rate";
+        return false;
+    }
+    return true;
+}
+
+int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out, HostWindows* windows) {
+    HostSettings settings;
+    settings.sample_rate = options.sample_rate;
+    settings.block_size = options.block_size;
+    settings.tempo = options.tempo;
+    TestHost host(settings);
+    std::string error;
+
+    std::vector<TimedMidi> midi;
+    if (!options.midi_path.empty()) {
+        SmfSong song;
+        if (!smf_read_file(options.midi_path, song, error)) {
+            out << "error: " << error << "\n";
+            return 1;
+        }
+        midi = smf_to_timed(song, options.sample_rate);
+        out << "midi file: " << options.midi_path << ", format " << song.format << ", " << song.track_count
+            << " tracks, " << song.events.size() << " messages, " << fixed(song.length_seconds, 3) << " s\n";
+    } else if (!options.notes.empty()) {
+        midi = notes_to_timed(options.notes, options.sample_rate);
+    }
+
+    out << "plug-in: " << options.plugin_path << "\n";
+    if (!host.load(entry, error)) {
+        out << "error: " << error << "\n";
+        return 1;
+    }
+    host.open();
+    host.set_sample_rate(options.sample_rate);
+    host.set_block_size(options.block_size);
+    AEffect* effect = host.effect();
+    out << "name: " << host.effect_name().text << ", vendor: " << host.vendor_string().text
+        << ", product: " << host.product_string().text << "\n";
+    out << "id: " << id_text(effect->uniqueID) << ", version " << effect->version << ", VST " << host.vst_version()
+        << ", " << ((effect->flags & effFlagsIsSynth) ? "synth" : "effect")
+        << ((effect->flags & effFlagsHasEditor) ? ", editor" : "")
+        << ((effect->flags & effFlagsProgramChunks) ? ", chunks" : "") << "\n";
+    out << "io: " << effect->numInputs << " inputs, " << effect->numOutputs << " outputs, " << effect->numParams
+        << " parameters, " << effect->numPrograms << " programs\n";
+    print_parameters(host, out);
+
+    host.resume();
+    RenderJob job;
+    job.frames = static_cast<int64_t>(std::llround(options.seconds * options.sample_rate));
+    job.midi = midi;
+    job.sine_hz = options.sine_hz;
+    job.accumulate = options.accumulate;
+    const RenderResult result = host.render(job);
+    if (!result.error.empty()) {
+        out << "error: " << result.error << "\n";
+        return 1;
+    }
+    host.idle();
+    if (options.editor) run_editor(host, windows, out);
+    if (options.chunk) chunk_round_trip(host, out);
+    host.suspend();
+
+    out << "rate: " << options.sample_rate << " Hz, block: " << options.block_size << ", frames: " << job.frames
+        << ", blocks: " << result.blocks << ", call: " << (options.accumulate ? "process" : "processReplacing")
+        << "\n";
+    out << "midi in: " << result.midi_in << ", midi out: " << host.midi_out().size() << "\n";
+    out << "peak: " << fixed(result.peak, 4);
+    if (result.peak > 0.0f) {
+        out << " (" << fixed(20.0 * std::log10(result.peak), 2) << " dBFS)\n";
+    } else {
+        out << " (silence)\n";
+    }
+    if (result.non_finite > 0) out << "non-finite samples: " << result.non_finite << "\n";
+    out << "host calls: automate " << host.calls(audioMasterAutomate) << ", update display "
+        << host.calls(audioMasterUpdateDisplay) << ", io changed " << host.calls(audioMasterIOChanged) << "\n";
+    host.close();
+
+    if (result.outputs.empty()) {
+        out << "error: the plug-in has no audio outputs; no WAVE file written\n";
+        return 1;
+    }
+    const WaveFormat format = options.float_wave ? WaveFormat::Float32 : WaveFormat::Pcm16;
+    if (!write_wave_file(options.wave_path, result.outputs, options.sample_rate, format, error)) {
+        out << "error: " << error << "\n";
+        return 1;
+    }
+    out << "wrote: " << options.wave_path << " (" << (options.float_wave ? "32-bit float" : "16-bit PCM") << ", "
+        << result.outputs.size() << " channels, " << job.frames << " frames)\n";
+    out.flush();
+    return 0;
+}

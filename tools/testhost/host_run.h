@@ -1,0 +1,35 @@
+#pragma once
+// One run of the test host over a plug-in, as the command line asks: load,
+// set rate and block size, resume, play the MIDI (a file or a note list) and
+// the input audio through it, write the output as a WAVE file and print what
+// happened. The Windows program and the tests share it.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/vst2/vst2_effect.h"
+#include "tools/testhost/host_windows.h"
+#include "tools/testhost/note_list.h"
+
+struct RunOptions {
+    std::string plugin_path;
+    std::string wave_path;
+    std::string midi_path;  // empty: none
+    double seconds = 0.0;
+    int sample_rate = 44100;
+    int block_size = 512;
+    std::vector<HostNote> notes;
+    double sine_hz = 0.0;
+    double tempo = 120.0;
+    bool float_wave = false;
+    bool accumulate = false;
+    bool chunk = false;   // bank chunk read, set back and read again
+    bool editor = false;  // open the editor on a parent window
+};
+
+// Arguments after the program name. False with a message for a bad line.
+bool parse_run_options(const std::vector<std::string>& args, RunOptions& options, std::string& error);
+std::string run_usage();
+
+// Exit code: 0 done, 1 failed (the message is printed).
+int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out, HostWindows* windows = nullptr);

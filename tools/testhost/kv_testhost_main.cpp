@@ -1,0 +1,70 @@
+// kv_testhost: loads a VST 2 plug-in DLL and renders through it into a WAVE
+// file (see run_usage for the command line).
+#include <windows.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/testhost/host_run.h"
+#include "tools/testhost/win32_host_windows.h"
+
+namespace {
+
+std::string system_message(DWORD code) {
+    char text[512] = {0};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                   sizeof text, nullptr);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+VstPluginEntry find_entry(HMODULE module) {
+    for (const char* name : {"VSTPluginMain", "main"}) {
+        if (FARPROC proc = GetProcAddress(module, name)) {
+            return reinterpret_cast<VstPluginEntry>(reinterpret_cast<void*>(proc));
+        }
+    }
+    return nullptr;
+}
+
+int run(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    RunOptions options;
+    std::string error;
+    if (!parse_run_options(args, options, error)) {
+        std::cerr << "kv_testhost: " << error << "\n" << run_usage();
+        return 2;
+    }
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE module = LoadLibraryA(options.plugin_path.c_str());
+    if (!module) {
+        const DWORD code = GetLastError();
+        std::cout << "error: can't load " << options.plugin_path << " (error " << code << ": "
+                  << system_message(code) << ")\n";
+        return 1;
+    }
+    const VstPluginEntry entry = find_entry(module);
+    if (!entry) {
+        std::cout << "error: " << options.plugin_path << " exports neither VSTPluginMain nor main\n";
+        FreeLibrary(module);
+        return 1;
+    }
+    Win32HostWindows windows;
+    const int code = run_host(entry, options, std::cout, &windows);
+    std::cout.flush();
+    FreeLibrary(module);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = run(argc, argv);
+    std::cout.flush();
+    std::cerr.flush();
+    return code;
+}
