@@ -94,7 +94,8 @@ TEST(SincTable, KernelPhases) {
     EXPECT_GE(t->size(), 265);
     EXPECT_EQ(k[3], 1.0f);
     for (int j = 0; j < 8; ++j) {
-        if (j != 3) EXPECT_NEAR(k[j], 0.0f, 1e-6) << j;
+        if (j == 3) continue;
+        EXPECT_NEAR(k[j], 0.0f, 1e-6) << j;
     }
     for (int q = 0; q <= 32; ++q) {
         double sum = 0;
