@@ -263,3 +263,57 @@ TEST(UgBase, CloneLinksPinsAndConnections) {
     ASSERT_EQ(rig.root->adders.size(), 1u);
     EXPECT_EQ(rig.root->adders[0]->inputs_.count(), 2);
 }
+
+TEST(UgBase, FirstDownstreamWithDocumentAndProgramChanges) {
+    Rig rig(16);
+    auto* a = rig.root->add(new RecordingProbe(), 3);
+    auto* hidden = rig.root->add(new RecordingProbe(), 2);
+    auto* named = rig.root->add(new RecordingProbe(), 1);
+    ug_base::connect_plugs(a->out(), hidden->in());
+    ug_base::connect_plugs(hidden->out(), named->in());
+    EXPECT_EQ(a->first_downstream_with_document(), nullptr);
+    named->set_document(reinterpret_cast<CUG*>(named));
+    EXPECT_EQ(a->first_downstream_with_document(), named);
+    named->set_document(nullptr);
+
+    rig.open();
+    rig.master.run_sub_blocks(16);
+    a->log.clear();
+    a->queue_program_change(20, 5);
+    EXPECT_EQ(count_events(*a, UET_PROG_CHANGE), 1);
+    rig.master.run_sub_blocks(16);
+    EXPECT_EQ(to_text(a->log), "R16:0+4 E20:t6/5 R20:4+12 ");
+}
+
+TEST(UgBase, RerouteMovesConnectionsToTheRedirect) {
+    Rig rig(16);
+    auto* inner = rig.root->add(new ScriptedSource(), 4);
+    auto* boundary_in = rig.root->add(new RecordingProbe(), 3);   // stands in for a container pin
+    auto* boundary_out = rig.root->add(new RecordingProbe(), 3);
+    auto* outside1 = rig.root->add(new RecordingProbe(), 1);
+    auto* outside2 = rig.root->add(new RecordingProbe(), 1);
+    ug_base::connect_plugs(boundary_out->out(), outside1->in());
+    ug_base::connect_plugs(boundary_out->out(), outside2->in());
+    boundary_out->out()->redirect = inner->out();
+    boundary_out->out()->reroute_connections();
+    EXPECT_TRUE(boundary_out->out()->connections.empty());
+    EXPECT_EQ(inner->out()->connections.size(), 2u);
+    EXPECT_EQ(outside1->in()->get_sample_block(), inner->out()->get_sample_block());
+    // An input side: its source moves to the redirect.
+    auto* src = rig.root->add(new ScriptedSource(), 5);
+    ug_base::connect_plugs(src->out(), boundary_in->in());
+    auto* target = rig.root->add(new RecordingProbe(), 2);
+    boundary_in->in()->redirect = target->in();
+    boundary_in->in()->reroute_connections();
+    EXPECT_FALSE(boundary_in->in()->is_connected());
+    ASSERT_EQ(target->in()->connections.size(), 1u);
+    EXPECT_EQ(target->in()->connections[0]->from, src->out());
+}
+
+#include "engine/cpu_features.h"
+
+TEST(CpuFeatures, SseOnEveryTargetOfThisBuild) {
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_TRUE(cpu_has_sse());
+#endif
+}
