@@ -1,5 +1,6 @@
 #include "document/pin_definition.h"
 
+#include <cctype>
 #include <cstdlib>
 
 pin_range parse_pin_range(const std::string& text) {
@@ -13,9 +14,7 @@ pin_range parse_pin_range(const std::string& text) {
         }
         tokens.push_back(rest.substr(0, sep));
         size_t next = sep + 1;
-        while (next < rest.size() && (rest[next] == ' ' || rest[next] == '\t' || rest[next] == '\n' ||
-                                      rest[next] == '\r'))
-            ++next;
+        while (next < rest.size() && std::isspace(static_cast<unsigned char>(rest[next]))) ++next;
         rest = rest.substr(next);
     }
     pin_range r;

@@ -1,0 +1,21 @@
+#pragma once
+// What a unit generator asks of the container that holds it: the hidden
+// modules made during connection, and its voices.
+#include <cstdint>
+
+class ug_base;
+class Voice;
+
+class ug_container_services {
+public:
+    virtual ~ug_container_services() = default;
+    // A new hidden summing module for the datatype ("Float Adder" for audio,
+    // "MIDI Adder2" for MIDI), already held by the container: pin 0 its
+    // output, pin 1 its input array.
+    virtual ug_base* create_adder(int32_t datatype) = 0;
+    // The container's IO module, created on first use; it owns the hidden
+    // parameters of unwired inputs.
+    virtual ug_base* get_io_module() = 0;
+    // The voice at an index, or null.
+    virtual Voice* voice_at(int32_t index) = 0;
+};

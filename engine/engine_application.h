@@ -1,0 +1,28 @@
+#pragma once
+// What the engine asks of the application that owns it. The application
+// object implements it; tests replace it.
+#include <cstdint>
+#include <string>
+
+#include "platform/vst2/vst2_events.h"
+#include "platform/vst2/vst2_time_info.h"
+
+class CUG;
+class lookup_table_registry;
+
+class engine_application {
+public:
+    virtual ~engine_application() = default;
+    // Appends a message for the GUI thread and queues the application on its
+    // pending list; the message is shown at the next idle call.
+    virtual void queue_message(const std::string& text) = 0;
+    // Sets the engine values of every host parameter marked dirty.
+    virtual void apply_host_parameters() = 0;
+    // Marks the document pending (once) and queues it on the pending list.
+    virtual void request_gui_update(CUG* document) = 0;
+    // The registry of shared lookup tables; it lives as long as the
+    // application and survives engine rebuilds.
+    virtual lookup_table_registry& shared_tables() = 0;
+    // The host's time information for the request flags, or null.
+    virtual const VstTimeInfo* get_host_time_info(int32_t filter) = 0;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The clock and scheduler of one running engine: it runs the awake unit
+// generators in sort order, one pass per piece of a fixed grid of
+// sub-blocks, and is the only door into the engine for other threads.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "engine/event_processor.h"
+#include "platform/vst2/vst2_events.h"
+#include "platform/vst2/vst2_time_info.h"
+
+class ug_base;
+class engine_application;
+
+class KvAudioMaster : public EventProcessor {
+public:
+    static constexpr int kRingSize = 8;
+    static constexpr int kRingWaits = 50;
+
+    // The sub-block size and the sample rate belong to this engine alone.
+    KvAudioMaster(engine_application* app, float sample_rate, int host_block_size);
+    ~KvAudioMaster() override;
+
+    // The grid size for a host block size; at least 1, and a divisor of N
+    // when N is 96 or more.
+    static int choose_sub_block_size(int host_block_size);
+
+    // Resets the clocks and opens the root container (which opens every
+    // unit generator).
+    void open(ug_base* root);
+    // Runs one host block of n samples. Audio thread only.
+    void run_sub_blocks(int n);
+
+    // The active list, in descending sort order.
+    void insert_active(EventProcessor* u);
+    void remove_active(EventProcessor* u);
+    void insert_unless_sleeping(EventProcessor* u) {
+        if (!u->is_sleeping()) insert_active(u);
+    }
+    void insert_if_sleeping(EventProcessor* u) {
+        if (u->is_sleeping()) insert_active(u);
+    }
+
+    // Writer of the message ring: any thread except the audio thread.
+    // Before the first block (not running, clock 0) the message is carried
+    // out at once. Returns false when the message was dropped (engine
+    // stopped, queue closed, or the ring still full after the waits).
+    bool post_to_engine(ug_base* u, int32_t code, int32_t value);
+    // Reader of the ring; audio thread, at the start of run_sub_blocks.
+    void drain_engine_queue();
+    // The ring accepts nothing more.
+    void close_gui_queue();
+    // Set by the plug-in when the host changed a parameter.
+    void mark_host_parameters_dirty();
+
+    void queue_message(const std::string& text);
+    // The host's time information adjusted to the current grid cell, or null.
+    const VstTimeInfo* get_time_info(int32_t filter);
+
+    // UET_IO_FUNC only.
+    void handle_event(ug_event* e) override;
+    int thread_main(ug_base* root) { return 0; }
+
+    uint32_t master_clock() const { return clock_; }
+    uint32_t grid_start() const { return grid_start_; }
+    uint32_t get_sub_block_end() const { return sub_block_end_; }
+    uint32_t host_block_start() const { return host_block_start_; }
+    int sub_block_size() const { return sub_block_size_; }
+    float sample_rate() const { return sample_rate_; }
+    engine_application* application() const { return app_; }
+    EventProcessor* active_head() const { return active_head_; }
+    EventProcessor* running_unit() const { return running_; }
+    bool is_running() const { return running_flag_.load(); }
+    void set_running(bool r) { running_flag_.store(r); }
+    bool queue_refused() const { return refuse_.load(); }
+    uint32_t dropped_messages() const { return ring_drops_.load(); }
+    int active_count() const;
+
+    // Replaces the 1 ms wait of a writer facing a full ring (tests).
+    void set_ring_wait(std::function<void()> wait) { ring_wait_ = std::move(wait); }
+
+private:
+    struct ring_entry {
+        ug_base* ug;
+        int32_t code;
+        int32_t value;
+        uint32_t time_ms;  // recorded only
+    };
+
+    engine_application* app_;
+    float sample_rate_;
+    int sub_block_size_;
+
+    ring_entry ring_[kRingSize] = {};
+    std::atomic<int32_t> ring_read_{0};
+    std::atomic<int32_t> ring_write_{0};
+    std::mutex writer_mutex_;  // writers only; the audio thread never takes it
+    std::function<void()> ring_wait_;
+    std::atomic<uint32_t> ring_drops_{0};
+
+    uint32_t clock_ = 0;
+    uint32_t grid_start_ = 0;
+    uint32_t sub_block_end_ = 0;
+    uint32_t host_block_start_ = 0;
+    std::atomic<bool> queue_work_{false};
+    std::atomic<bool> refuse_{false};
+    std::atomic<bool> ring_has_entries_{false};
+    std::atomic<bool> host_params_dirty_{false};
+    std::atomic<bool> running_flag_{false};
+
+    EventProcessor* active_head_ = nullptr;
+    EventProcessor* running_ = nullptr;
+    EventProcessor* next_to_run_ = nullptr;  // the unit the pass runs next
+
+    VstTimeInfo time_info_{};
+};

@@ -1,0 +1,11 @@
+#pragma once
+// What the engine asks of a note source (the module that turns MIDI into the
+// notes of a polyphonic container's voices).
+
+class note_source {
+public:
+    virtual ~note_source() = default;
+    // True when the container clones voices 1 to polyphony - 1 from voice 0
+    // ahead of time; false when every drum output group gets a fixed voice.
+    virtual bool uses_cloned_voices() = 0;
+};

@@ -1,0 +1,9 @@
+#include "engine/ug_event.h"
+
+void ug_event::free_payload() {
+    if (event_type == UET_RUN_FUNCTION)
+        delete static_cast<run_function_record*>(payload);
+    else if (event_type == UET_IO_FUNC)
+        delete static_cast<io_func_record*>(payload);
+    payload = nullptr;
+}

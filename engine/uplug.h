@@ -1,0 +1,100 @@
+#pragma once
+// Engine pins: owner, value storage, direction, datatype, connections and
+// stream state.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/stream_state.h"
+
+class ug_base;
+class UPlug;
+class USampBlock;
+class InterfaceObject;
+
+// Engine pin flags.
+enum uplug_flags : uint32_t {
+    PF_VOICE_DEPENDENT = 0x2,  // a per-voice signal here makes the module per-voice
+    PF_VOICE_REACHED = 0x4,    // reached by a per-voice signal
+    PF_INPUT_ARRAY = 0x10,     // storage is an input array taking any number of wires
+    PF_VALUE_PENDING = 0x20,   // a new value still has to be announced as ST_ONE_OFF
+    PF_OWNS_STORAGE = 0x40,
+};
+
+// One wire: listed in the connection lists of both pins.
+class connector {
+public:
+    UPlug* from = nullptr;  // the output
+    UPlug* to = nullptr;    // the input
+
+    // Records both ends and appends itself to both pins' lists.
+    void connect(UPlug* from_pin, UPlug* to_pin);
+    // Removes itself from both pins.
+    void disconnect();
+};
+
+class UPlug {
+public:
+    // From a pin definition: buffer binding, storage, direction, datatype.
+    UPlug(ug_base* owner, const InterfaceObject& def);
+    // Without a definition: no storage until allocate_storage.
+    UPlug(ug_base* owner, int32_t direction, int32_t datatype);
+    // Same direction, datatype and flags as `other`, no storage.
+    UPlug(ug_base* owner, const UPlug& other);
+    virtual ~UPlug();
+    UPlug(const UPlug&) = delete;
+    UPlug& operator=(const UPlug&) = delete;
+
+    // The input a hidden parameter feeds; null for ordinary pins.
+    virtual UPlug* get_fed_pin() const { return nullptr; }
+    // Own storage by datatype and direction; does nothing when the pin
+    // already owns its storage.
+    virtual void allocate_storage();
+
+    // Output: its block; input: the source's block; null for an input array.
+    USampBlock* get_sample_block() const;
+    float* get_buffer() const;
+    // The sample at the owner's present position.
+    float get_value() const;
+    bool is_connected() const { return !connections.empty(); }
+    bool has_real_source() const;
+    void set_pin_state(uint32_t time, int32_t state);
+    void wake_downstream();
+    int get_index() const;
+    void set_value_from_text(const std::string& text);
+    void remove_connector(connector* c);
+    void delete_connections();
+    // As delete_connections for a pin that goes with its owner: the owner's
+    // own storage (perhaps already destroyed) is not touched.
+    void delete_connections_of_dying_owner();
+    void reroute_connections();
+
+    bool is_input() const { return direction != 1; }
+    bool is_array_input() const { return (flags & PF_INPUT_ARRAY) != 0; }
+    UPlug* get_partner() const { return partner; }
+    ug_base* get_owner() const { return owner; }
+    int32_t get_state() const { return state; }
+
+    float** buffer_binding = nullptr;
+    ug_base* owner = nullptr;
+    void* storage = nullptr;
+    int32_t direction = 0;
+    int32_t datatype = 0;
+    UPlug* partner = nullptr;
+    uint32_t flags = 0;
+    UPlug* redirect = nullptr;
+    std::vector<connector*> connections;
+    USampBlock* source_block = nullptr;  // an audio input's slot
+    int32_t state = ST_STOP;
+    uint32_t last_one_off_time = 0xFFFFFFFFu;
+    std::string declared_name;  // the definition's name; empty without one
+
+private:
+    void free_storage();
+};
+
+// Copies the value of an output's storage into an input's, by datatype:
+// enum 16 bits, bool 8, float 32, double 64, text by copy; MIDI and audio
+// inputs take the ring or block pointer. Nothing when a storage is missing
+// or the datatypes differ.
+void copy_plug_value(const UPlug& from, UPlug& to);

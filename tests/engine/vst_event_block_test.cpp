@@ -1,0 +1,48 @@
+#include "engine/vst_event_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace {
+VstMidiEvent* midi(int32_t delta) {
+    auto* e = new VstMidiEvent{};
+    e->type = kVstMidiType;
+    e->byteSize = sizeof(VstMidiEvent);
+    e->deltaFrames = delta;
+    e->midiData[0] = static_cast<char>(0x90);
+    return e;
+}
+}  // namespace
+
+TEST(VstRecords, LayoutOfTheBinaryInterface) {
+    EXPECT_EQ(offsetof(VstMidiEvent, deltaFrames), 8u);
+    EXPECT_EQ(offsetof(VstMidiEvent, midiData), 24u);
+    EXPECT_EQ(offsetof(VstTimeInfo, ppqPos), 24u);
+    EXPECT_EQ(offsetof(VstTimeInfo, barStartPos), 40u);
+    EXPECT_EQ(offsetof(VstTimeInfo, samplesToNextClock), 80u);
+    EXPECT_EQ(offsetof(VstTimeInfo, flags), 84u);
+    EXPECT_EQ(offsetof(VstEvents, events), 2 * sizeof(void*));
+}
+
+TEST(VstEventBlock, GrowsByTenAndOwnsItsRecords) {
+    VstEventBlock b;
+    EXPECT_EQ(b.capacity(), 10);
+    EXPECT_EQ(b.count(), 0);
+    ASSERT_NE(b.events(), nullptr);
+    for (int i = 0; i < 25; ++i) b.append(midi(i));
+    EXPECT_EQ(b.count(), 25);
+    EXPECT_EQ(b.capacity(), 30);
+    EXPECT_EQ(b.events()->numEvents, 25);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(b.at(i)->deltaFrames, i);
+    b.clear();
+    EXPECT_EQ(b.count(), 0);
+    EXPECT_EQ(b.capacity(), 30);
+    b.append(midi(7));
+    EXPECT_EQ(b.at(0)->deltaFrames, 7);
+    b.release();
+    EXPECT_EQ(b.events(), nullptr);
+    EXPECT_EQ(b.count(), 0);
+    b.append(midi(3));  // a released block starts again
+    EXPECT_EQ(b.count(), 1);
+}
