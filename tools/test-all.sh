@@ -14,12 +14,8 @@ ctest --test-dir build/native --output-on-failure -j"$JOBS"
 
 echo "== win64 (wine64)"
 tools/build.sh win64
-export WINEPREFIX="$ROOT/build/win64/wineprefix" WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-WINESERVER=/usr/lib/wine/wineserver64
-"$WINESERVER" -p
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+source tools/wine-session.sh build/win64
+trap '/usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true' EXIT
 ctest --test-dir build/win64 --output-on-failure -j"$JOBS"
 
 echo "== win32 (build and link check)"
