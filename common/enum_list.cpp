@@ -64,9 +64,9 @@ void EnumListWalker::first() {
 void EnumListWalker::next() {
     if (done_) return;
     if (range_) {
-        if (current_.value == hi_) {  // also guards the INT_MAX increment
+        if (current_.value == hi_) {
             done_ = true;
-            return;
+            if (hi_ == INT_MAX) return;  // no increment past the top
         }
         ++current_.value;
         current_.text = decimal(current_.value);
@@ -78,6 +78,7 @@ void EnumListWalker::next() {
 void EnumListWalker::advance() {
     if (pos_ >= list_.size()) {
         done_ = true;
+        current_.value = kEndValue;
         current_.text = "DONE";
         return;
     }

@@ -12,9 +12,14 @@ struct enum_entry {
 
 class EnumListWalker {
 public:
+    // Value of the current entry once a list-form walk has passed its end.
+    static constexpr int32_t kEndValue = -999999;
+
     explicit EnumListWalker(std::string list);
 
-    // Restarts at the first entry. The empty text yields no entries.
+    // Restarts at the first entry. The empty text yields no entries. Past
+    // the end the entry reads {kEndValue, "DONE"} (list form) or the value
+    // after the upper bound (range form).
     void first();
     void next();
     bool done() const { return done_; }

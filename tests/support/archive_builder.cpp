@@ -114,3 +114,18 @@ ArchiveBuilder& ArchiveBuilder::ref(int index) {
     if (index < 0x7FFF && !big_tags_) return word(static_cast<uint16_t>(index));
     return word(0x7FFF).dword(static_cast<uint32_t>(index));
 }
+
+ArchiveBuilder& ArchiveBuilder::doc_ob(const DocObFields& fields) {
+    const int32_t v = file_version_;
+    if (v > 7 && v < 79) i32(fields.legacy_id);
+    if (v >= 79) text(fields.type_name);
+    if (v < 59) {
+        if (fields.write_parent)
+            fields.write_parent(*this);
+        else if (fields.parent_ref)
+            ref(fields.parent_ref);
+        else
+            null_ref();
+    }
+    return *this;
+}

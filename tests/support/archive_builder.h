@@ -4,9 +4,39 @@
 // the class tag and takes the object's index; the caller then writes the
 // object's fields.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "document/load_version.h"
+
+// The stored fields of a document object's base part. Which of them a file
+// holds depends on its version: the legacy type number (7 < v < 79), the
+// type name (v >= 79), and a reference standing for the parent container in
+// old files (v < 59, null unless set).
+//   b.doc_ob(DocObFields("VCA", 13));
+//   b.doc_ob(DocObFields("VCA", 13).parent(container_index));
+class ArchiveBuilder;
+struct DocObFields {
+    explicit DocObFields(std::string type_name = {}, int32_t legacy_id = -1)
+        : type_name(std::move(type_name)), legacy_id(legacy_id) {}
+    // The parent slot refers to an object written before.
+    DocObFields& parent(int index) {
+        parent_ref = index;
+        return *this;
+    }
+    // The parent slot holds a whole new object, written by `write`.
+    DocObFields& parent_object(std::function<void(ArchiveBuilder&)> write) {
+        write_parent = std::move(write);
+        return *this;
+    }
+
+    std::string type_name;
+    int32_t legacy_id;
+    int parent_ref = 0;
+    std::function<void(ArchiveBuilder&)> write_parent;
+};
 
 class ArchiveBuilder {
 public:
@@ -42,6 +72,13 @@ public:
     void set_big_tags(bool on) { big_tags_ = on; }
     int next_index() const { return next_index_; }
 
+    // The version of the file being written; the document-object helpers
+    // write the fields that version has. Starts at the current version.
+    void set_file_version(int32_t v) { file_version_ = v; }
+    int32_t file_version() const { return file_version_; }
+    // The base fields of a document object (after its object tag).
+    ArchiveBuilder& doc_ob(const DocObFields& fields);
+
     const std::vector<uint8_t>& bytes() const { return out_; }
     size_t size() const { return out_.size(); }
 
@@ -52,4 +89,5 @@ private:
     std::map<std::string, int> class_index_;
     int next_index_ = 1;
     bool big_tags_ = false;
+    int32_t file_version_ = kCurrentFileVersion;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// What document objects ask of the patch document that owns them and, through
+// it, of the application. The patch document implements DocumentLink; the
+// application object implements ApplicationLink.
+#include <cstdint>
+#include <string>
+
+class CDocOb;
+
+class ApplicationLink {
+public:
+    virtual ~ApplicationLink() = default;
+    // Shows a topic of the help file ("Modules.htm#mod_...").
+    virtual void ShowHelpTopic(const std::string& anchor) = 0;
+    // Puts the object on the idle-refresh list: on the GUI thread its
+    // OnIdleRefresh runs at once and it stays listed only when that answers
+    // true; from another thread it is listed for the next idle pass.
+    virtual void RequestRefresh(CDocOb* object) = 0;
+    virtual void CancelRefresh(CDocOb* object) = 0;
+};
+
+class DocumentLink {
+public:
+    virtual ~DocumentLink() = default;
+    virtual void SetModified(bool modified) = 0;
+    // The document's own notification (code 18: an object was destroyed).
+    virtual void Notify(int32_t code, CDocOb* object) = 0;
+    // Opens a window of that view kind on the object (position -1: default).
+    virtual void OpenWindow(CDocOb* object, int32_t view_kind, const std::string& title, int32_t position) = 0;
+    // The application the document belongs to, or null.
+    virtual ApplicationLink* Application() = 0;
+};

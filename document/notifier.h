@@ -1,0 +1,88 @@
+#pragma once
+// Change notification: a notifier keeps an ordered list of listeners and
+// sends each change to all of them as a code with one pointer-sized argument,
+// synchronously, in registration order.
+#include <cstdint>
+#include <vector>
+
+class Notifier;
+
+// Notification codes.
+enum NotifyCode : int32_t {
+    NC_GOING_AWAY = 8,          // null; the source is being destroyed
+    NC_SELECTION = 9,           // the new selected state, 0 or 1
+    NC_NAME = 10,               // pointer to the new text
+    NC_STRUCTURE = 14,          // the object whose shape changed
+    NC_CHILD_GONE = 16,         // the object being destroyed
+    NC_CHILD_ADDED = 17,        // the new child
+    NC_DELETED = 18,            // the object deleted by the user
+    NC_DISABLED = 19,           // pointer to the disabled byte
+    NC_SKIN = 20,               // null
+    NC_PROGRAM = 28,            // null or a value
+    NC_VALUE = 31,              // 0 from an edit, 1 from automation or the engine
+    NC_MIDI_CONTROLLER = 32,    // null
+    NC_NRPN = 33,               // null
+    NC_RECT = 35,               // the view kind, or null for pins and wires
+    NC_WIRE_HIGHLIGHT = 36,     // null
+    NC_CHOICES = 37,            // null
+    NC_EDITABLE = 38,           // null
+};
+
+// Codes a pin sends upstream to the module that feeds it (never through a
+// notifier).
+enum UpstreamCode : int32_t {
+    UC_CHOICES_MAY_HAVE_CHANGED = 27,
+    UC_VALUE_TEXT_CHANGED = 47,
+};
+
+inline intptr_t notify_arg(const void* p) { return reinterpret_cast<intptr_t>(p); }
+template <class T>
+T* notify_arg_as(intptr_t arg) {
+    return reinterpret_cast<T*>(arg);
+}
+
+class Notifiable {
+public:
+    virtual ~Notifiable() = default;
+    virtual void OnNotify(Notifier* source, int32_t code, intptr_t arg) = 0;
+};
+
+class Notifier {
+public:
+    Notifier() = default;
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
+    // Drops the list without notifying.
+    virtual ~Notifier() = default;
+
+    // Appends; a listener added twice is notified twice.
+    void AddListener(Notifiable* listener);
+    // Removes the first entry of that listener; nothing when absent.
+    void RemoveListener(Notifiable* listener);
+    bool HasListener(const Notifiable* listener) const;
+    // Calls every listener from the first registered to the last. Listeners
+    // may remove themselves or others while the walk runs; removed ones are
+    // not called. One added during the walk is reached, unless it was added
+    // while the (then) last entry was being notified.
+    void Notify(int32_t code, intptr_t arg = 0);
+
+    int ListenerCount() const;
+
+protected:
+    // For destructors of derived notifiers.
+    void DropListeners();
+
+private:
+    void compact();
+
+    std::vector<Notifiable*> listeners_;  // null: removed during a walk
+    int walking_ = 0;                      // nesting depth of running walks
+    bool holes_ = false;
+};
+
+// The notifier of document objects: its destructor first tells every
+// listener code 8 with a null argument.
+class Notifier2 : public Notifier {
+public:
+    ~Notifier2() override;
+};
