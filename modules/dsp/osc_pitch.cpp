@@ -1,5 +1,7 @@
 #include "modules/dsp/osc_pitch.h"
 
+#include <cmath>
+
 #include "engine/lookup_table.h"
 #include "engine/ug_base.h"
 

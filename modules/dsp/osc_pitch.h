@@ -3,7 +3,6 @@
 // phase increment (2^32 is one cycle), through the shared integer table
 // "osc pitch lookup" in 1 V per octave (5 V = 440 Hz) or directly in
 // 1 V per kHz.
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
