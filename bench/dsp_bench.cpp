@@ -1,0 +1,88 @@
+// Cost of the "Oscillator" per oscillator-sample: a bank of saws at a
+// static pitch, the same bank with a streaming pitch, and a few other
+// waveforms, each rendered in sub-blocks of 64 at 44.1 kHz.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "document/pin_definition.h"
+#include "document/pin_types.h"
+#include "modules/dsp/ug_oscillator2.h"
+#include "tests/engine/test_bench.h"
+
+namespace {
+constexpr int kBlock = 64;
+
+// Streams a slow vibrato around a pitch: a new value every sample.
+class PitchSweep : public ug_base {
+public:
+    explicit PitchSweep(float centre) : centre_(centre) { set_block_routine(&PitchSweep::render); }
+    void declare_pins(InterfaceObjectArray& list) override {
+        pin_list_add(list, InterfaceObject(nullptr, "Out", DR_OUT, DT_FSAMPLE, "0", "", 0, "", &out_));
+    }
+    void open() override {
+        ug_base::open();
+        get_plug(0)->set_pin_state(own_clock(), ST_RUN);
+    }
+    void render(int offset, int count) {
+        for (int i = 0; i < count; ++i) {
+            out_[offset + i] = centre_ + 0.002f * std::sin(phase_);
+            phase_ += 0.0007f;
+            if (phase_ > 6.2831853f) phase_ -= 6.2831853f;
+        }
+    }
+
+private:
+    float centre_;
+    float phase_ = 0.0f;
+    float* out_ = nullptr;
+};
+
+struct Bank {
+    Bank(int n, const char* waveform, bool streaming_pitch) : rig(kBlock, 44100.0f) {
+        PitchSweep* sweep = streaming_pitch ? rig.root->add(new PitchSweep(0.45f), 10) : nullptr;
+        for (int i = 0; i < n; ++i) {
+            auto* osc = rig.root->add(new ug_oscillator2(), 5);
+            if (sweep) ug_base::connect_plugs(sweep->get_plug(0), osc->get_plug(ug_oscillator2::PN_PITCH));
+            InterfaceObjectArray defs;
+            osc->declare_pins(defs);
+            for (size_t p = 0; p < defs.size(); ++p) {
+                UPlug* pin = osc->get_plug(static_cast<int>(p));
+                if (!pin->is_input() || pin->is_connected()) continue;
+                std::string text = defs[p].get_default();
+                if (p == ug_oscillator2::PN_WAVEFORM) text = waveform;
+                // A chord of different pitches, so the bank reads several tables.
+                if (p == ug_oscillator2::PN_PITCH) text = std::to_string(3.0 + 0.37 * (i % 11));
+                pin->set_value_from_text(text);
+            }
+        }
+        rig.open();
+        for (int i = 0; i < 8; ++i) rig.master.run_sub_blocks(kBlock);  // past the opening fades
+    }
+    bench::Rig rig;
+};
+
+void run_bank(benchmark::State& state, const char* waveform, bool streaming_pitch) {
+    const int n = static_cast<int>(state.range(0));
+    Bank bank(n, waveform, streaming_pitch);
+    for (auto _ : state) bank.rig.master.run_sub_blocks(kBlock);
+    state.counters["per_osc_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * n * kBlock,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SawStaticPitch(benchmark::State& state) { run_bank(state, "1", false); }
+void BM_SawStreamingPitch(benchmark::State& state) { run_bank(state, "1", true); }
+void BM_PulseStaticPitch(benchmark::State& state) { run_bank(state, "4", false); }
+void BM_SineStreamingPitch(benchmark::State& state) { run_bank(state, "0", true); }
+void BM_WhiteNoise(benchmark::State& state) { run_bank(state, "5", false); }
+
+BENCHMARK(BM_SawStaticPitch)->Arg(1)->Arg(16)->Arg(128);
+BENCHMARK(BM_SawStreamingPitch)->Arg(1)->Arg(16)->Arg(128);
+BENCHMARK(BM_PulseStaticPitch)->Arg(16);
+BENCHMARK(BM_SineStreamingPitch)->Arg(16);
+BENCHMARK(BM_WhiteNoise)->Arg(16);
+}  // namespace
+
+BENCHMARK_MAIN();

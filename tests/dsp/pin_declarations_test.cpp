@@ -1,0 +1,134 @@
+// Pin order, names, directions, datatypes, defaults, lists, flags and help
+// texts are stored in patch files: every module must declare exactly these.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "document/pin_types.h"
+#include "modules/dsp/ug_generic_1_1.h"
+#include "modules/dsp/ug_math_base.h"
+#include "modules/dsp/ug_oscillator2.h"
+
+namespace {
+
+struct Pin {
+    const char* name;
+    int32_t direction;
+    int32_t datatype;
+    const char* def;
+    const char* list;
+    uint32_t flags;
+    const char* help;
+};
+
+void expect_pins(ug_base& u, const std::vector<Pin>& want, const std::string& type) {
+    InterfaceObjectArray got;
+    u.declare_pins(got);
+    ASSERT_EQ(got.size(), want.size()) << type;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const InterfaceObject& d = got[i];
+        const Pin& w = want[i];
+        SCOPED_TRACE(type + " pin " + std::to_string(i));
+        EXPECT_EQ(d.get_name(), w.name);
+        EXPECT_EQ(d.get_direction(), w.direction);
+        EXPECT_EQ(d.get_datatype(), w.datatype);
+        EXPECT_EQ(d.get_default(), w.def);
+        EXPECT_EQ(d.get_list(), w.list);
+        EXPECT_EQ(d.get_flags(), w.flags);
+        EXPECT_EQ(d.get_help(), w.help);
+        // Audio pins are bound to a sample pointer, value pins to a member.
+        if (w.datatype == DT_FSAMPLE)
+            EXPECT_NE(d.get_buffer_ptr(), nullptr);
+        else
+            EXPECT_NE(d.get_value_ptr(), nullptr);
+    }
+}
+
+using Factory = std::function<ug_base*()>;
+
+}  // namespace
+
+TEST(PinDeclarations, OneInOneOutModules) {
+    const std::vector<Pin> pins = {
+        {"Signal in", DR_IN, DT_FSAMPLE, "0", "", 0x1, ""},
+        {"Signal Out", DR_OUT, DT_FSAMPLE, "", "", 0, ""},
+    };
+    const std::pair<const char*, Factory> types[] = {
+        {"Inverter", [] { return new ug_inverter(); }},
+        {"Rectifier", [] { return new ug_rectifier(); }},
+        {"Ceil", [] { return new ug_math_ceil(); }},
+        {"Floor", [] { return new ug_math_floor(); }},
+        {"Denormal Detector", [] { return new ug_denormal_detect(); }},
+        {"Denormal Cleaner", [] { return new ug_denormal_stop(); }},
+    };
+    for (const auto& [type, make] : types) {
+        std::unique_ptr<ug_base> u(make());
+        expect_pins(*u, pins, type);
+        std::unique_ptr<ug_base> twin(u->create());
+        EXPECT_EQ(typeid(*twin), typeid(*u)) << type;
+    }
+}
+
+TEST(PinDeclarations, ArithmeticModules) {
+    const char* level_help =
+        "The 2 inputs are Multiplied. Then 'normalised' eg 5V multiplied by 2 V = 1V, (5 * 2 ) / 10 ";
+    struct Type {
+        const char* name;
+        Factory make;
+        uint32_t in1_flags;
+        uint32_t in2_flags;
+        const char* help;
+        bool zero_decides;
+    } types[] = {
+        {"Multiply", [] { return new ug_math_mult(); }, 0x200, 0x1, "The 2 inputs are Multiplied", true},
+        {"Divide", [] { return new ug_math_div(); }, 0x200, 0x1, "Input 1 is Divided by Input 2", false},
+        {"Subtract", [] { return new ug_math_sub(); }, 0x1, 0x1, "Input 2 is Subtracted from Input 1", false},
+        {"Level Adj", [] { return new ug_multiplier(); }, 0x200, 0x200, level_help, true},
+        {"Ring Modulator", [] { return new ug_multiplier(); }, 0x200, 0x200, level_help, true},
+    };
+    for (const Type& t : types) {
+        std::unique_ptr<ug_base> u(t.make());
+        expect_pins(*u,
+                    {
+                        {"Input 1", DR_IN, DT_FSAMPLE, "8", "", t.in1_flags, t.help},
+                        {"Input 2", DR_IN, DT_FSAMPLE, "8", "", t.in2_flags, ""},
+                        {"Output", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+                    },
+                    t.name);
+        EXPECT_EQ(static_cast<ug_math_base*>(u.get())->zero_decides(), t.zero_decides) << t.name;
+        std::unique_ptr<ug_base> twin(u->create());
+        EXPECT_EQ(typeid(*twin), typeid(*u)) << t.name;
+    }
+}
+
+TEST(PinDeclarations, Oscillator) {
+    ug_oscillator2 osc;
+    expect_pins(osc,
+                {
+                    {"Pitch", DR_IN, DT_FSAMPLE, "5", "100, 0, 10, 0", 0x1, "1 Volt per Octave, 5V = Middle A"},
+                    {"Pulse Width", DR_IN, DT_FSAMPLE, "5", "", 0x1,
+                     "Width of rectangular pulse. -10 to 10 Volts = 0 to 100%"},
+                    {"Waveform", DR_IN, DT_ENUM, "1", "Sine, Saw, Ramp, Triangle, Pulse,White Noise,Pink Noise", 0x1,
+                     "Selects different wave shapes"},
+                    {"Audio Out", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+                    {"Sync", DR_IN, DT_FSAMPLE, "0", "100, 0, 5, -5", 0x1,
+                     "Syncs this Oscillator to an external signal, usually another oscillator to produce a gnarly "
+                     "sound."},
+                    {"Phase Mod", DR_IN, DT_FSAMPLE, "0", "100, 0, 10, 0", 0x1,
+                     "Varies the phase (-5 to +5 Volts), used for yamaha style frequency modulation.  Don't work on "
+                     "Pulse waveform."},
+                    {"Freq Scale", DR_PARAMETER, DT_ENUM, "0", "1 Volt/Octave, 1 Volt/kHz ", 0,
+                     "Switches between 1 Volt per Octave or 1 Volt per kHz response."},
+                    {"PM Depth", DR_IN, DT_FSAMPLE, "5", "100, 0, 10, 0", 0x1,
+                     "Varies the phase modulation depth (0 to 10 Volts)"},
+                    {"Smooth Peaks (Gibbs Effect)", DR_PARAMETER, DT_BOOL, "1", "", 0,
+                     "Improves the Wave Appearance by rolling off upper harmonics, reduces wave 'brightness' though."},
+                    {"Sync X-Fade (Anti Alias)", DR_PARAMETER, DT_BOOL, "1", "", 0,
+                     "Reduces Alias noise when Syncing at Audio rates. Can be disabled to provide precise note-on "
+                     "phase sync (usefull for phase modulation patches)"},
+                },
+                "Oscillator");
+    std::unique_ptr<ug_base> twin(osc.create());
+    EXPECT_EQ(typeid(*twin), typeid(ug_oscillator2));
+}
