@@ -233,11 +233,13 @@ void CUG::RemovePlug(CPlug2* pin) {
     if (CPlugIO2* partner = pin->GetPartner()) {
         if (auto* io = dynamic_cast<CPlugIO2*>(pin)) io->SetPartner(nullptr);
         partner->SetPartner(nullptr);
-        if (CUG* other = partner->owner()) other->RemovePlug(partner);
+        if (CUG* other = partner->owner(); other && partner != pin) other->RemovePlug(partner);
     }
-    // The partner's removal may have changed the list.
+    // The partner's removal may have changed the list (in a damaged patch
+    // even removed this pin).
     const auto at = std::find(pins_.begin(), pins_.end(), pin);
-    if (at != pins_.end()) pins_.erase(at);
+    if (at == pins_.end()) return;
+    pins_.erase(at);
     delete pin;
     if (destroying_) return;
     if (CDocOb* parent = GetParent()) parent->Notify(NC_STRUCTURE, notify_arg(this));

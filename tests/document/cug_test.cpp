@@ -360,3 +360,46 @@ TEST(ModuleDocument, ResolveEndsOnALoopedChain) {
     delete w;
     EXPECT_EQ(m2->PlugCount(), 1);
 }
+
+// Damaged partner links: a pin that is its own partner, two pins of one
+// module partnered with each other, a partner that does not name the pin
+// back. Reading and destroying such modules frees every pin once; after
+// load only links that are returned remain.
+TEST(ModuleDocument, DamagedPartnerLinksGoCleanly) {
+    TestTypes types;
+    PatchWriter w(types.registry);
+    auto& self = w.module("Test IO Mod");
+    self.pin("Spare").partner = &self.pin("Spare");
+    auto& pair = w.module("Test IO Mod");
+    auto& second = pair.add_copy(pair.pin("Spare"));
+    pair.pin_at(0).partner = &second;
+    second.partner = &pair.pin_at(0);
+    auto& one_way = w.module("Test IO Mod");
+    auto& other = w.module("Test IO Mod");
+    one_way.pin("Spare").partner = &other.pin("Spare");
+    for (const bool after_load : {false, true}) {
+        w.start_archive();
+        ArchiveBuilder b;
+        w.write(b, self);
+        w.write(b, pair);
+        w.write(b, one_way);
+        w.write(b, other);
+        MemorySource src(b.bytes().data(), b.size());
+        CArchive ar(src);
+        std::unique_ptr<CUG> m1(ar.ReadObjectOf<CUG>());
+        std::unique_ptr<CUG> m2(ar.ReadObjectOf<CUG>());
+        std::unique_ptr<CUG> m3(ar.ReadObjectOf<CUG>());
+        std::unique_ptr<CUG> m4(ar.ReadObjectOf<CUG>());
+        ASSERT_TRUE(m1 && m2 && m3 && m4);
+        if (after_load) {
+            for (CUG* m : {m1.get(), m2.get(), m3.get(), m4.get()}) m->AfterLoad();
+            EXPECT_EQ(m1->PlugAt(0)->GetPartner(), nullptr) << "not its own partner";
+            EXPECT_EQ(m2->PlugAt(0)->GetPartner(), m2->PlugAt(1)) << "a returned link stays";
+            EXPECT_EQ(m3->PlugAt(0)->GetPartner(), nullptr) << "a link not returned goes";
+        }
+        m4.reset();  // the pin that m3's pin names goes first
+        m1.reset();
+        m2.reset();
+        m3.reset();
+    }
+}
