@@ -403,3 +403,26 @@ TEST(ModuleDocument, DamagedPartnerLinksGoCleanly) {
         m3.reset();
     }
 }
+
+// A module takes over another one's wires, value texts (pins matched by
+// name), rectangles, title and disabled flag.
+TEST(ModuleDocument, CopySettingsFromAnotherModule) {
+    TestTypes types;
+    TestContainerDoc box(types["Test Container"]);
+    auto* osc = static_cast<CUG*>(box.AddChild(types.make("Test Osc")));
+    auto* old_gain = static_cast<CUG*>(box.AddChild(types.make("Test Gain")));
+    auto* new_gain = static_cast<CUG*>(box.AddChild(types.make("Test Gain")));
+    ASSERT_TRUE(osc->FindPlug("Out")->ConnectPins(old_gain->FindPlug("Signal")));
+    old_gain->FindPlug("Gain")->SetValueText("8");
+    old_gain->SetRect(VIEW_STRUCTURE, {5, 6, 25, 26});
+    old_gain->SetName("Old");
+    old_gain->ToggleDisabled();
+    new_gain->CopySettingsFrom(old_gain);
+    ASSERT_EQ(new_gain->FindPlug("Signal")->wires().size(), 1u);
+    EXPECT_EQ(new_gain->FindPlug("Signal")->GetConnectedPlug(), osc->FindPlug("Out"));
+    EXPECT_EQ(osc->FindPlug("Out")->wires().size(), 2u);
+    EXPECT_EQ(new_gain->FindPlug("Gain")->GetValueText(), "8");
+    EXPECT_EQ(new_gain->GetRect(VIEW_STRUCTURE), (KvRect{5, 6, 25, 26}));
+    EXPECT_EQ(new_gain->GetName(), "Old");
+    EXPECT_TRUE(new_gain->IsDisabled());
+}

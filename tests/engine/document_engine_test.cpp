@@ -91,6 +91,28 @@ TEST(DocumentEngine, SetupFromDocumentMakesOnePinPerEnginePin) {
     EXPECT_EQ(parameter_feeding(u->get_plug(1)), nullptr);
     EXPECT_FLOAT_EQ(u->get_plug(2)->get_sample_block()->get(0), 0.2f);
 
+    // The engine's view of the module as a title: per-voice mark, sort
+    // order, voice index; the title itself stays.
+    struct TitleLog : Notifiable {
+        void OnNotify(Notifier*, int32_t code, intptr_t arg) override {
+            if (code == NC_NAME) texts.push_back(*notify_arg_as<std::string>(arg));
+        }
+        std::vector<std::string> texts;
+    } titles;
+    doc->AddListener(&titles);
+    u->set_sort_order(-1);  // not ordered yet
+    doc->UpdateDebugTitle();
+    u->set_sort_order(12);
+    u->set_voice_index(3);
+    u->set_flag(UGF_PER_VOICE);
+    doc->UpdateDebugTitle();
+    u->set_flag(0x4000);
+    u->set_voice_index(-1);
+    doc->UpdateDebugTitle();
+    EXPECT_EQ(titles.texts, (std::vector<std::string>{"?Mixer", "+12v3 Mixer", "*12Mixer"}));
+    EXPECT_EQ(doc->GetName(), "Mixer");
+    doc->RemoveListener(&titles);
+
     // A disabled module makes no engine object.
     std::unique_ptr<CUG> off(types.make("Probe"));
     off->ToggleDisabled();
