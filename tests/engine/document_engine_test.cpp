@@ -9,6 +9,7 @@
 #include "document/module_registry.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
+#include "document/plug_io.h"
 #include "engine/engine_build.h"
 #include "engine/uparameter.h"
 #include "test_bench.h"
@@ -31,13 +32,26 @@ public:
     std::string doc_;
 };
 
+// One IO spare (DR_CONTAINER_IO, 0x4C), as the IO module and the
+// container declare it.
+class IOUnit : public ug_base {
+public:
+    ug_base* create() override { return new IOUnit(); }
+    void declare_pins(InterfaceObjectArray& list) override {
+        pin_list_add(list, InterfaceObject(nullptr, "Spare", DR_CONTAINER_IO, DT_FSAMPLE, "", "", 0x4C, ""));
+    }
+};
+
 ug_base* make_probe() { return new RecordingProbe(); }
+ug_base* make_io_unit() { return new IOUnit(); }
 ug_base* make_spare_unit() { return new SpareUnit(); }
 
 struct Types {
     Types() : registry(std::span<const BuiltInModuleRow>{}) {
         registry.RegisterModule(new Module_Info("Probe", "", 0, 0, nullptr, &make_probe, 0x100, "", 600));
         registry.RegisterModule(new Module_Info("Spare Unit", "", 0, 0, nullptr, &make_spare_unit, 0x100, "", 601));
+        registry.RegisterModule(new Module_Info("IO Unit", "", 0, 0, nullptr, &make_io_unit, 0x106, "", 602));
+        registry.RegisterModule(new Module_Info("Box Unit", "", 0, 0, nullptr, &make_io_unit, 0x103, "", 603));
     }
     CUG* make(const char* name) { return static_cast<CUG*>(registry.CreateModule(name)); }
     ModuleRegistry registry;
@@ -162,4 +176,32 @@ TEST(DocumentEngine, ValueChangesWhileRunningGoThroughTheRing) {
     rig.master.run_sub_blocks(16);
     ASSERT_FALSE(probe->gui_messages.empty());
     EXPECT_EQ(probe->gui_messages.back(), (std::pair<int32_t, int32_t>(7, 3)));
+}
+
+// The engine build of an IO module partners the engine pins of its paired
+// pins with those of the container's pins.
+TEST(DocumentEngine, IOModulePartnersEnginePinsAcrossTheBoundary) {
+    Rig rig(16);
+    Types types;
+    std::unique_ptr<CUG> box(types.make("Box Unit"));
+    std::unique_ptr<CUG> io(types.make("IO Unit"));
+    std::unique_ptr<CUG> probe(types.make("Probe"));
+    auto* outside = static_cast<CPlugIO2*>(box->PlugAt(0));
+    auto* inside = static_cast<CPlugIO2*>(io->PlugAt(0));
+    outside->SetPartner(inside);
+    inside->SetPartner(outside);
+    outside->SetDirection(DR_IN);
+    inside->SetDirection(DR_OUT);
+    auto* wire = new CLine2(inside, probe->FindPlug("In"));
+    EngineBuildScope build(&rig.master);
+    box->AddToEngine(rig.root.get(), rig.root.get());
+    io->AddToEngine(rig.root.get(), rig.root.get());
+    probe->AddToEngine(rig.root.get(), rig.root.get());
+    UPlug* a = box->EnginePinOf(outside);
+    UPlug* b = io->EnginePinOf(inside);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->partner, b);
+    EXPECT_EQ(b->partner, a);
+    EXPECT_EQ(box->EnginePinOf(box->SpareIOPin()), nullptr) << "the fresh spares have no engine pin";
+    delete wire;
 }
