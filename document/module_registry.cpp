@@ -186,7 +186,7 @@ void ModuleRegistry::ScanFolder(const std::string& folder, const std::string& ex
     for (const auto& entry : it) {
         const std::string name = entry.path().filename().string();
         if (entry.is_directory(ec)) {
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == ".." || entry.is_symlink(ec)) continue;  // no walks in circles
             const std::string sub_category = category.empty() ? name : category + "\\" + name;
             ScanFolder(folder + name + "\\", extension, sub_category);
         } else if (equal_no_case(last_three(name), extension)) {
