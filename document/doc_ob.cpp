@@ -19,11 +19,13 @@ CDocOb::~CDocOb() {
 void CDocOb::Serialize(CArchive& ar) {
     if (ar.IsStoring()) throw_archive_error(CArchiveException::writeOnly);
     const int32_t v = get_load_version();
-    if (v > 7 && v < 79) {
-        const int32_t legacy = ar.ReadInt();
-        if (legacy >= 0) type_ = find_module_type_by_legacy_id(legacy);
+    if (v > 7 && v < 79) read_legacy_type(ar.ReadInt());
+    if (v >= 79) {
+        const std::string name = ar.ReadString();
+        type_ = find_module_type(name);
+        type_unresolved_ = type_ == nullptr;
+        unresolved_type_ = type_ ? std::string() : name;
     }
-    if (v >= 79) type_ = find_module_type(ar.ReadString());
     if (v < 59) {
         bool created = false;
         CObject* old_parent = ar.ReadObject(nullptr, &created);
@@ -31,9 +33,16 @@ void CDocOb::Serialize(CArchive& ar) {
     }
 }
 
+void CDocOb::read_legacy_type(int32_t legacy) {
+    if (legacy < 0) return;
+    type_ = find_module_type_by_legacy_id(legacy);
+    type_unresolved_ = type_ == nullptr;
+    unresolved_type_ = type_ ? std::string() : "BI" + std::to_string(legacy);
+}
+
 DocumentLink* CDocOb::GetDocument() { return parent_ ? parent_->GetDocument() : nullptr; }
 
-ApplicationLink* CDocOb::application() {
+ApplicationLink* CDocOb::GetApplication() {
     DocumentLink* doc = GetDocument();
     return doc ? doc->Application() : nullptr;
 }
@@ -42,7 +51,7 @@ void CDocOb::ShowHelp() {
     if (!type_) return;
     std::string name = type_->GetName();
     std::replace(name.begin(), name.end(), ' ', '_');
-    if (ApplicationLink* app = application()) app->ShowHelpTopic("Modules.htm#mod_" + name);
+    if (ApplicationLink* app = GetApplication()) app->ShowHelpTopic("Modules.htm#mod_" + name);
 }
 
 void CDocOb::OpenPropertiesWindow() {
@@ -97,11 +106,11 @@ void CDocOb::SetDocumentModified() {
 }
 
 void CDocOb::RequestRefresh() {
-    if (ApplicationLink* app = application()) app->RequestRefresh(this);
+    if (ApplicationLink* app = GetApplication()) app->RequestRefresh(this);
 }
 
 void CDocOb::CancelRefresh() {
-    if (ApplicationLink* app = application()) app->CancelRefresh(this);
+    if (ApplicationLink* app = GetApplication()) app->CancelRefresh(this);
 }
 
 void CDocOb::MoveTo(int32_t x, int32_t y, int32_t view_kind) {

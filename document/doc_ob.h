@@ -110,6 +110,8 @@ public:
     uint8_t debug_mark() const { return debug_mark_; }
     void set_debug_mark(uint8_t mark) { debug_mark_ = mark; }
 
+    // The application of the owning document, or null.
+    ApplicationLink* GetApplication();
     void SetDocumentModified();
     void RequestRefresh();
     void CancelRefresh();
@@ -120,8 +122,16 @@ public:
     // run); null when no such type exists. The caller owns it.
     static CDocOb* CreateByTypeName(const std::string& type_name);
 
+protected:
+    // The stored type name (or "BI<n>" for a stored legacy number) when the
+    // last read found no registered type for it; empty otherwise.
+    const std::string& unresolved_type_name() const { return unresolved_type_; }
+    bool type_unresolved() const { return type_unresolved_; }
+    // Reads a legacy type number as the fields of old files store it: 0 or
+    // more names a type (an unregistered one leaves the type null).
+    void read_legacy_type(int32_t legacy);
+
 private:
-    ApplicationLink* application();
 
     uint8_t debug_mark_ = 0;
     uint8_t selected_ = 0;
@@ -130,6 +140,8 @@ private:
     // An object that old files store in place of the parent and that was new
     // there; kept so that later references to it stay valid.
     std::unique_ptr<CObject> dropped_;
+    std::string unresolved_type_;
+    bool type_unresolved_ = false;
 };
 
 // Reads an object reference that must be a CDocOb (or null). `created` tells

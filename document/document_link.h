@@ -17,6 +17,12 @@ public:
     // true; from another thread it is listed for the next idle pass.
     virtual void RequestRefresh(CDocOb* object) = 0;
     virtual void CancelRefresh(CDocOb* object) = 0;
+    // Sound control around changes of the patch's structure: a new wire is
+    // made with the sound stopped; a module that is disabled or enabled
+    // leaves or rejoins the engine by a restart.
+    virtual bool IsEngineRunning() { return false; }
+    virtual void StopSound() {}
+    virtual void RestartSound() {}
 };
 
 class DocumentLink {

@@ -1,10 +1,12 @@
 #include "document/module_info.h"
 
+#include "document/cug.h"
+
 Module_Info::Module_Info(const std::string& name, const std::string& category, int32_t name_text_id,
                          int32_t category_text_id, DocumentFactory document_factory,
                          EngineFactory engine_factory, uint32_t flags, const std::string&, int32_t legacy_id)
     : engine_factory_(engine_factory),
-      document_factory_(document_factory),
+      document_factory_(document_factory ? document_factory : &CUG::Create),
       flags_(flags),
       name_text_id_(name_text_id),
       category_text_id_(category_text_id),

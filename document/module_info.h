@@ -28,7 +28,8 @@ enum ModuleFlags : uint32_t {
 
 class Module_Info {
 public:
-    // `text` is not kept. A null document factory is stored as given.
+    // `text` is not kept. Without a document factory a plain module document
+    // (CUG::Create) is stored.
     Module_Info(const std::string& name, const std::string& category, int32_t name_text_id,
                 int32_t category_text_id, DocumentFactory document_factory, EngineFactory engine_factory,
                 uint32_t flags, const std::string& text, int32_t legacy_id);

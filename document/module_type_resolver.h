@@ -1,7 +1,7 @@
 #pragma once
 // How document objects find module types while they are read: by type name
-// and by the legacy number old files store. The module registry answers it;
-// until one is installed no type is found.
+// and by the legacy number old files store. The process-wide module registry
+// answers unless another resolver is installed (tests install their own).
 #include <cstdint>
 #include <string>
 
@@ -16,10 +16,10 @@ public:
     virtual std::string NameForLegacyId(int32_t id) = 0;
 };
 
-// The installed resolver, or null. Not owned.
+// The installed resolver, else the module registry. Not owned.
 ModuleTypeResolver* module_type_resolver();
 void set_module_type_resolver(ModuleTypeResolver* resolver);
 
-// Shorthands that answer null / empty without a resolver.
+// Shorthands.
 Module_Info* find_module_type(const std::string& name);
 Module_Info* find_module_type_by_legacy_id(int32_t id);

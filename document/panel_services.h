@@ -3,7 +3,12 @@
 // parameters and document objects offer by default. The panel layer installs
 // its implementation at start-up; without one, no visual is made (tests, and
 // the core before the panel exists).
+#include <cstdint>
+
 class CDocOb;
+class CLine2;
+class CPlug2;
+class CUG;
 class CVisualOb;
 class generic_parameter;
 
@@ -16,6 +21,19 @@ public:
     // A scrolling properties panel for the object, added to the group as an
     // owned child.
     virtual void AddPropertiesPanel(CDocOb& object, CVisualOb& group) = 0;
+
+    // The box of a module in a view of that kind (128 panel, 256 structure,
+    // where it carries the visual flag 0x2); the module decorates it.
+    virtual CVisualOb* CreateModuleBox(CUG& module, int32_t view_kind) { return nullptr; }
+    // Adds the module's title label to its box (a blank label on the panel
+    // when CUG::ShowsTitleOnPanel is false; in the structure view the
+    // "module_title" font and the disabled mark), then, in the structure
+    // view, the label of every pin of CUG::ShownPins, in pin order.
+    virtual void DecorateModuleBox(CUG& module, CVisualOb& box) {}
+    // The pin's label in the structure view (font category "plug").
+    virtual CVisualOb* CreatePinLabel(CPlug2& pin) { return nullptr; }
+    // The wire's line in the structure view between its pins' points.
+    virtual CVisualOb* CreateWireLine(CLine2& wire) { return nullptr; }
 };
 
 // The installed implementation, or null. Not owned.

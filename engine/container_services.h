@@ -1,6 +1,7 @@
 #pragma once
 // What a unit generator asks of the container that holds it: the hidden
-// modules made during connection, and its voices.
+// modules made during connection, and its voices; and what the engine build
+// asks of it: taking a new unit generator.
 #include <cstdint>
 
 class ug_base;
@@ -18,4 +19,7 @@ public:
     virtual ug_base* get_io_module() = 0;
     // The voice at an index, or null.
     virtual Voice* voice_at(int32_t index) = 0;
+    // Takes a unit generator made by the engine build (into the current last
+    // voice); the container owns it from then on.
+    virtual void add_unit_generator(ug_base* unit) = 0;
 };

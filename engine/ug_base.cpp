@@ -7,9 +7,12 @@
 #include <cstdlib>
 #endif
 
+#include "document/cug.h"
 #include "document/pin_types.h"
+#include "document/plug.h"
 #include "engine/container_services.h"
 #include "engine/engine_application.h"
+#include "engine/engine_build.h"
 #include "engine/engine_error.h"
 #include "engine/input_array.h"
 #include "engine/kv_audio_master.h"
@@ -85,7 +88,13 @@ void ug_base::handle_event(ug_event* e) {
             }
             break;
         }
-        case UET_UI_NOTIFY: on_gui_message(e->parm1, e->parm2); break;
+        case UET_UI_NOTIFY:
+            if (e->parm1 == UGM_STAGED_PIN_VALUE) {
+                if (e->parm2 >= 0 && e->parm2 < plug_count()) plugs_[static_cast<size_t>(e->parm2)]->apply_staged_text(e->time_stamp);
+            } else {
+                on_gui_message(e->parm1, e->parm2);
+            }
+            break;
         default: break;
     }
 }
@@ -283,6 +292,34 @@ void ug_base::setup_from_declaration() {
     for (const InterfaceObject& d : defs) {
         if (d.get_flags() & (IO_AUTODUPLICATE | IO_DYNAMIC)) continue;
         plugs_.push_back(new UPlug(this, d));
+    }
+}
+
+void ug_base::setup_from_document(CUG* doc) {
+    master_ = engine_build_master();
+    if (master_) own_clock_ = master_->master_clock();
+    const InterfaceObjectArray defs = declared_pins();
+    for (CPlug2* p : doc->pins()) {
+        const uint32_t f = p->GetFlags();
+        if (f & IO_DOC_ONLY) continue;
+        if (f & (IO_AUTODUPLICATE | IO_DYNAMIC)) {
+            if (!p->IsUnusedSpare()) plugs_.push_back(new UPlug(this, p->GetDirection(), p->GetDatatype()));
+        } else if (p->pin_index() >= 0 && static_cast<size_t>(p->pin_index()) < defs.size()) {
+            plugs_.push_back(new UPlug(this, defs[static_cast<size_t>(p->pin_index())]));
+        }
+    }
+    document_ = doc;
+    title_ = doc->GetName();
+    count_audio_pins();
+}
+
+void ug_base::apply_document_values() {
+    if (!document_) return;
+    int index = 0;
+    for (CPlug2* p : document_->pins()) {
+        if (p->IsUnusedSpare() || (p->GetFlags() & IO_DOC_ONLY)) continue;
+        if (p->NeedsDocumentValue() && index < plug_count()) plugs_[static_cast<size_t>(index)]->set_value_from_text(p->GetValueText());
+        ++index;
     }
 }
 

@@ -62,6 +62,16 @@ public:
     // One pin per declared definition, skipping auto-duplicating and dynamic
     // ones (hidden modules and clones).
     void setup_from_declaration();
+    // Binds the unit to its module document: the master of the engine being
+    // built, one pin per document pin (dynamic and wired spare pins from the
+    // pin's own direction and datatype, others from the declared definition
+    // at the pin's index; idle spares and document-only pins get none), the
+    // document and its title, and the audio pin counts.
+    void setup_from_document(CUG* document);
+    // Every document pin whose value comes from the document (an
+    // unconnected input or setting, or an output valued by the document)
+    // gives its value text to its engine pin.
+    void apply_document_values();
     void append_plug(UPlug* p) { plugs_.push_back(p); }
     void allocate_all_storage();
     // The one way to make a connection. When `to` already has a wire the

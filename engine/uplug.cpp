@@ -10,6 +10,7 @@
 #include "engine/samp_block.h"
 #include "engine/uparameter.h"
 #include "engine/container_services.h"
+#include "engine/kv_audio_master.h"
 #include "engine/ug_base.h"
 
 void connector::connect(UPlug* from_pin, UPlug* to_pin) {
@@ -41,7 +42,10 @@ UPlug::UPlug(ug_base* owner_ug, int32_t dir, int32_t type) : owner(owner_ug), di
 UPlug::UPlug(ug_base* owner_ug, const UPlug& other)
     : owner(owner_ug), direction(other.direction), datatype(other.datatype), flags(other.flags & ~PF_OWNS_STORAGE) {}
 
-UPlug::~UPlug() { free_storage(); }
+UPlug::~UPlug() {
+    free_storage();
+    delete staged_text.exchange(nullptr);
+}
 
 void UPlug::free_storage() {
     if (!(flags & PF_OWNS_STORAGE)) return;
@@ -131,17 +135,47 @@ int UPlug::get_index() const {
     throw_engine_invalid_argument("pin is not in its owner's pin array");
 }
 
-void UPlug::set_value_from_text(const std::string& text) {
+void UPlug::set_value_from_text(const std::string& text) { apply_value_text(text, -1); }
+
+void UPlug::post_value_text(const std::string& text) {
+    KvAudioMaster* m = owner ? owner->master() : nullptr;
+    if (!m || !m->is_running()) {
+        set_value_from_text(text);
+        return;
+    }
+    delete staged_text.exchange(new std::string(text));
+    m->post_to_engine(owner, UGM_STAGED_PIN_VALUE, get_index());
+}
+
+void UPlug::apply_staged_text(uint32_t time) {
+    std::string* text = staged_text.exchange(nullptr);
+    if (!text) return;
+    apply_value_text(*text, time);
+    delete text;
+}
+
+namespace {
+// The new value of `u`'s valued outputs is announced: through the ring from
+// another thread, as an event at that sample on the audio thread.
+void announce_value(ug_base* u, int64_t time) {
+    if (time < 0)
+        u->post_gui_message(1, 0);
+    else
+        u->queue_event(new ug_event(static_cast<uint32_t>(time), UET_UI_NOTIFY, 1, 0), true);
+}
+}  // namespace
+
+void UPlug::apply_value_text(const std::string& text, int64_t time) {
     if (datatype == DT_MIDI) return;
     if (!is_input()) {
         if (datatype != DT_FSAMPLE || !storage) return;
         set_value_from_text_typed(storage, DT_FSAMPLE, text);
         flags |= PF_VALUE_PENDING;
-        owner->post_gui_message(1, 0);
+        announce_value(owner, time);
         return;
     }
     if (partner && partner->redirect) {
-        partner->redirect->set_value_from_text(text);
+        partner->redirect->apply_value_text(text, time);
         return;
     }
     if (is_connected()) {
@@ -152,9 +186,10 @@ void UPlug::set_value_from_text(const std::string& text) {
         auto* param = static_cast<UParameter*>(src);
         param->set_from_text(text);
         param->flags |= PF_VALUE_PENDING;
-        param->owner->post_gui_message(1, 0);
+        announce_value(param->owner, time);
         return;
     }
+    if (time >= 0) return;  // no pins are made on the audio thread
     ug_container_services* box = owner->get_container();
     if (!box) throw_engine_invalid_argument("unwired input without a container");
     ug_base* io = box->get_io_module();

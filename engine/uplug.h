@@ -1,6 +1,7 @@
 #pragma once
 // Engine pins: owner, value storage, direction, datatype, connections and
 // stream state.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ enum uplug_flags : uint32_t {
     PF_VALUE_PENDING = 0x20,   // a new value still has to be announced as ST_ONE_OFF
     PF_OWNS_STORAGE = 0x40,
 };
+
+// Message code of a value text staged by UPlug::post_value_text (the value
+// is the pin's index). The unit-generator base carries it out on the audio
+// thread; modules never see it in on_gui_message.
+constexpr int32_t UGM_STAGED_PIN_VALUE = -2;
 
 // One wire: listed in the connection lists of both pins.
 class connector {
@@ -61,7 +67,19 @@ public:
     void set_pin_state(uint32_t time, int32_t state);
     void wake_downstream();
     int get_index() const;
+    // A document value text, applied at once (engine build, or no engine
+    // running): see the datatype rules of the pin's storage.
     void set_value_from_text(const std::string& text);
+    // A document value text from the GUI thread. While the engine runs the
+    // text is staged here and handed over through the master's message
+    // ring; the audio thread applies it (apply_staged_text), so nothing the
+    // audio thread reads is written from another thread. Otherwise it is
+    // applied at once.
+    void post_value_text(const std::string& text);
+    // Audio thread: applies the staged text, announcing the new value at
+    // `time`. An input that no wire and no hidden parameter feeds keeps its
+    // value until the next build.
+    void apply_staged_text(uint32_t time);
     void remove_connector(connector* c);
     void delete_connections();
     // As delete_connections for a pin that goes with its owner: the owner's
@@ -89,8 +107,14 @@ public:
     uint32_t last_one_off_time = 0xFFFFFFFFu;
     std::string declared_name;  // the definition's name; empty without one
 
+    std::atomic<std::string*> staged_text{nullptr};
+
 private:
     void free_storage();
+    // `time` < 0: the build or GUI thread (announcements through the ring,
+    // hidden parameters made when missing); else the audio thread at that
+    // sample (announcements as events, nothing made).
+    void apply_value_text(const std::string& text, int64_t time);
 };
 
 // Copies the value of an output's storage into an input's, by datatype:

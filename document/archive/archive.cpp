@@ -1,11 +1,44 @@
 #include "document/archive/archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 CArchive::CArchive(ByteSource& source) : mode_(load), source_(&source) { table_.push_back({}); }
 
 CArchive::CArchive(std::vector<uint8_t>& sink) : mode_(store), sink_(&sink) { table_.push_back({}); }
+
+CArchive::~CArchive() { DeleteUnclaimed(); }
+
+CObject* CArchive::ReadSharedObject(const SerialClass* expected) {
+    bool created = false;
+    const size_t index = table_.size();
+    CObject* obj = ReadObject(expected, &created);
+    if (created) {
+        // The new object took the first index after the class entries its
+        // tag brought with it.
+        size_t at = index;
+        while (at < table_.size() && table_[at].obj != obj) ++at;
+        held_.emplace(obj, at);
+    }
+    return obj;
+}
+
+bool CArchive::Claim(CObject* object) { return object && held_.erase(object) > 0; }
+
+void CArchive::DeleteUnclaimed() {
+    // Newest first. A held object's destructor never deletes another held
+    // object (they have no owner that could), so one pass suffices.
+    std::vector<std::pair<size_t, CObject*>> order;
+    order.reserve(held_.size());
+    for (const auto& [obj, index] : held_) order.emplace_back(index, obj);
+    held_.clear();
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [index, obj] : order) {
+        if (index < table_.size() && table_[index].obj == obj) table_[index] = Entry{};
+        delete obj;
+    }
+}
 
 void CArchive::need_load() const {
     if (mode_ != load) throw_archive_error(CArchiveException::writeOnly);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/archive/archive_exception.h"
@@ -30,6 +31,8 @@ public:
 
     explicit CArchive(ByteSource& source);            // load
     explicit CArchive(std::vector<uint8_t>& sink);    // store
+    // Deletes the held objects nobody claimed (see ReadSharedObject).
+    ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -59,6 +62,24 @@ public:
     T* ReadObjectOf(bool* created = nullptr) {
         return static_cast<T*>(ReadObject(T::StaticClass(), created));
     }
+
+    // Reads a reference to an object that belongs to another one (the wires
+    // in a pin's list, the pins at a wire's ends). An object that is new here
+    // is held by the archive until its owner claims it; held objects that
+    // nobody claims are deleted with the archive (or by DeleteUnclaimed).
+    CObject* ReadSharedObject(const SerialClass* expected);
+    template <class T>
+    T* ReadSharedObjectOf() {
+        return static_cast<T*>(ReadSharedObject(T::StaticClass()));
+    }
+    // The owner takes a held object out of the archive's keeping. False when
+    // the object is not held: it is owned elsewhere already (or is still
+    // being read), and the caller must not take it.
+    bool Claim(CObject* object);
+    // Deletes the held objects nobody claimed; later references to them are
+    // bad-index errors.
+    void DeleteUnclaimed();
+    size_t UnclaimedCount() const { return held_.size(); }
 
     // Schema stored for the object being read.
     unsigned GetObjectSchema() const { return schema_; }
@@ -100,6 +121,7 @@ private:
     ByteSource* source_ = nullptr;
     std::vector<uint8_t>* sink_ = nullptr;
     std::vector<Entry> table_;  // index 0 is null
+    std::unordered_map<CObject*, size_t> held_;  // object -> its entry in table_
     unsigned schema_ = 0xFFFF;
     int depth_ = 0;
 };

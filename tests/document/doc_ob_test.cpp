@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/archive/collections.h"
+#include "document/cug.h"
 #include "document/load_version.h"
 #include "document/module_info.h"
 #include "document/module_type_resolver.h"
@@ -529,5 +530,9 @@ TEST(DocOb, CreateByTypeName) {
     EXPECT_EQ(vca->GetType(), types["VCA"]);
     EXPECT_EQ(static_cast<TDocOb*>(vca.get())->created_hooks, 1);
     EXPECT_EQ(CDocOb::CreateByTypeName("Nothing"), nullptr);
-    EXPECT_EQ(CDocOb::CreateByTypeName("8 Stage Env"), nullptr) << "a type without a factory";
+    // A type registered without a document factory makes plain modules.
+    std::unique_ptr<CDocOb> env(CDocOb::CreateByTypeName("8 Stage Env"));
+    ASSERT_TRUE(env);
+    EXPECT_TRUE(dynamic_cast<CUG*>(env.get()));
+    EXPECT_EQ(env->GetType(), types["8 Stage Env"]);
 }

@@ -77,6 +77,7 @@ public:
     ug_base* create_adder(int32_t datatype) override;
     ug_base* get_io_module() override;
     Voice* voice_at(int32_t) override { return nullptr; }
+    void add_unit_generator(ug_base* unit) override { adopt(unit, 0); }
 
     std::vector<ug_base*> units;
     std::vector<TestAdder*> adders;

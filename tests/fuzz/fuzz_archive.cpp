@@ -1,13 +1,18 @@
 // Feeds arbitrary bytes to the archive reader: a run of object references of
-// any registered class, or a run of texts and counts.
+// any registered class (module documents, pins and wires among them), or a
+// run of texts and counts.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/archive/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    // Objects read are deleted after the archive: later references may
+    // still lead to them while it reads.
+    std::vector<std::unique_ptr<CObject>> read;
     MemorySource src(data + 1, size - 1);
     CArchive ar(src);
     try {
@@ -20,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int i = 0; i < 64 && ar.BytesRemaining() > 0; ++i) {
                 bool created = false;
                 CObject* o = ar.ReadObject(nullptr, &created);
-                if (created) delete o;
+                if (created) read.emplace_back(o);
             }
         }
     } catch (const CArchiveException&) {

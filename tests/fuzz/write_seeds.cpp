@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "document/module_registry.h"
+#include "document/pin_types.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/patch_writer.h"
 
 namespace {
 void save(const std::string& dir, int n, uint8_t mode, const ArchiveBuilder& b) {
@@ -35,6 +38,31 @@ std::vector<ArchiveBuilder> archive_seeds() {
         b.count(2).byte(1).byte(2);
         b.object("CByteArray");
         b.count(0);
+        out.push_back(b);
+    }
+    // Modules with pins of every class and wires between them, at an old
+    // and the current file version.
+    for (const int32_t v : {37, 94994}) {
+        PatchWriter w(GetModuleRegistry());
+        auto& a = w.module_without_pins("Group", 43);
+        auto& b2 = w.module_without_pins("", 10);
+        auto& out_pin = a.add_pin(0, "1");
+        out_pin.direction = DR_OUT;
+        auto& in_pin = b2.add_pin(0, "2");
+        auto& io = a.add_pin(1, "");
+        io.cls = PatchWriter::PinClass::io;
+        io.direction = DR_CONTAINER_IO;
+        io.partner = &b2.add_pin(1, "");
+        io.partner->cls = PatchWriter::PinClass::io;
+        io.partner->partner = &io;
+        a.add_controled_pin(2, "K", DR_OUT, DT_FSAMPLE);
+        b2.add_feature_pin(PatchWriter::PinClass::feature3, 0, "F", DR_IN, DT_FLOAT, "", true);
+        auto& wire = w.connect(out_pin, in_pin);
+        ArchiveBuilder b;
+        b.set_file_version(v);
+        w.write(b, a);
+        w.write(b, b2);
+        w.write(b, wire);
         out.push_back(b);
     }
     return out;

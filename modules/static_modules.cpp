@@ -1,0 +1,13 @@
+// Module types that register themselves at library load. They are kept in
+// one file so they run in this order; a type whose classes do not exist in
+// this build is not registered and loads as an inert module.
+#include "document/cug.h"
+#include "document/module_registry.h"
+#include "modules/dsp/ug_oscillator2.h"
+
+namespace {
+
+const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
+                                     32820);
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "tests/support/patch_writer.h"
+
+#include <stdexcept>
+
+#include "document/module_info.h"
+#include "document/module_type_resolver.h"
+#include "document/pin_types.h"
+
+namespace {
+
+const char* class_name_of(PatchWriter::PinClass cls) {
+    switch (cls) {
+        case PatchWriter::PinClass::plain: return "CPlug2";
+        case PatchWriter::PinClass::nameable: return "CPlugNameable";
+        case PatchWriter::PinClass::io: return "CPlugIO2";
+        case PatchWriter::PinClass::controled: return "CPlugControled";
+        case PatchWriter::PinClass::feature: return "CPlugFeature";
+        case PatchWriter::PinClass::feature2: return "CPlugFeature2";
+        case PatchWriter::PinClass::feature3: return "CPlugFeature3";
+    }
+    return "CPlug2";
+}
+
+}  // namespace
+
+// ---- modules -----------------------------------------------------------------
+
+PatchWriter::Pin& PatchWriter::Module::pin(const std::string& name) {
+    for (auto& p : pins)
+        if (p->name == name) return *p;
+    throw std::out_of_range("module \"" + type_name + "\" has no pin \"" + name + "\"");
+}
+
+PatchWriter::Pin& PatchWriter::Module::add_pin(int16_t index, const std::string& value) {
+    auto p = std::make_unique<Pin>();
+    p->module = this;
+    p->index = index;
+    p->value = value;
+    pins.push_back(std::move(p));
+    return *pins.back();
+}
+
+PatchWriter::Pin& PatchWriter::Module::add_copy(const Pin& like) {
+    auto p = std::make_unique<Pin>(like);
+    p->wires.clear();
+    p->partner = nullptr;
+    size_t at = pins.size();
+    for (size_t i = 0; i < pins.size(); ++i)
+        if (pins[i].get() == &like) at = i + 1;
+    pins.insert(pins.begin() + static_cast<std::ptrdiff_t>(at), std::move(p));
+    return *pins[at];
+}
+
+PatchWriter::Pin& PatchWriter::Module::add_controled_pin(int16_t index, const std::string& name, int32_t direction,
+                                                         int32_t datatype, const std::string& list) {
+    Pin& p = add_pin(index, "");
+    p.cls = PinClass::controled;
+    p.name = name;
+    p.direction = direction;
+    p.datatype = datatype;
+    p.list = list;
+    return p;
+}
+
+PatchWriter::Pin& PatchWriter::Module::add_feature_pin(PinClass cls, int32_t feature_number, const std::string& name,
+                                                       int32_t direction, int32_t datatype, const std::string& list,
+                                                       bool relay) {
+    Pin& p = add_pin(-1, "");
+    p.cls = cls;
+    p.feature_number = feature_number;
+    p.name = name;
+    p.direction = direction;
+    p.datatype = datatype;
+    p.list = list;
+    p.relay = relay;
+    return p;
+}
+
+PatchWriter::PatchWriter(ModuleTypeResolver& types) : types_(types) {}
+
+PatchWriter::Module& PatchWriter::module(const std::string& type_name) {
+    Module_Info* type = types_.FindModule(type_name);
+    if (!type) {
+        throw std::out_of_range("no registered module type \"" + type_name + "\"");
+    }
+    Module& m = module_without_pins(type_name, type->GetLegacyId());
+    m.title = type->GetDisplayName();
+    const InterfaceObjectArray& defs = type->pin_definitions();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const InterfaceObject& d = defs[i];
+        Pin& p = m.add_pin(static_cast<int16_t>(i), d.get_default());
+        p.name = d.get_name();
+        p.direction = d.get_direction();
+        p.datatype = d.get_datatype();
+        if (d.get_direction() == DR_CONTAINER_IO) {
+            p.cls = PinClass::io;
+            p.value.clear();
+            p.datatype = DT_FSAMPLE;
+        } else if (d.get_flags() & IO_RENAME) {
+            p.cls = PinClass::nameable;
+        }
+    }
+    return m;
+}
+
+PatchWriter::Module& PatchWriter::module_without_pins(const std::string& type_name, int32_t legacy_id) {
+    modules_.push_back(std::make_unique<Module>());
+    Module& m = *modules_.back();
+    m.type_name = type_name;
+    m.legacy_id = legacy_id;
+    m.title = type_name;
+    return m;
+}
+
+PatchWriter::Wire& PatchWriter::connect(Pin& a, Pin& b) {
+    const bool a_first = a.direction != DR_IN && b.direction != DR_OUT;
+    Wire& w = wire(a_first ? &a : &b, a_first ? &b : &a);
+    w.from->wires.push_back(&w);
+    w.to->wires.push_back(&w);
+    return w;
+}
+
+PatchWriter::Wire& PatchWriter::wire(Pin* from, Pin* to) {
+    wires_.push_back(std::make_unique<Wire>());
+    Wire& w = *wires_.back();
+    w.from = from;
+    w.to = to;
+    return w;
+}
+
+// ---- writing ------------------------------------------------------------------
+
+bool PatchWriter::write_ref(ArchiveBuilder& b, const void* object) {
+    const auto it = written_.find(object);
+    if (it == written_.end()) return false;
+    b.ref(it->second);
+    return true;
+}
+
+void PatchWriter::write(ArchiveBuilder& b, Module& m) {
+    if (write_ref(b, &m)) return;
+    written_[&m] = b.object(m.class_name);
+    const int32_t v = b.file_version();
+    if (v > 36) b.doc_ob(DocObFields(m.type_name, m.legacy_id));
+    b.count(static_cast<uint32_t>(m.pins.size()));
+    for (auto& p : m.pins) write(b, *p);
+    b.text(m.title);
+    if (v <= 7) b.i32(m.legacy_id);
+    b.i16(m.disabled ? 1 : 0);
+    if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+}
+
+void PatchWriter::write(ArchiveBuilder& b, Pin& p) {
+    if (write_ref(b, &p)) return;
+    written_[&p] = b.object(class_name_of(p.cls));
+    write_pin_fields(b, p);
+}
+
+void PatchWriter::write_pin_fields(ArchiveBuilder& b, Pin& p) {
+    const int32_t v = b.file_version();
+    b.i16(p.index);
+    b.text(p.value);
+    if (v > 35) {
+        b.count(static_cast<uint32_t>(p.wires.size()));
+        for (Wire* w : p.wires) write(b, *w);
+    }
+    switch (p.cls) {
+        case PinClass::plain: break;
+        case PinClass::nameable: b.text(p.name); break;
+        case PinClass::io:
+            b.text(p.name);
+            b.i16(static_cast<int16_t>(p.direction));
+            if (p.partner)
+                write(b, *p.partner);
+            else
+                b.null_ref();
+            if (v >= 94962) b.i16(static_cast<int16_t>(p.datatype));
+            break;
+        case PinClass::controled:
+            b.text(p.name);
+            b.i32(p.direction);
+            b.i32(p.datatype);
+            b.text(p.list);
+            break;
+        case PinClass::feature:
+        case PinClass::feature2:
+        case PinClass::feature3:
+            b.i32(p.direction);
+            b.i32(p.datatype);
+            b.i32(p.feature_number);
+            b.text(p.name);
+            b.text(p.list);
+            if (p.cls == PinClass::feature3) b.byte(p.relay ? 1 : 0);
+            break;
+    }
+}
+
+void PatchWriter::write(ArchiveBuilder& b, Wire& w) {
+    if (write_ref(b, &w)) return;
+    written_[&w] = b.object("CLine2");
+    if (b.file_version() > 36) b.doc_ob(DocObFields(w.type_name, w.legacy_id));
+    if (w.from)
+        write(b, *w.from);
+    else
+        b.null_ref();
+    if (w.to)
+        write(b, *w.to);
+    else
+        b.null_ref();
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Test-side writer of module documents (CUG), their pins and their wires
+// (CLine2). A module is made from its registered type: one pin per pin
+// definition, in definition order, of the class the definition asks for
+// (IO pin, nameable pin, plain pin), with the definition's default value, so
+// pin indexes always match the registry. The writer keeps the object graph
+// and writes it the way the readers meet it: each object once where it is
+// first met (a wire inside a pin's wire list, a pin at a wire's end), later
+// mentions as back references. The fields written follow the builder's file
+// version.
+//
+//   PatchWriter w(registry);
+//   PatchWriter::Module& osc = w.module("Test Osc");
+//   PatchWriter::Module& gain = w.module("Test Gain");
+//   gain.pin("Gain").value = "5";
+//   PatchWriter::Wire& wire = w.connect(osc.pin("Out"), gain.pin("Signal"));
+//   ArchiveBuilder b;
+//   b.set_file_version(94994);
+//   w.write(b, osc);
+//   w.write(b, gain);
+//   w.write(b, wire);  // a back reference: the pins wrote it already
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/archive/archive.h"
+#include "tests/support/archive_builder.h"
+
+class ModuleTypeResolver;
+
+class PatchWriter {
+public:
+    enum class PinClass { plain, nameable, io, controled, feature, feature2, feature3 };
+    struct Module;
+    struct Wire;
+
+    struct Pin {
+        Module* module = nullptr;
+        PinClass cls = PinClass::plain;
+        int16_t index = 0;  // -1 for feature pins
+        std::string value;
+        std::string name;          // nameable, IO, controled and feature pins
+        int32_t direction = 0;     // the definition's, or the pin's own field
+        int32_t datatype = 0;
+        Pin* partner = nullptr;    // IO pins
+        int32_t feature_number = -1;
+        std::string list;          // controled and feature pins
+        bool relay = false;        // feature pins of the third kind
+        std::vector<Wire*> wires;  // the pin's own wire list, in order
+    };
+
+    struct Wire {
+        Pin* from = nullptr;
+        Pin* to = nullptr;
+        std::string type_name = "Line";
+        int32_t legacy_id = 42;
+    };
+
+    struct Module {
+        std::string class_name = "CUG";
+        std::string type_name;
+        int32_t legacy_id = -1;
+        std::string title;
+        bool disabled = false;
+        KvRect rect{0, 0, 20, 20};
+        std::vector<std::unique_ptr<Pin>> pins;
+
+        // The first pin of that name (definition name or own name); throws
+        // when there is none.
+        Pin& pin(const std::string& name);
+        Pin& pin_at(size_t position) { return *pins.at(position); }
+        // A plain pin with any index (also one the type does not declare).
+        Pin& add_pin(int16_t index, const std::string& value);
+        // A copy of a pin (a fresh spare), placed right after it.
+        Pin& add_copy(const Pin& like);
+        Pin& add_controled_pin(int16_t index, const std::string& name, int32_t direction, int32_t datatype,
+                               const std::string& list = {});
+        // cls: feature, feature2 or feature3.
+        Pin& add_feature_pin(PinClass cls, int32_t feature_number, const std::string& name, int32_t direction,
+                             int32_t datatype, const std::string& list = {}, bool relay = false);
+    };
+
+    // Pin tables come from the resolver's registered types.
+    explicit PatchWriter(ModuleTypeResolver& types);
+
+    // A module of a registered type with every pin its type declares.
+    Module& module(const std::string& type_name);
+    // A module stored under a type name with no pins: for types the
+    // registry does not know.
+    Module& module_without_pins(const std::string& type_name, int32_t legacy_id = -1);
+    // A wire oriented as the system orients it (from = a unless a is an
+    // input or b an output), listed by both pins, from first.
+    Wire& connect(Pin& a, Pin& b);
+    // A wire with the given ends that no pin lists (damaged files).
+    Wire& wire(Pin* from, Pin* to);
+
+    // Each writes the object, or a back reference when it was written to
+    // this archive before.
+    void write(ArchiveBuilder& b, Module& m);
+    void write(ArchiveBuilder& b, Pin& p);
+    void write(ArchiveBuilder& b, Wire& w);
+    // Forgets what was written: the next archive starts afresh.
+    void start_archive() { written_.clear(); }
+
+private:
+    bool write_ref(ArchiveBuilder& b, const void* object);
+    void write_pin_fields(ArchiveBuilder& b, Pin& p);
+
+    ModuleTypeResolver& types_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::unique_ptr<Wire>> wires_;
+    std::map<const void*, int> written_;
+};
