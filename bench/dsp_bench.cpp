@@ -1,6 +1,8 @@
 // Cost of the "Oscillator" per oscillator-sample: a bank of saws at a
 // static pitch, the same bank with a streaming pitch, and a few other
-// waveforms, each rendered in sub-blocks of 64 at 44.1 kHz.
+// waveforms, each rendered in sub-blocks of 64 at 44.1 kHz. Cost of the
+// "VCA" per VCA-sample with a streaming signal, by response curve, with the
+// volume streaming or static.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,15 +12,18 @@
 #include "document/pin_definition.h"
 #include "document/pin_types.h"
 #include "modules/dsp/ug_oscillator2.h"
+#include "modules/dsp/ug_vca.h"
 #include "tests/engine/test_bench.h"
 
 namespace {
 constexpr int kBlock = 64;
 
-// Streams a slow vibrato around a pitch: a new value every sample.
+// Streams a slow vibrato around a value: a new value every sample.
 class PitchSweep : public ug_base {
 public:
-    explicit PitchSweep(float centre) : centre_(centre) { set_block_routine(&PitchSweep::render); }
+    explicit PitchSweep(float centre, float depth = 0.002f) : centre_(centre), depth_(depth) {
+        set_block_routine(&PitchSweep::render);
+    }
     void declare_pins(InterfaceObjectArray& list) override {
         pin_list_add(list, InterfaceObject(nullptr, "Out", DR_OUT, DT_FSAMPLE, "0", "", 0, "", &out_));
     }
@@ -28,7 +33,7 @@ public:
     }
     void render(int offset, int count) {
         for (int i = 0; i < count; ++i) {
-            out_[offset + i] = centre_ + 0.002f * std::sin(phase_);
+            out_[offset + i] = centre_ + depth_ * std::sin(phase_);
             phase_ += 0.0007f;
             if (phase_ > 6.2831853f) phase_ -= 6.2831853f;
         }
@@ -36,6 +41,7 @@ public:
 
 private:
     float centre_;
+    float depth_;
     float phase_ = 0.0f;
     float* out_ = nullptr;
 };
@@ -78,11 +84,47 @@ void BM_PulseStaticPitch(benchmark::State& state) { run_bank(state, "4", false);
 void BM_SineStreamingPitch(benchmark::State& state) { run_bank(state, "0", true); }
 void BM_WhiteNoise(benchmark::State& state) { run_bank(state, "5", false); }
 
+// A bank of VCAs on one streaming signal; the volume sweeps 0.5 V .. 9.5 V
+// (every sample through the curve table) or stays at its default 8 V.
+struct VcaBank {
+    VcaBank(int n, const char* curve, bool streaming_volume) : rig(kBlock, 44100.0f) {
+        auto* signal = rig.root->add(new PitchSweep(0.0f, 0.5f), 10);
+        PitchSweep* volume = streaming_volume ? rig.root->add(new PitchSweep(0.5f, 0.45f), 9) : nullptr;
+        for (int i = 0; i < n; ++i) {
+            auto* vca = rig.root->add(new ug_vca(), 5);
+            ug_base::connect_plugs(signal->get_plug(0), vca->get_plug(ug_vca::PN_SIGNAL));
+            if (volume) ug_base::connect_plugs(volume->get_plug(0), vca->get_plug(ug_vca::PN_VOLUME));
+            vca->get_plug(ug_vca::PN_RESPONSE_CURVE)->set_value_from_text(curve);
+            if (!volume) vca->get_plug(ug_vca::PN_VOLUME)->set_value_from_text("8");
+        }
+        rig.open();
+        for (int i = 0; i < 4; ++i) rig.master.run_sub_blocks(kBlock);
+    }
+    bench::Rig rig;
+};
+
+void run_vca_bank(benchmark::State& state, const char* curve, bool streaming_volume) {
+    const int n = static_cast<int>(state.range(0));
+    VcaBank bank(n, curve, streaming_volume);
+    for (auto _ : state) bank.rig.master.run_sub_blocks(kBlock);
+    state.counters["per_vca_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * n * kBlock,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_VcaDecibelStreamingVolume(benchmark::State& state) { run_vca_bank(state, "0", true); }
+void BM_VcaExponentialStreamingVolume(benchmark::State& state) { run_vca_bank(state, "1", true); }
+void BM_VcaLinearStreamingVolume(benchmark::State& state) { run_vca_bank(state, "2", true); }
+void BM_VcaStaticVolume(benchmark::State& state) { run_vca_bank(state, "1", false); }
+
 BENCHMARK(BM_SawStaticPitch)->Arg(1)->Arg(16)->Arg(128);
 BENCHMARK(BM_SawStreamingPitch)->Arg(1)->Arg(16)->Arg(128);
 BENCHMARK(BM_PulseStaticPitch)->Arg(16);
 BENCHMARK(BM_SineStreamingPitch)->Arg(16);
 BENCHMARK(BM_WhiteNoise)->Arg(16);
+BENCHMARK(BM_VcaDecibelStreamingVolume)->Arg(1)->Arg(16)->Arg(128);
+BENCHMARK(BM_VcaExponentialStreamingVolume)->Arg(16);
+BENCHMARK(BM_VcaLinearStreamingVolume)->Arg(16);
+BENCHMARK(BM_VcaStaticVolume)->Arg(16);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -8,7 +8,10 @@
 #include "document/pin_types.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
+#include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_oscillator2.h"
+#include "modules/dsp/ug_pan.h"
+#include "modules/dsp/ug_vca.h"
 
 namespace {
 
@@ -131,4 +134,48 @@ TEST(PinDeclarations, Oscillator) {
                 "Oscillator");
     std::unique_ptr<ug_base> twin(osc.create());
     EXPECT_EQ(typeid(*twin), typeid(ug_oscillator2));
+}
+
+TEST(PinDeclarations, GainModules) {
+    const char* fade_laws = "Equal Intensity (0dB), Equal Power(+3dB), Sqr Root";
+    ug_vca vca;
+    expect_pins(vca,
+                {
+                    {"Signal", DR_IN, DT_FSAMPLE, "0", "", 0x200,
+                     "The 2 inputs are Multiplied (Ring Modulated). Then 'normalised' eg 5V multiplied by 2 V = 1V, "
+                     "(5 * 2 ) / 10 "},
+                    {"Volume", DR_IN, DT_FSAMPLE, "8", "", 0x1, ""},
+                    {"Output", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+                    {"Response Curve", DR_PARAMETER, DT_ENUM, "1", "Decibel,Exponential,Linear", 0,
+                     "In db mode: 10V to 2V gives 0 to -40db, 2V to 0v gives -40db to -70db (silence)"},
+                },
+                "VCA");
+    ug_pan pan;
+    expect_pins(pan,
+                {
+                    {"Input", DR_IN, DT_FSAMPLE, "0", "", 0x200, "Audio signal input"},
+                    {"Pan", DR_IN, DT_FSAMPLE, "0", "5,-5,5,-5", 0x1, "-5V = Left, +5V = Right"},
+                    {"Left Out", DR_OUT, DT_FSAMPLE, "5", "", 0, ""},
+                    {"Right Out", DR_OUT, DT_FSAMPLE, "5", "", 0, ""},
+                    {"Volume", DR_IN, DT_FSAMPLE, "8", "", 0x1,
+                     "Controls the Volume of the input signal. 10 V = original volume, 0 V = silence"},
+                    {"Fade Law", DR_PARAMETER, DT_ENUM, "1", fade_laws, 0, "Chooses different cross fade laws"},
+                },
+                "Pan");
+    ug_cross_fade xmix;
+    expect_pins(xmix,
+                {
+                    {"Input A", DR_IN, DT_FSAMPLE, "0", "", 0x200, ""},
+                    {"Input B", DR_IN, DT_FSAMPLE, "0", "", 0x200, ""},
+                    {"Mix", DR_IN, DT_FSAMPLE, "0", "5,-5,5,-5", 0x1,
+                     "Varies the mix from +5V - Input A, to -5V - Input B"},
+                    {"Signal Out", DR_OUT, DT_FSAMPLE, "5", "", 0, ""},
+                    {"Fade Law", DR_PARAMETER, DT_ENUM, "1", fade_laws, 0, "Chooses different cross fade laws"},
+                },
+                "X-Mix");
+    const std::pair<const char*, ug_base*> types[] = {{"VCA", &vca}, {"Pan", &pan}, {"X-Mix", &xmix}};
+    for (const auto& [type, u] : types) {
+        std::unique_ptr<ug_base> twin(u->create());
+        EXPECT_EQ(typeid(*twin), typeid(*u)) << type;
+    }
 }
