@@ -9,13 +9,19 @@
 #include "document/module_registry.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
+#include "modules/dsp/ug_cross_fade.h"
+#include "modules/dsp/ug_pan.h"
+#include "modules/dsp/ug_vca.h"
 
 namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
+    {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
