@@ -27,13 +27,9 @@ function(kv_add_test name)
     return()
   endif()
   if(KV_WINDOWS)
-    set(cmd ${name})
-    if(T_WINDOW)
-      set(cmd xvfb-run -a ${KV_WINE_LOADER} $<TARGET_FILE:${name}>)
-      add_test(NAME ${name} COMMAND ${cmd})
-    else()
-      add_test(NAME ${name} COMMAND ${name})
-    endif()
+    # Window tests need the display the Wine session runs on (one Xvfb for
+    # the whole session, see tools/wine-session.sh).
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   else()

@@ -15,7 +15,7 @@ ctest --test-dir build/native --output-on-failure -j"$JOBS"
 echo "== win64 (wine64)"
 tools/build.sh win64
 source tools/wine-session.sh build/win64
-trap '/usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true' EXIT
+trap kv_wine_session_end EXIT
 ctest --test-dir build/win64 --output-on-failure -j"$JOBS"
 
 echo "== win32 (build and link check)"

@@ -1,9 +1,27 @@
 #!/bin/bash
-# Starts a persistent wineserver for a build tree's prefix and boots the
-# prefix with its output sent nowhere, so Wine's background services never
-# hold a test's output pipe open. usage: source tools/wine-session.sh <build dir>
+# Prepares a Wine session for a build tree's tests: one virtual display for
+# the whole session (Wine's desktop process keeps the display it first met),
+# a persistent wineserver, and the prefix booted with its output sent nowhere
+# so Wine's background services never hold a test's output pipe open.
+# usage: source tools/wine-session.sh <build dir>; kv_wine_session_end
 BUILD_DIR="${1:?build dir}"
 export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
+KV_XVFB_PID=""
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    KV_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    break
+  done
+fi
 /usr/lib/wine/wineserver64 -p
 /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
+
+kv_wine_session_end() {
+  /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
+  [ -n "$KV_XVFB_PID" ] && kill "$KV_XVFB_PID" >/dev/null 2>&1 || true
+}

@@ -44,7 +44,7 @@ endif()
 
 # The editor: a parent window of the editor's size and the child it puts in.
 execute_process(
-  COMMAND xvfb-run -a ${WINE} ${HOST} ${PLUGIN} editor.wav 0.05 44100 256 --editor
+  COMMAND ${WINE} ${HOST} ${PLUGIN} editor.wav 0.05 44100 256 --editor
   WORKING_DIRECTORY ${OUT}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
