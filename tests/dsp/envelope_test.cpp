@@ -217,6 +217,41 @@ TEST(Adsr, StaticGateStepsAtTheirSamples) {
     EXPECT_EQ(t.env->current_segment(), ug_adsr::SEG_RELEASE);
 }
 
+// A gate that stops streaming: its new static value is an edge at that
+// sample, and the module can sleep again in the hold.
+TEST(Adsr, GateThatStopsStreaming) {
+    EnvRig<ug_adsr> t;
+    t.feed(ug_adsr::PN_GATE, {{0, ST_RUN, [](uint32_t k) { return k < 100 ? 0.5f : 0.0f; }},
+                              {200, ST_ONE_OFF, [](uint32_t) { return 0.5f; }}});
+    t.open({{ug_adsr::PN_DECAY, "0"}});
+    std::vector<float> out;
+    t.run_to(out, 2048);
+    const double inc = envelope_rate_increment(0.0f, kRate);
+    EXPECT_NEAR(out[99], 100 * inc, 1e-5);
+    EXPECT_LT(out[100], out[99]);  // released while streaming
+    EXPECT_NEAR(out[200], out[199] + inc, 1e-5);  // the static step rises
+    EXPECT_EQ(out.back(), kSustain);
+    EXPECT_FALSE(t.awake());
+}
+
+// A new "Overall Level" in a ramp restarts the segment from the present
+// level: the output steps to the new scale and the segment still ends at
+// its sample.
+TEST(Adsr, OverallChangeInARamp) {
+    EnvRig<ug_adsr> t;
+    t.feed(ug_adsr::PN_OVERALL_LEVEL, {{0, ST_ONE_OFF, [](uint32_t) { return 1.0f; }},
+                                       {100, ST_ONE_OFF, [](uint32_t) { return 0.5f; }}});
+    t.open();
+    std::vector<float> out;
+    t.run_to(out, 1024);
+    const double inc = envelope_rate_increment(0.0f, kRate);
+    EXPECT_NEAR(out[99], 100 * inc, 1e-5);
+    EXPECT_NEAR(out[100], 0.5 * 101 * inc, 1e-5);
+    const int attack = ramp_samples(0, 10, 0);
+    EXPECT_NEAR(out[static_cast<size_t>(attack - 1)], 0.5f, 1e-6);
+    EXPECT_LT(out[static_cast<size_t>(attack)], out[static_cast<size_t>(attack - 1)]);
+}
+
 // A stolen voice: from the sustain hold the output falls to exactly 0 in 14
 // samples, then the envelope idles asleep; the same from the attack and
 // with a streaming "Overall Level".
