@@ -6,6 +6,7 @@
 
 class ug_base;
 class Voice;
+class note_source;
 
 class ug_container_services {
 public:
@@ -19,6 +20,9 @@ public:
     virtual ug_base* get_io_module() = 0;
     // The voice at an index, or null.
     virtual Voice* voice_at(int32_t index) = 0;
+    // The note source of the voice at an index, or null (no such voice, or
+    // a voice without one).
+    virtual note_source* voice_note_source(int32_t /*index*/) { return nullptr; }
     // Takes a unit generator made by the engine build (into the current last
     // voice); the container owns it from then on.
     virtual void add_unit_generator(ug_base* unit) = 0;

@@ -7,6 +7,8 @@
 // category: {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820}.
 #include "document/cug.h"
 #include "document/module_registry.h"
+#include "modules/dsp/ug_8_stage.h"
+#include "modules/dsp/ug_adsr.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
 #include "modules/dsp/ug_cross_fade.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
+    {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
@@ -24,6 +27,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
