@@ -9,6 +9,9 @@
 #include "document/module_registry.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
+#include "engine/ug_io_mod.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
 #include "modules/dsp/ug_cross_fade.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
+    {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
@@ -37,6 +41,8 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
+    {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
+    {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},
     {105, "Denormal Detector", 0x100, document_of<CUG>, engine_of<ug_denormal_detect>},
     {106, "Multiply", 0x100, document_of<CUG>, engine_of<ug_math_mult>},

@@ -3,11 +3,14 @@
 // this build is not registered and loads as an inert module.
 #include "document/cug.h"
 #include "document/module_registry.h"
+#include "engine/ug_soundcard.h"
 #include "modules/dsp/ug_oscillator2.h"
 
 namespace {
 
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
+const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);
+const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, engine_of<ug_soundcard_out>, 515, 323);
 
 }  // namespace
