@@ -110,6 +110,7 @@ TEST(OpenEmbeddedOrDiskFile, DiskFirstThenEmbeddedByFileName) {
     list.push_back(embedded("Samples\\Kick.WAV", "first kick"));
     list.push_back(embedded("drum.wav", "embedded drum"));
     list.push_back(embedded("other\\KICK.wav", "second kick"));
+    list.push_back(embedded("..\\..\\Snare.wav", "snare"));
     ASSERT_TRUE(t.files.ExtractModuleDlls(list));
 
     auto disk = t.files.OpenEmbeddedOrDiskFile("drum", "wav", CFile::modeRead | CFile::typeBinary);
@@ -128,7 +129,11 @@ TEST(OpenEmbeddedOrDiskFile, DiskFirstThenEmbeddedByFileName) {
     ASSERT_TRUE(by_path);
     EXPECT_EQ(read_all(*by_path), "first kick");
 
-    EXPECT_FALSE(t.files.OpenEmbeddedOrDiskFile("snare", "wav", CFile::modeRead));
+    auto snare = t.files.OpenEmbeddedOrDiskFile("snare", "wav", CFile::modeRead);
+    ASSERT_TRUE(snare) << "an embedded name's folders play no part";
+    EXPECT_EQ(read_all(*snare), "snare");
+
+    EXPECT_FALSE(t.files.OpenEmbeddedOrDiskFile("hat", "wav", CFile::modeRead));
     EXPECT_FALSE(t.files.OpenEmbeddedOrDiskFile("kick", "mid", CFile::modeRead)) << "kick.mid is not kick.wav";
 }
 

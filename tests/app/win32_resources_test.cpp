@@ -17,7 +17,7 @@
 namespace {
 std::string folder_of(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
-std::string test_library_path() { return folder_of(platform_plugin_module().FilePath()) + "kv_patch_library.dll"; }
+std::string test_library_path() { return folder_of(platform_plugin_module().FilePath()) + "kv patch library.dll"; }
 
 bool library_code_ran() { return GetEnvironmentVariableA("KV_PATCH_LIBRARY_RAN", nullptr, 0) != 0; }
 }  // namespace
@@ -58,7 +58,7 @@ TEST(Win32PluginModule, AnotherLibraryIsReadAsData) {
     ASSERT_TRUE(patch.found);
     EXPECT_EQ(patch.bytes, resource_test_patch());
     EXPECT_FALSE(library_code_ran()) << "opened as a data file, none of its code runs";
-    EXPECT_EQ(GetModuleHandleA("kv_patch_library.dll"), nullptr) << "and released again";
+    EXPECT_EQ(GetModuleHandleA("kv patch library.dll"), nullptr) << "and released again";
 
     // The mark does show a real load.
     HMODULE loaded = LoadLibraryA(library.c_str());
@@ -70,6 +70,6 @@ TEST(Win32PluginModule, AnotherLibraryIsReadAsData) {
     TempFolder dir;
     const std::string not_a_library = dir.slash() + "text.dll";
     std::ofstream(not_a_library) << "not a library";
-    for (const std::string& path : {std::string("C:\\nowhere\\kv_patch_library.dll"), not_a_library})
+    for (const std::string& path : {std::string("C:\\nowhere\\kv patch library.dll"), not_a_library})
         EXPECT_FALSE(read_library_patch_bytes(path, platform_plugin_module()).found) << path;
 }
