@@ -2,11 +2,11 @@
 // target list and the tabs, and reading them by file version.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "document/archive/collections.h"
 #include "document/load_version.h"
 #include "document/panel_box.h"
 #include "document/panel_services.h"
