@@ -12,6 +12,9 @@
 #include "engine/ug_io_mod.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "document/panel_box.h"
+#include "document/portal.h"
+#include "document/tab_box.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
 #include "modules/dsp/ug_cross_fade.h"
@@ -27,6 +30,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
@@ -43,6 +47,8 @@ constexpr BuiltInModuleRow kRows[] = {
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
+    {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
+    {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},
     {105, "Denormal Detector", 0x100, document_of<CUG>, engine_of<ug_denormal_detect>},
     {106, "Multiply", 0x100, document_of<CUG>, engine_of<ug_math_mult>},
