@@ -1,5 +1,6 @@
 #include "document/programs/fx_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -194,8 +195,8 @@ void LoadFxFile(ProgramFileOwner& owner, bool one_program, const std::string& fi
         return;
     }
     if (one_program) {
-        const size_t n = strnlen(header.name, sizeof header.name);
-        owner.SetCurrentProgramName(std::string(header.name, n));
+        const char* name_end = std::find(header.name, header.name + sizeof header.name, '\0');
+        owner.SetCurrentProgramName(std::string(static_cast<const char*>(header.name), name_end));
     }
     owner.SetChunk(chunk.data(), header.chunk_size, one_program);
 }

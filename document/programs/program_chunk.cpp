@@ -161,3 +161,16 @@ bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, b
     }
     return true;
 }
+
+void CopyPrograms(PatchPrograms& programs, int32_t start, int32_t end) {
+    const int32_t current = current_program_of(programs);
+    if (current < 0 || current >= kProgramCount) return;
+    start = std::max(start, 0);
+    end = std::min(end, kProgramCount - 1);
+    const std::string source = programs.GetProgramName(current);
+    int k = 1;
+    for (int32_t i = start; i <= end; ++i, ++k)
+        programs.SetProgramName(i, "(Copy " + std::to_string(k) + ") " + source);
+    for (generic_parameter* p : programs.GetProgramParameters())
+        if (auto* control = dynamic_cast<CControl*>(p)) control->control_fill_patches(current, start, end);
+}

@@ -59,3 +59,9 @@ void ReadProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program);
 std::vector<uint8_t> MakeProgramChunk(PatchPrograms& programs, bool one_program);
 // Outside data: every error is caught here. True when a chunk was applied.
 bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program);
+
+// Programs start to end (limited to 0..127) become copies of the current
+// program: named "(Copy k) " and the current program's name as it was
+// before the copy (k counting from 1), and every control takes the current
+// program's value.
+void CopyPrograms(PatchPrograms& programs, int32_t start, int32_t end);

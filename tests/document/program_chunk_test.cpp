@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "tests/panels/test_controls.h"
@@ -304,5 +305,29 @@ TEST(ProgramChunk, ReadingFromAStoringArchiveIsTheWriteOnlyError) {
         FAIL();
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.cause(), CArchiveException::writeOnly);
+    }
+}
+
+TEST(ProgramChunk, CopyProgramsNamesFromTheSourceNameTakenOnce) {
+    const struct {
+        int32_t current, start, end;
+        std::vector<std::pair<int, std::string>> names;
+    } cases[] = {
+        {0, 3, 5, {{3, "(Copy 1) Src"}, {4, "(Copy 2) Src"}, {5, "(Copy 3) Src"}, {6, "Patch 7"}}},
+        {0, 0, 1, {{0, "(Copy 1) Src"}, {1, "(Copy 2) Src"}}},
+        {2, 126, 400, {{126, "(Copy 1) Src"}, {127, "(Copy 2) Src"}}},
+        {2, -3, 0, {{0, "(Copy 1) Src"}, {1, "Patch 2"}}},
+    };
+    for (const auto& k : cases) {
+        Patch p;
+        p.patch.SetCurrentProgram(k.current);
+        p.patch.names[static_cast<size_t>(k.current)] = "Src";
+        p.cutoff->SetDoubleValue(k.current, 2.5);
+        p.label->SetValueText(k.current, "copied");
+        CopyPrograms(p.patch, k.start, k.end);
+        for (const auto& [i, name] : k.names) EXPECT_EQ(p.patch.names[static_cast<size_t>(i)], name) << i;
+        const int32_t first = std::max(k.start, 0);
+        EXPECT_DOUBLE_EQ(p.cutoff->GetDoubleValue(first), 2.5);
+        EXPECT_EQ(p.label->GetValueText(first), "copied");
     }
 }
