@@ -14,6 +14,8 @@
 #include "engine/control_unit_face.h"
 #include "engine/ug_base.h"
 
+KV_IMPLEMENT_SERIAL_ABSTRACT(CControl, CUG, 1)
+
 namespace {
 constexpr const char* kIgnoreProgramChange = "Ignore Program Change";
 constexpr const char* kMidiControllerId = "MIDI Controller ID";

@@ -18,7 +18,10 @@
 #include "document/generic_parameter.h"
 #include "document/pin_definition.h"
 
+// A class record of its own (never made by the reader), so that the stored
+// control classes derive from the module document.
 class CControl : public CUG, public generic_parameter {
+    KV_DECLARE_SERIAL(CControl)
 public:
     static constexpr int32_t kTableSize = 128;
 

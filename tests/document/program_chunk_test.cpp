@@ -331,3 +331,23 @@ TEST(ProgramChunk, CopyProgramsNamesFromTheSourceNameTakenOnce) {
         EXPECT_EQ(p.label->GetValueText(first), "copied");
     }
 }
+
+TEST(ProgramChunk, CurrentProgramOutsideTheNamesIsNeverAnIndex) {
+    Patch p;
+    p.fill();
+    const std::vector<uint8_t> before = p.bank();
+    for (int32_t current : {128, 300, -1, 0x10005}) {
+        p.patch.current = current;
+        const ArchiveBuilder b = chunk_of(kChunkMagic, {11, 12}, {}, {"X"}, {"1", "2"});
+        if (current == 0x10005) {
+            // The low 16 bits count: program 5.
+            ASSERT_TRUE(load(p, b.bytes(), true));
+            EXPECT_EQ(p.patch.names[5], "X");
+            continue;
+        }
+        EXPECT_TRUE(load(p, b.bytes(), true)) << current;
+        EXPECT_NO_THROW(MakeProgramChunk(p.patch, true)) << current;
+        p.patch.current = 0;
+        EXPECT_EQ(p.bank(), before) << current;
+    }
+}

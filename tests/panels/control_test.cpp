@@ -360,3 +360,10 @@ TEST(Control, DamagedValueCountsEndTheReadWithAnArchiveError) {
     EXPECT_THROW(c->Serialize(ar), CArchiveException);
     EXPECT_DOUBLE_EQ(c->GetDoubleValue(0), 0.0);
 }
+
+TEST(Control, StoredControlClassesDeriveFromTheModuleDocument) {
+    const SerialClass* cls = SerialClassTable::instance().find("CControl");
+    ASSERT_EQ(cls, CControl::StaticClass());
+    EXPECT_EQ(cls->create, nullptr);
+    EXPECT_TRUE(cls->IsDerivedFrom(CUG::StaticClass()));
+}
