@@ -1,12 +1,15 @@
 // Writes a seed corpus for one fuzz target into a folder.
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "common/conversions.h"
 #include "document/module_registry.h"
 #include "document/pin_types.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/patch_writer.h"
+#include "tests/fuzz/fuzz_patch.h"
 
 namespace {
 void save(const std::string& dir, int n, uint8_t mode, const ArchiveBuilder& b) {
@@ -90,6 +93,49 @@ std::vector<ArchiveBuilder> text_seeds() {
     b.text_utf16(u"wide").count(0).text("q", F::qword).count(5);
     return {b};
 }
+// Chunks of the fuzz patch (mode byte: bit 0 one program, the rest the
+// current program) and chunks in the two other key forms.
+std::vector<std::pair<uint8_t, std::vector<uint8_t>>> chunk_seeds() {
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> out;
+    fuzz::FuzzPatch patch;
+    out.emplace_back(uint8_t{6}, MakeProgramChunk(patch, false));
+    out.emplace_back(uint8_t{7}, MakeProgramChunk(patch, true));
+    ArchiveBuilder by_name;
+    by_name.i32(kChunkMagicByName).i32(2).text("Wave").text("Cutoff").i32(2).text("A").text("B");
+    by_name.text("1").text("2").text("0.5").text("0.25");
+    out.emplace_back(uint8_t{0}, by_name.bytes());
+    ArchiveBuilder by_position;
+    by_position.i32(kChunkMagicByPosition).i32(3).i32(7).i32(8).i32(9).i32(1).text("P");
+    by_position.text("1").text("x").text("3");
+    out.emplace_back(uint8_t{1}, by_position.bytes());
+    return out;
+}
+
+// The fx-file form of the fuzz patch's chunks (mode byte: bit 0 one program).
+std::vector<uint8_t> fx_bytes(bool one_program) {
+    fuzz::FuzzPatch patch;
+    const std::vector<uint8_t> chunk = MakeProgramChunk(patch, one_program);
+    FxHeader h;
+    FillFxHeader(patch, h, one_program ? kFxProgramMagic : kFxBankMagic);
+    const auto n = static_cast<int32_t>(chunk.size());
+    std::vector<uint8_t> out;
+    if (one_program) {
+        h.chunk_size = n;
+        h.byte_size = 52 + n;
+        copy_to_buffer("Name", h.name, 20);
+    } else {
+        h.program_count = 128;
+        h.byte_size = 152 + n;
+    }
+    const auto header = encode_fx_header(h);
+    out.assign(header.begin(), header.end());
+    if (!one_program) {
+        out.resize(kFxBankChunkOffset, 0);
+        for (int i = 0; i < 4; ++i) out[156 + static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (24 - 8 * i));
+    }
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +145,20 @@ int main(int argc, char** argv) {
     if (target == "fuzz_archive") {
         for (const auto& b : archive_seeds()) save(dir, n++, 0, b);
         for (const auto& b : text_seeds()) save(dir, n++, 1, b);
+    }
+    if (target == "fuzz_chunk") {
+        for (const auto& [mode, bytes] : chunk_seeds()) {
+            ArchiveBuilder b;
+            b.raw(bytes);
+            save(dir, n++, mode, b);
+        }
+    }
+    if (target == "fuzz_fx_file") {
+        for (const bool one : {true, false}) {
+            ArchiveBuilder b;
+            b.raw(fx_bytes(one));
+            save(dir, n++, one ? 1 : 0, b);
+        }
     }
     return 0;
 }

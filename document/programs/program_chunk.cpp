@@ -1,0 +1,176 @@
+#include "document/programs/program_chunk.h"
+
+#include <algorithm>
+
+#include "document/archive/byte_source.h"
+#include "document/message_box.h"
+#include "panels/control.h"
+
+const char* const kParametersNotLoadedText = "Some parameters could not be loaded";
+
+std::vector<generic_parameter*> GetSortedParameters(PatchPrograms& programs) {
+    std::vector<generic_parameter*> list = programs.GetProgramParameters();
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    struct Key {
+        bool output;
+        std::string name;
+    };
+    std::vector<std::pair<Key, generic_parameter*>> keyed;
+    keyed.reserve(list.size());
+    for (generic_parameter* p : list) keyed.push_back({{p->IsOutput(), p->GetName()}, p});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.output != b.first.output) return !a.first.output;
+        return a.first.name < b.first.name;  // std::string compares bytes unsigned
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) list[i] = keyed[i].second;
+    return list;
+}
+
+void WriteProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program) {
+    const std::vector<generic_parameter*> list = GetSortedParameters(programs);
+    ar.WriteInt(kChunkMagic);
+    ar.WriteInt(static_cast<int32_t>(list.size()));
+    for (generic_parameter* p : list) ar.WriteInt(p->GetParameterId());
+    const int32_t first = one_program ? current_program_of(programs) : 0;
+    const int32_t last = one_program ? first : kProgramCount - 1;
+    ar.WriteInt(last - first + 1);
+    for (int32_t i = first; i <= last; ++i)
+        ar.WriteString(i >= 0 && i < kProgramCount ? programs.GetProgramName(i) : std::string());
+    for (generic_parameter* p : list) {
+        auto* control = dynamic_cast<CControl*>(p);
+        for (int32_t i = first; i <= last; ++i) ar.WriteString(control ? control->GetValueText(i) : p->GetValueText());
+    }
+}
+
+bool ReadStagedProgramChunk(CArchive& ar, StagedProgramChunk& out) {
+    out = StagedProgramChunk();
+    out.magic = ar.ReadInt();
+    if (out.magic != kChunkMagic && out.magic != kChunkMagicByPosition && out.magic != kChunkMagicByName)
+        return false;
+    const bool by_name = out.magic == kChunkMagicByName;
+    const int32_t n = ar.ReadInt();
+    if (n < 0) throw_archive_error(CArchiveException::generic, "negative parameter count");
+    // Every key takes 4 bytes (ids) or at least 1 (names).
+    ar.RequireBytes(static_cast<uint64_t>(n) * (by_name ? 1 : 4));
+    for (int32_t j = 0; j < n; ++j) {
+        if (by_name)
+            out.names.push_back(ar.ReadString());
+        else
+            out.ids.push_back(ar.ReadInt());
+    }
+    const int32_t m = ar.ReadInt();
+    if (m <= 0) throw_archive_error(CArchiveException::generic, "no programs");
+    // Every name and every value takes at least 1 byte.
+    ar.RequireBytes(static_cast<uint64_t>(m) * (static_cast<uint64_t>(n) + 1));
+    out.program_names.reserve(static_cast<size_t>(m));
+    for (int32_t i = 0; i < m; ++i) out.program_names.push_back(ar.ReadString());
+    out.values.reserve(static_cast<size_t>(n) * static_cast<size_t>(m));
+    for (int64_t k = 0; k < int64_t{n} * m; ++k) out.values.push_back(ar.ReadString());
+    return true;
+}
+
+namespace {
+
+bool matches(const StagedProgramChunk& chunk, size_t j, generic_parameter* p) {
+    switch (chunk.magic) {
+        case kChunkMagicByPosition: return true;
+        case kChunkMagicByName: return p->GetName() == chunk.names[j];
+        default: return p->GetParameterId() == chunk.ids[j];
+    }
+}
+
+}  // namespace
+
+void ApplyProgramChunk(PatchPrograms& programs, const StagedProgramChunk& chunk, bool one_program) {
+    const int32_t m = chunk.program_count();
+    if (m <= 0) return;
+    const size_t n = chunk.magic == kChunkMagicByName ? chunk.names.size() : chunk.ids.size();
+    if (chunk.values.size() != n * static_cast<size_t>(m)) return;
+    // Stored program s goes to program first + s; one program: only the
+    // first stored one, into the current program.
+    const int32_t first = one_program ? current_program_of(programs) : 0;
+    const int32_t used = one_program ? 1 : m;
+    auto target = [&](int32_t s) { return first + s; };
+    for (int32_t s = 0; s < used; ++s) {
+        const int32_t i = target(s);
+        if (i >= 0 && i < kProgramCount) programs.SetProgramName(i, chunk.program_names[static_cast<size_t>(s)]);
+    }
+    const std::vector<generic_parameter*> list = GetSortedParameters(programs);
+    size_t cursor = 0;
+    bool not_found = false;
+    for (size_t j = 0; j < n; ++j) {
+        generic_parameter* parameter = nullptr;
+        if (!list.empty()) {
+            if (cursor >= list.size()) cursor = 0;
+            generic_parameter* candidate = list[cursor++];
+            if (matches(chunk, j, candidate)) {
+                parameter = candidate;
+            } else {
+                for (size_t at = 0; at < list.size(); ++at) {
+                    if (!matches(chunk, j, list[at])) continue;
+                    parameter = list[at];
+                    cursor = at + 1;
+                    break;
+                }
+            }
+        }
+        if (!parameter) {
+            not_found = true;
+            continue;
+        }
+        auto* control = dynamic_cast<CControl*>(parameter);
+        for (int32_t s = 0; s < used; ++s) {
+            const int32_t k = target(s);
+            if (k < 0 || k >= kProgramCount) continue;
+            const std::string& text = chunk.values[j * static_cast<size_t>(m) + static_cast<size_t>(s)];
+            if (control)
+                control->SetValueText(k, text);
+            else
+                parameter->SetValueText(text);
+        }
+    }
+    if (not_found) show_message_box(kParametersNotLoadedText);
+}
+
+void ReadProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program) {
+    StagedProgramChunk chunk;
+    if (ReadStagedProgramChunk(ar, chunk)) ApplyProgramChunk(programs, chunk, one_program);
+}
+
+std::vector<uint8_t> MakeProgramChunk(PatchPrograms& programs, bool one_program) {
+    std::vector<uint8_t> bytes;
+    CArchive ar(bytes);
+    WriteProgramChunk(ar, programs, one_program);
+    return bytes;
+}
+
+bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program) {
+    if (!block && size > 0) return false;
+    StagedProgramChunk chunk;
+    try {
+        MemorySource source(block, size);
+        CArchive ar(source);
+        if (!ReadStagedProgramChunk(ar, chunk)) return false;
+    } catch (...) {
+        return false;
+    }
+    try {
+        ApplyProgramChunk(programs, chunk, one_program);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void CopyPrograms(PatchPrograms& programs, int32_t start, int32_t end) {
+    const int32_t current = current_program_of(programs);
+    if (current < 0 || current >= kProgramCount) return;
+    start = std::max(start, 0);
+    end = std::min(end, kProgramCount - 1);
+    const std::string source = programs.GetProgramName(current);
+    int k = 1;
+    for (int32_t i = start; i <= end; ++i, ++k)
+        programs.SetProgramName(i, "(Copy " + std::to_string(k) + ") " + source);
+    for (generic_parameter* p : programs.GetProgramParameters())
+        if (auto* control = dynamic_cast<CControl*>(p)) control->control_fill_patches(current, start, end);
+}
