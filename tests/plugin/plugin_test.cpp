@@ -11,6 +11,7 @@
 #include "plugin/kv_vst.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/param_info.h"
+#include "plugin/pending_list.h"
 #include "plugin/vst_main.h"
 #include "tests/plugin/plugin_fakes.h"
 #include "tools/testhost/test_host.h"
@@ -592,6 +593,68 @@ TEST_F(PluginTest, IdleClientsAndPendingRefreshes) {
     app.request_gui_update(&kept);
     h.idle();
     EXPECT_EQ(kept.refreshes, 2);
+}
+
+TEST_F(PluginTest, RefreshDroppedAtSuspendComesBackWithTheNextEngine) {
+    TestHost h;
+    KvVst* p = load(h);
+    ASSERT_TRUE(p);
+    Probe meter;
+    h.resume();
+    p->application().request_gui_update(&meter);
+    h.suspend();
+    EXPECT_FALSE(meter.IsPending());
+    h.idle();
+    EXPECT_EQ(meter.refreshes, 0);
+    h.resume();
+    p->application().request_gui_update(&meter);
+    h.idle();
+    EXPECT_EQ(meter.refreshes, 1);
+}
+
+TEST_F(PluginTest, PendingListTakesPushesFromAnotherThreadDuringDrains) {
+    PendingList list;
+    std::vector<Probe> probes(2000);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (Probe& p : probes) list.Push(&p);
+        done = true;
+    });
+    while (!done) list.Drain();
+    audio.join();
+    list.Drain();
+    for (const Probe& p : probes) EXPECT_EQ(p.refreshes, 1);
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(PluginTest, SuspendAndResumeWhileTheAudioThreadPlays) {
+    TestHost h;
+    KvVst* p = load(h);
+    ASSERT_TRUE(p);
+    h.set_block_size(64);
+    h.resume();
+    AEffect* e = h.effect();
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread audio([&] {
+        std::vector<float> in0(64, 0.5f), in1(64, 0.5f), out0(64), out1(64);
+        float* ins[2] = {in0.data(), in1.data()};
+        float* outs[2] = {out0.data(), out1.data()};
+        while (!stop) {
+            e->processReplacing(e, ins, outs, 64);
+            for (float x : out0)
+                if (x != 0.0f && x != 0.5f) ++bad;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        p->suspend();
+        p->resume();
+        p->setSampleRate(i % 2 ? 48000.0f : 44100.0f);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(FakeEngine::alive.load(), 1);
 }
 
 // A message box that stays open while another thread queues work.
