@@ -39,6 +39,7 @@ bool CKelvortanAppVST::OpenDocument(const std::string& plugin_path) {
 
 void CKelvortanAppVST::FreeDocument() {
     DeleteEngine();
+    pending_list().Clear();
     set_engine_root(nullptr);
     document_.reset();
 }
