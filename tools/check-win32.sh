@@ -14,7 +14,7 @@ DLL="$BUILD/plugin/Kelvortan.dll"
 if [ -f "$DLL" ]; then
   exports="$(i686-w64-mingw32-objdump -p "$DLL")"
   for name in main VSTPluginMain; do
-    echo "$exports" | grep -qw "$name" || { echo "win32 DLL does not export $name"; exit 1; }
+    grep -qE "^[[:space:]]*\[ *[0-9]+\] $name$" <<<"$exports" || { echo "win32 DLL does not export $name"; exit 1; }
   done
   echo "win32: Kelvortan.dll exports main and VSTPluginMain"
 fi

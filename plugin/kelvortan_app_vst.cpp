@@ -1,0 +1,104 @@
+#include "plugin/kelvortan_app_vst.h"
+
+#include "document/cug.h"
+#include "engine/kv_audio_master.h"
+#include "engine/ug_base.h"
+#include "plugin/kv_vst.h"
+#include "plugin/plugin_document.h"
+#include "plugin/plugin_path.h"
+
+namespace {
+kv_document_factory g_factory = nullptr;
+}
+
+void set_plugin_document_factory(kv_document_factory factory) { g_factory = factory; }
+kv_document_factory plugin_document_factory() { return g_factory; }
+
+CKelvortanAppVST::CKelvortanAppVST(KvVst* plugin) : plugin_(plugin) {}
+
+CKelvortanAppVST::~CKelvortanAppVST() {
+    DeleteEngine();
+    FreeDocument();
+}
+
+bool CKelvortanAppVST::InitInstance() {
+    CKelvortanAppBase::InitInstance();
+    hosted_vendor_name_ = "Tolmaren";
+    set_gui_thread();
+    const std::string path = plugin_library_path();
+    if (path.empty()) return false;
+    return OpenDocument(path);
+}
+
+bool CKelvortanAppVST::OpenDocument(const std::string& plugin_path) {
+    FreeDocument();
+    if (!g_factory) return false;
+    document_ = g_factory(*this);
+    return document_ && document_->LoadEmbeddedPatch(plugin_path);
+}
+
+void CKelvortanAppVST::FreeDocument() {
+    DeleteEngine();
+    pending_list().Clear();
+    set_engine_root(nullptr);
+    document_.reset();
+}
+
+void CKelvortanAppVST::wire_host_io() {
+    if (document_) document_->WireHostIO();
+}
+
+void CKelvortanAppVST::GetDocumentStrings(std::string& first, std::string& second) {
+    if (!document_) return;
+    first = document_->GetVendorText();
+    second = document_->GetTextC();
+}
+
+void CKelvortanAppVST::StartEngine(CUG* container) {
+    if (IsEngineRunning()) CloseEngine();
+    set_engine_root(container);
+    if (plugin_) set_host_block_size(plugin_->getBlockSize());
+    BuildEngine();
+    KvAudioMaster* master = engine_master();
+    if (!master || !container) return;
+    master->open(container->engine_object());
+    master->set_running(true);
+}
+
+void CKelvortanAppVST::CloseEngine() {
+    // A built engine that never opened is dropped as well.
+    if (!engine_master()) return;
+    CUG* root = engine_root();
+    if (IsEngineRunning() && root && root->engine_object()) root->engine_object()->close();
+    engine_master()->set_running(false);
+    DeleteEngine();
+}
+
+void CKelvortanAppVST::ApplyHostParameters() {
+    if (plugin_) plugin_->apply_host_parameters();
+}
+
+void CKelvortanAppVST::OnIdle() {
+    CKelvortanAppBase::OnIdle();
+    if (plugin_) plugin_->apply_idle_host_parameters();
+}
+
+void CKelvortanAppVST::StopEngine() {
+    if (plugin_)
+        plugin_->suspend();
+    else
+        CKelvortanAppBase::StopEngine();
+}
+
+void CKelvortanAppVST::RestartSound() {
+    if (plugin_)
+        plugin_->resume();
+    else
+        CKelvortanAppBase::RestartSound();
+}
+
+const VstTimeInfo* CKelvortanAppVST::get_host_time_info(int32_t filter) {
+    return plugin_ ? plugin_->getTimeInfo(filter) : nullptr;
+}
+
+vst_host_io_owner* CKelvortanAppVST::host_io_owner() { return plugin_; }

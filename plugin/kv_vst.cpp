@@ -1,0 +1,370 @@
+#include "plugin/kv_vst.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <thread>
+
+#include "document/cug.h"
+#include "document/generic_parameter.h"
+#include "document/message_box.h"
+#include "document/pin_types.h"
+#include "engine/kv_audio_master.h"
+#include "engine/midi_event.h"
+#include "engine/midi_ring.h"
+#include "plugin/kv_vst_editor.h"
+#include "plugin/param_info.h"
+#include "plugin/plugin_document.h"
+
+void copy_host_text(char* dst, const std::string& text, size_t max_chars) {
+    if (!dst) return;
+    const size_t n = text.size() < max_chars ? text.size() : max_chars;
+    std::memcpy(dst, text.data(), n);
+    dst[n] = '\0';
+}
+
+namespace {
+// Clears the in-process byte however the audio call ends.
+struct in_process_scope {
+    std::atomic<uint8_t>& flag;
+    explicit in_process_scope(std::atomic<uint8_t>& f) : flag(f) { flag.store(1); }
+    ~in_process_scope() { flag.store(0); }
+};
+}  // namespace
+
+KvVst::KvVst(audioMasterCallback host, bool* failed) : AudioEffectX(host, 16, 0), app_(this) {
+    if (failed) *failed = false;
+    auto fail = [failed] {
+        if (failed) *failed = true;
+    };
+    programsAreChunks(true);
+    bool started = false;
+    try {
+        started = app_.InitInstance();
+    } catch (const std::bad_alloc&) {
+        show_message_box("Out of memory: the patch can't be loaded.");
+    } catch (const std::exception& e) {
+        show_message_box(e.what());
+    }
+    kv_plugin_document* doc = app_.GetDocument();
+    if (!started || !doc) {
+        fail();
+        return;
+    }
+    patch_ = doc->FirstSubContainer();
+    if (!patch_) {
+        fail();
+        return;
+    }
+    patch_->SetCurrentProgram(0);
+    setNumPrograms(patch_->HasPatchSelect() ? doc->GetProgramCount() : 1);
+    if (generic_parameter* program = patch_->FindParameter("Program")) ParamWatcher::SetParameter(program);
+    app_.wire_host_io();
+    const std::vector<generic_parameter*> sorted = patch_->GetSortedParameters();
+    params_.reserve(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        params_.push_back(new param_info(this, sorted[i], static_cast<int32_t>(i)));
+    setNumParams(static_cast<int32_t>(params_.size()));
+    setNumInputs(patch_->CountAudioPlugs(DR_IN));
+    setNumOutputs(patch_->CountAudioPlugs(DR_OUT));
+    canMono(doc->GetCanMono());
+    canProcessReplacing(true);
+    hasVu(false);
+    hasClip(false);
+    isSynth((doc->GetPluginFlags() & 1) != 0);
+    setEditor(new kv_vst_editor(this));
+    needIdle();
+    setUniqueID(doc->GetUniqueId());
+}
+
+KvVst::~KvVst() {
+    suspend();
+    delete editor;
+    setEditor(nullptr);
+    ParamWatcher::SetParameter(nullptr);
+    app_.FreeDocument();
+    for (size_t i = params_.size(); i-- > 0;) delete params_[i];
+    params_.clear();
+    outgoing_midi_.release();
+}
+
+kv_vst_editor* KvVst::vst_editor() const { return static_cast<kv_vst_editor*>(editor); }
+
+bool KvVst::in_range(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < params_.size();
+}
+
+param_info* KvVst::host_parameter(int32_t index) const { return in_range(index) ? params_[static_cast<size_t>(index)] : nullptr; }
+
+generic_parameter* KvVst::get_document_parameter(int32_t index) {
+    if (params_.empty()) return nullptr;
+    return in_range(index) ? params_[static_cast<size_t>(index)]->parameter : params_[0]->parameter;
+}
+
+// ---- host parameters --------------------------------------------------------------------------
+
+void KvVst::setParameter(int32_t index, float value) {
+    param_info* p = host_parameter(index);
+    if (!p) return;
+    if (value == p->value.load()) return;
+    p->value.store(value);
+    p->dirty.store(1);
+    if (KvAudioMaster* master = app_.live_engine_master()) {
+        master->mark_host_parameters_dirty();
+        return;
+    }
+    if (!app_.OnGuiThread()) {
+        p->document_due.store(1);
+        return;
+    }
+    p->set_document_value(value);
+}
+
+float KvVst::getParameter(int32_t index) {
+    param_info* p = host_parameter(index);
+    return p ? p->value.load() : 0.0f;
+}
+
+bool KvVst::canParameterBeAutomated(int32_t index) {
+    param_info* p = host_parameter(index);
+    return p && p->parameter && p->parameter->IsAutomatable();
+}
+
+void KvVst::apply_host_parameters() {
+    for (size_t i = params_.size(); i-- > 0;) {
+        param_info* p = params_[i];
+        if (!p->dirty.exchange(0)) continue;
+        if (!p->parameter) continue;
+        if (!patch_ || !patch_->SetEngineNormalised(p->parameter, p->value.load())) p->document_due.store(1);
+    }
+}
+
+void KvVst::apply_idle_host_parameters() {
+    for (param_info* p : params_)
+        if (p->document_due.exchange(0)) p->set_document_value(p->value.load());
+}
+
+void KvVst::getParameterName(int32_t index, char* text) {
+    generic_parameter* p = in_range(index) ? get_document_parameter(index) : nullptr;
+    copy_host_text(text, p ? p->GetName() : std::string(), 31);
+}
+
+void KvVst::getParameterLabel(int32_t index, char* text) {
+    generic_parameter* p = in_range(index) ? get_document_parameter(index) : nullptr;
+    copy_host_text(text, p ? p->GetUnitText() : std::string(), 31);
+}
+
+void KvVst::getParameterDisplay(int32_t index, char* text) {
+    param_info* info = host_parameter(index);
+    generic_parameter* p = info ? info->parameter : nullptr;
+    copy_host_text(text, p ? p->text_for_normalised(info->value.load()) : std::string(), 31);
+}
+
+// ---- programs and chunks ----------------------------------------------------------------------
+
+void KvVst::setProgram(int32_t program) {
+    if (program < 0 || program >= numPrograms) return;
+    curProgram = program;
+    if (patch_) patch_->SetCurrentProgram(program);
+}
+
+void KvVst::setProgramName(char* name) {
+    if (!name || !patch_) return;
+    patch_->SetProgramName(curProgram, std::string(name, strnlen(name, kVstMaxProgNameLen)));
+}
+
+void KvVst::getProgramName(char* name) {
+    copy_host_text(name, patch_ ? patch_->GetProgramName(curProgram) : std::string(), kVstMaxProgNameLen - 1);
+}
+
+bool KvVst::getProgramNameIndexed(int32_t category, int32_t index, char* text) {
+    if (!patch_ || index < 0 || index >= numPrograms) {
+        copy_host_text(text, std::string(), 0);
+        return false;
+    }
+    copy_host_text(text, patch_->GetProgramName(index), kVstMaxProgNameLen - 1);
+    return true;
+}
+
+bool KvVst::copyProgram(int32_t destination) {
+    if (!patch_ || destination < 0 || destination >= numPrograms) return false;
+    patch_->CopyProgram(destination, destination);
+    return true;
+}
+
+int32_t KvVst::getChunk(void** data, bool is_preset) {
+    if (!data) return 0;
+    *data = nullptr;
+    return patch_ ? patch_->GetChunk(data, is_preset) : 0;
+}
+
+int32_t KvVst::setChunk(void* data, int32_t size, bool is_preset) {
+    if (!patch_ || !data || size <= 0) return 0;
+    return patch_->SetChunk(data, size, is_preset);
+}
+
+void KvVst::OnValueChanged() {
+    generic_parameter* p = GetParameter();
+    if (!p) return;
+    const int32_t program = static_cast<int32_t>(std::strtol(p->GetValueText().c_str(), nullptr, 10));
+    if (program == curProgram) return;
+    setProgram(program);
+    callHost(audioMasterUpdateDisplay);
+}
+
+// ---- names and capabilities -------------------------------------------------------------------
+
+bool KvVst::getOutputProperties(int32_t index, VstPinProperties* properties) {
+    if (!properties) return false;
+    std::memset(properties, 0, sizeof *properties);
+    std::string name;
+    if (!patch_ || index < 0 || !patch_->AudioOutputPinName(index, name)) return false;
+    properties->flags = kVstPinIsActive;
+    kv_plugin_document* doc = app_.GetDocument();
+    const int32_t outputs = cEffect.numOutputs;
+    if (doc && outputs >= 2 && outputs % 2 == 0 && (doc->GetPluginFlags() & 2))
+        properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    copy_host_text(properties->label, name, kVstMaxLabelLen - 1);
+    copy_host_text(properties->shortLabel, name, kVstMaxShortLabelLen - 1);
+    return true;
+}
+
+bool KvVst::getEffectName(char* text) {
+    copy_host_text(text, patch_ ? patch_->GetName() : std::string(), kVstMaxEffectNameLen - 1);
+    return true;
+}
+
+bool KvVst::getVendorString(char* text) {
+    copy_host_text(text, app_.GetVendorString(), kVstMaxVendorStrLen - 1);
+    return true;
+}
+
+bool KvVst::getProductString(char* text) {
+    kv_plugin_document* doc = app_.GetDocument();
+    copy_host_text(text, doc ? doc->GetProductText() : std::string(), kVstMaxProductStrLen - 1);
+    return true;
+}
+
+int32_t KvVst::canDo(char* text) {
+    if (!text || !patch_) return 0;
+    if (std::strcmp(text, "receiveVstMidiEvent") == 0) return patch_->FindMidiInputPlug() ? 1 : -1;
+    if (std::strcmp(text, "sendVstMidiEvent") == 0) return patch_->FindMidiOutputPlug() ? 1 : -1;
+    return 0;
+}
+
+int32_t KvVst::processEvents(VstEvents* events) {
+    pending_events_ = events;
+    return 1;
+}
+
+int32_t KvVst::fxIdle() {
+    if (kv_vst_editor* e = vst_editor(); e && !e->is_view_open()) app_.OnIdle();
+    return 1;
+}
+
+// ---- engine start and stop --------------------------------------------------------------------
+
+void KvVst::wait_for_audio_call() {
+    running_.store(0);
+    while (in_process_.load()) std::this_thread::yield();
+}
+
+void KvVst::setSampleRate(float rate) {
+    if (rate == sampleRate) return;
+    sampleRate = rate;
+    if (running_.load()) {
+        suspend();
+        resume();
+    }
+}
+
+void KvVst::resume() {
+    wait_for_audio_call();
+    app_.SetSampleRate(getSampleRate());
+    pending_events_ = nullptr;
+    kv_plugin_document* doc = app_.GetDocument();
+    if (patch_ && patch_->FindMidiInputPlug()) wantEvents(1);
+    if (doc) app_.StartEngine(doc->TopContainer());
+    needIdle();
+    replacing_.store(1);
+    running_.store(1);
+}
+
+void KvVst::suspend() {
+    wait_for_audio_call();
+    app_.CloseEngine();
+}
+
+// ---- audio ------------------------------------------------------------------------------------
+
+void KvVst::process(float** inputs, float** outputs, int32_t frames) {
+    replacing_.store(0);
+    run_block(inputs, outputs, frames, false);
+}
+
+void KvVst::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    run_block(inputs, outputs, frames, true);
+}
+
+void KvVst::run_block(float** inputs, float** outputs, int32_t n, bool replacing_call) {
+    in_process_scope scope(in_process_);
+    KvAudioMaster* master = app_.engine_master();
+    if (!running_.load() || !vst_in_ || !vst_out_ || !master || n <= 0) {
+        // Nothing runs: a replacing call still owes the host its outputs.
+        if (replacing_call && outputs && n > 0)
+            for (int32_t c = 0; c < cEffect.numOutputs; ++c)
+                if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(n));
+        pending_events_ = nullptr;
+        return;
+    }
+    vst_out_->set_host_buffers(outputs);
+    vst_in_->set_host_buffers(inputs);
+    if (VstEvents* events = pending_events_) {
+        midi_output& ring = vst_in_->host_midi_ring();
+        const uint32_t clock = vst_in_->host_clock();
+        for (int32_t i = 0; i < events->numEvents; ++i) {
+            VstEvent* e = vst_event_list(events)[i];
+            if (!e || e->type != kVstMidiType) continue;
+            auto* m = reinterpret_cast<VstMidiEvent*>(e);
+            if (m->deltaFrames <= 0) m->deltaFrames = 0;
+            const auto b = [m](int k) { return static_cast<uint32_t>(static_cast<unsigned char>(m->midiData[k])); };
+            MidiEvent me{};
+            me.time_stamp = clock + static_cast<uint32_t>(m->deltaFrames);
+            me.reserved = 0;
+            me.word = b(0) + b(1) * 256u + b(2) * 65536u;
+            // A full ring drops (and counts) the rest of the block.
+            if (!ring.push(me)) break;
+        }
+        vst_in_->wake_midi_downstream();
+    }
+    master->run_sub_blocks(n);
+    pending_events_ = nullptr;
+    midi_input& reader = vst_out_->host_midi_reader();
+    if (!reader.is_empty()) {
+        send_midi_to_host(reader, vst_out_->host_clock() - static_cast<uint32_t>(n), n);
+        sendVstEventsToHost(outgoing_midi_.events());
+    }
+}
+
+void KvVst::send_midi_to_host(midi_input& reader, uint32_t block_start, int32_t n) {
+    outgoing_midi_.clear();
+    while (!reader.is_empty()) {
+        const MidiEvent e = reader.peek();
+        const int32_t d = static_cast<int32_t>(e.time_stamp - block_start);
+        if (d >= n) break;
+        const uint32_t status = e.word & 0xFF;
+        const uint32_t data1 = (e.word >> 8) & 0xFF;
+        uint32_t data2 = (e.word >> 16) & 0xFF;
+        if ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) data2 = 0xFF;
+        reader.pop();
+        auto* r = new VstMidiEvent{};
+        r->type = kVstMidiType;
+        r->byteSize = 24;
+        r->deltaFrames = d >= 0 ? d : 0;
+        r->midiData[0] = static_cast<char>(status);
+        r->midiData[1] = static_cast<char>(data1);
+        r->midiData[2] = static_cast<char>(data2);
+        outgoing_midi_.append(r);
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The plug-in object the host talks to: publishes the patch's parameters
+// and programs, turns host audio and MIDI into engine input, runs the
+// engine master once per host block and returns audio and MIDI.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/param_watcher.h"
+#include "engine/vst_event_block.h"
+#include "platform/vst2/audio_effect_x.h"
+#include "plugin/kelvortan_app_vst.h"
+#include "plugin/vst_host_ports.h"
+
+class generic_parameter;
+class kv_patch_container;
+class kv_vst_editor;
+class midi_input;
+class param_info;
+
+class KvVst : public AudioEffectX, public ParamWatcher, public vst_host_io_owner {
+public:
+    // Start-up problems set *failed; the caller then deletes the object.
+    KvVst(audioMasterCallback host, bool* failed);
+    ~KvVst() override;
+
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t getChunk(void** data, bool is_preset) override;
+    int32_t setChunk(void* data, int32_t size, bool is_preset) override;
+    void setSampleRate(float rate) override;
+    void suspend() override;
+    void resume() override;
+    int32_t processEvents(VstEvents* events) override;
+    bool canParameterBeAutomated(int32_t index) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool copyProgram(int32_t destination) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override { return 1; }
+    int32_t canDo(char* text) override;
+    int32_t fxIdle() override;
+
+    // The "Program" parameter of the patch changed.
+    void OnValueChanged() override;
+
+    // The parameter of host parameter index; out of range: that of host
+    // parameter 0, or null without host parameters.
+    generic_parameter* get_document_parameter(int32_t index);
+    // Audio thread, at the start of a block: dirty host values into the
+    // engine.
+    void apply_host_parameters();
+    // GUI thread, at idle: host values the engine did not take, and those
+    // set from other threads while no engine ran, into the document.
+    void apply_idle_host_parameters();
+
+    // vst_host_io_owner
+    void set_vst_input(vst_input_port* port) override { vst_in_ = port; }
+    void set_vst_output(vst_output_port* port) override { vst_out_ = port; }
+    bool is_replacing() const override { return replacing_.load() != 0; }
+
+    CKelvortanAppVST& application() { return app_; }
+    kv_patch_container* patch_container() const { return patch_; }
+    kv_vst_editor* vst_editor() const;
+    param_info* host_parameter(int32_t index) const;
+    bool is_running() const { return running_.load() != 0; }
+    // The records last sent to the host.
+    VstEventBlock& outgoing_midi() { return outgoing_midi_; }
+
+    void send_midi_to_host(midi_input& reader, uint32_t block_start, int32_t n);
+
+private:
+    bool in_range(int32_t index) const;
+    void run_block(float** inputs, float** outputs, int32_t frames, bool replacing_call);
+    void wait_for_audio_call();
+
+    vst_input_port* vst_in_ = nullptr;
+    vst_output_port* vst_out_ = nullptr;
+    CKelvortanAppVST app_;
+    kv_patch_container* patch_ = nullptr;
+    VstEvents* pending_events_ = nullptr;
+    std::atomic<uint8_t> running_{0};
+    std::atomic<uint8_t> in_process_{0};
+    std::atomic<uint8_t> replacing_{1};
+    std::vector<param_info*> params_;
+    VstEventBlock outgoing_midi_;
+};
+
+// Copies at most `max_chars` characters of `text` into `dst` and ends it.
+void copy_host_text(char* dst, const std::string& text, size_t max_chars);
