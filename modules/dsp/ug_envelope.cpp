@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-ug_envelope::ug_envelope() = default;
+// Pin-defined envelopes keep their settings across program changes.
+ug_envelope::ug_envelope() { ignore_program_change_ = 1; }
 
 int ug_envelope::slot() const { return std::clamp(static_cast<int>(current_), 0, kMaxSegments - 1); }
 

@@ -34,7 +34,7 @@ int32_t pin_index(ug_base* u, const char* name) {
 }  // namespace
 
 void ug_envelope_base::open() {
-    ug_base::open();
+    ug_control::open();
     if (container_)
         if (note_source* ns = container_->voice_note_source(voice_index_)) ns->add_envelope(this);
     increment_ = 0.0f;
@@ -64,7 +64,7 @@ void ug_envelope_base::handle_event(ug_event* e) {
         fast_release();
         return;
     }
-    ug_base::handle_event(e);
+    ug_control::handle_event(e);
 }
 
 // ---- segment decisions ----------------------------------------------------------

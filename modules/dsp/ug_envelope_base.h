@@ -11,7 +11,7 @@
 // clock back when the block is done.
 #include <cstdint>
 
-#include "engine/ug_base.h"
+#include "engine/ug_control.h"
 
 // Level change per sample of a full 0 to 10 V ramp at rate r (engine units):
 // the ramp takes 2^(10 r - 20/3) seconds.
@@ -21,7 +21,7 @@ double envelope_rate_increment(float rate, double sample_rate);
 // a non-finite quotient or one below 2 gives 1.
 int32_t envelope_ramp_length(double distance, double increment);
 
-class ug_envelope_base : public ug_base {
+class ug_envelope_base : public ug_control {
 public:
     using segment_routine = void (ug_envelope_base::*)(int offset, int count);
     // Fast release: the level falls by this share of itself per sample, so
@@ -31,8 +31,10 @@ public:
 
     ug_envelope_base();
 
+    // Event type 9 (fast release) here; every other event to ug_control.
     void handle_event(ug_event* e) override;
     void resume() override;
+    // ug_control's open, then the note source, the pins and the first segment.
     void open() override;
 
     // Sets increment, length, target and segment routine of the current

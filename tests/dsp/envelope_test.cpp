@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp_support.h"
+#include "engine/controller_lists.h"
 #include "engine/note_source.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
@@ -406,6 +407,93 @@ TEST(Envelope, RegistersWithTheVoiceNoteSource) {
     other->set_voice_index(1);
     for (ug_base* u : box.units) u->open();
     EXPECT_EQ(box.source.envelopes, (std::vector<ug_base*>{adsr, stage}));
+}
+
+namespace {
+// An ADSR that records what the controllable base hands on.
+class RecordingAdsr : public ug_adsr {
+public:
+    ug_base* create() override { return new RecordingAdsr(); }
+    void recall_value(int32_t program, bool transmit) override { recalls.emplace_back(program, transmit); }
+    bool set_normalised(float value) override {
+        values.push_back(value);
+        return false;
+    }
+    void set_controller(int16_t id) { controller_id_ = id; }
+    void follow_programs() { ignore_program_change_ = 0; }
+    std::vector<std::pair<int32_t, bool>> recalls;
+    std::vector<float> values;
+};
+
+// A program owner with controller lists.
+class ControllerOwner : public TestContainer {
+public:
+    using TestContainer::TestContainer;
+    controller_lists* get_controller_lists() override { return &lists; }
+    controller_lists lists;
+};
+
+// Gate high from 0 to 14000 (every segment reaches its target), with
+// program changes queued at the samples given.
+template <class Env>
+std::vector<float> run_with_program_changes(std::vector<uint32_t> times) {
+    EnvRig<Env> t;
+    t.feed(0, static_gate(0, 14000));
+    t.open();
+    for (uint32_t time : times) t.env->queue_program_change(time, 5);
+    if (!times.empty()) t.env->on_program_change(0, 6);
+    std::vector<float> out;
+    t.run_to(out, 26500);
+    return out;
+}
+}  // namespace
+
+// "ADSR" and "8 Stage Env" ignore program changes: the output is the same
+// sample for sample, and no value is recalled.
+TEST(Envelope, ProgramChangesLeaveTheEnvelopeAlone) {
+    EXPECT_TRUE(ug_adsr().ignores_program_change());
+    EXPECT_TRUE(ug_8_stage().ignores_program_change());
+    const std::vector<uint32_t> times = {0, 200, 1000, 5000, 7000, 13500, 15000, 20000, 24000};
+    EXPECT_EQ(run_with_program_changes<ug_adsr>(times), run_with_program_changes<ug_adsr>({}));
+    EXPECT_EQ(run_with_program_changes<ug_8_stage>(times), run_with_program_changes<ug_8_stage>({}));
+    EnvRig<RecordingAdsr> t;
+    t.open();
+    t.env->queue_program_change(10, 3);
+    t.env->on_program_change(0, 4);
+    t.run(4);
+    EXPECT_TRUE(t.env->recalls.empty());
+}
+
+// Every event but the fast release goes on to the controllable base: a
+// controller reaches an envelope listed under its number, panel messages
+// recall, and a program change does once the envelope follows programs.
+TEST(Envelope, OtherEventsReachTheControlBase) {
+    EnvRig<RecordingAdsr> t;
+    ControllerOwner owner(&t.rig.master);
+    t.env->set_program_owner(&owner);
+    t.env->set_controller(7);
+    t.open();
+    ASSERT_EQ(owner.lists.first(7), t.env);
+    EXPECT_EQ(owner.lists.count(7), 1);
+    std::vector<float> out;
+    t.run_to(out, 6400);
+    ASSERT_FALSE(t.awake()) << "asleep in the hold";
+    const uint32_t now = t.rig.master.master_clock();
+    owner.lists.dispatch(now + 3, 7, controller_lists::kNoneSelected, controller_lists::kNoneSelected, 0.25f);
+    t.env->queue_event(new ug_event(now + 5, UET_UI_NOTIFY, 2, 0), true);
+    t.env->follow_programs();
+    t.env->queue_program_change(now + 7, 9);
+    const auto more = t.run(2);
+    EXPECT_EQ(t.env->values, std::vector<float>{0.25f});
+    EXPECT_EQ(t.env->recalls, (std::vector<std::pair<int32_t, bool>>{{-1, false}, {9, false}}));
+    for (float x : more) ASSERT_EQ(x, kSustain) << "the hold goes on";
+    // The fast release stays with the envelope.
+    t.fast_release_at(t.rig.master.master_clock() + 1);
+    const auto released = t.run(1);
+    EXPECT_GT(released[13], 0.0f);
+    EXPECT_EQ(released[14], 0.0f);
+    EXPECT_EQ(t.env->values.size(), 1u);
+    EXPECT_EQ(t.env->recalls.size(), 2u);
 }
 
 // ---- 8 Stage Env -------------------------------------------------------------
