@@ -8,4 +8,7 @@ public:
     // True when the container clones voices 1 to polyphony - 1 from voice 0
     // ahead of time; false when every drum output group gets a fixed voice.
     virtual bool uses_cloned_voices() = 0;
+    // A drum-style note source gives each wired output group its own voice
+    // number, sent downstream (propagate_voice_down).
+    virtual void assign_voices() {}
 };
