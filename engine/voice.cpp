@@ -18,11 +18,12 @@ bool is_note_source(ug_base* u) { return dynamic_cast<note_source*>(u) != nullpt
 // ---- Voice --------------------------------------------------------------------
 
 void Voice::add_ug(ug_base* u) {
+    // Held first, so that the container deletes it also when the build fails.
+    ugs.push_back(u);
     if (is_note_source(u)) {
         if (note_source && note_source != u) throw KvException(KvException::kNoteSources, u, note_source, kSeveralNoteSources);
         note_source = u;
     }
-    ugs.push_back(u);
 }
 
 void Voice::remove_ug(ug_base* u) {

@@ -3,11 +3,15 @@
 // this build is not registered and loads as an inert module.
 #include "document/cug.h"
 #include "document/module_registry.h"
+#include "engine/ug_adder.h"
 #include "modules/dsp/ug_oscillator2.h"
 
 namespace {
 
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
+
+const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
+                                        518, 324);
 
 }  // namespace
