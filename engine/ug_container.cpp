@@ -471,6 +471,10 @@ void ug_container::clone_voice_0_into(Voice* v) {
     ug_clone_map map;
     for (const two_ugs& p : pairs) map[p.prototype] = p.clone;
     for (const two_ugs& p : pairs) p.clone->rebuild_clone_connections(p.prototype, map);
+    if (ug_voice_monitor* m = voice(0)->monitor) {
+        auto it = map.find(m);
+        if (it != map.end()) v->monitor = static_cast<ug_voice_monitor*>(it->second);
+    }
 }
 
 // ---- MIDI controllers ------------------------------------------------------------------------------
