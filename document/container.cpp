@@ -9,7 +9,7 @@
 #include "document/load_version.h"
 #include "document/message_box.h"
 #include "document/module_info.h"
-#include "document/module_registry.h"
+#include "document/module_type_resolver.h"
 #include "document/parameter_cug_xtra.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
@@ -143,7 +143,7 @@ std::vector<CUG*> CContainer::ModuleChildren() const {
 CUG* CContainer::GetIOModule() {
     for (CUG* m : ModuleChildren())
         if (m->GetTypeFlags() & MF_IO_MODULE) return m;
-    auto* io = dynamic_cast<CUG*>(GetModuleRegistry().CreateModule("IO Mod"));
+    auto* io = dynamic_cast<CUG*>(CDocOb::CreateByTypeName("IO Mod"));
     if (!io) return nullptr;
     AddChild(io);
     const KvRect r = io->GetRect(VIEW_STRUCTURE);
@@ -158,7 +158,7 @@ CLine2* CContainer::CreateWire(CPlug2* from, CPlug2* to) {
 }
 
 bool CContainer::HasPatchSelectChild() const {
-    Module_Info* ps = GetModuleRegistry().FindModule(kPatchSelect);
+    Module_Info* ps = find_module_type(kPatchSelect);
     if (!ps) return false;
     for (CDocOb* c : children_)
         if (c->GetType() == ps) return true;
@@ -355,7 +355,9 @@ void CContainer::Serialize(CArchive& ar) {
     if (ar.IsStoring()) throw_archive_error(CArchiveException::writeOnly);
     CUG_with_patches::Serialize(ar);
     const int32_t v = get_load_version();
-    const uint32_t n = ar.ReadCount();
+    // Old files store the children as a counted list, newer ones with a
+    // 32-bit count.
+    const uint32_t n = v < 10 ? ar.ReadCount() : ar.ReadDWord();
     for (uint32_t i = 0; i < n; ++i) {
         bool created = false;
         CObject* o = ar.ReadObject(nullptr, &created);
@@ -390,7 +392,7 @@ void CContainer::Serialize(CArchive& ar) {
     }
     if (v > 94950) spare_hidden_ = ar.ReadByte() != 0 ? 1 : 0;
     if (v < 94811) {
-        if (Module_Info* t = GetModuleRegistry().FindModule("Container")) {
+        if (Module_Info* t = find_module_type("Container")) {
             SetType(t);
             ValidateLoadedType();
         }
@@ -408,7 +410,16 @@ void CContainer::AfterLoad() {
 
 ug_base* CContainer::CreateEngineObject() {
     ug_base* u = CUG::CreateEngineObject();
-    if (auto* c = dynamic_cast<ug_container*>(u)) BuildEngineChildren(c);
+    auto* c = dynamic_cast<ug_container*>(u);
+    if (!c) return u;
+    try {
+        BuildEngineChildren(c);
+    } catch (...) {
+        // The container's unit holds what was built so far.
+        ForgetEngineObject();
+        delete u;
+        throw;
+    }
     return u;
 }
 
