@@ -58,3 +58,14 @@ std::string path_combine(const std::string& folder, const std::string& name) {
     const size_t skip = (!name.empty() && is_path_separator(name[0])) ? 1 : 0;
     return out + name.substr(skip);
 }
+
+std::string host_path(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    std::string out = path;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+#endif
+}

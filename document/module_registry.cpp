@@ -149,6 +149,10 @@ const FileType& ModuleRegistry::FolderForExtension(const std::string& extension)
     return file_types_[0];
 }
 
+FileType& ModuleRegistry::FolderForExtension(const std::string& extension) {
+    return const_cast<FileType&>(static_cast<const ModuleRegistry&>(*this).FolderForExtension(extension));
+}
+
 // ---- module files ---------------------------------------------------------------
 
 void ModuleRegistry::AddModuleFile(const std::string& category, const std::string& file_name,

@@ -93,6 +93,8 @@ public:
     std::string DefaultFolderFor(const std::string& extension) const;
     // The entry of that extension (any case), else entry 0.
     const FileType& FolderForExtension(const std::string& extension) const;
+    // The same entry, to remember the folder a file dialog ended in.
+    FileType& FolderForExtension(const std::string& extension);
     // The plug-in file whose folder and title the default folders use; set
     // by the application at start-up.
     void SetPluginFilePath(const std::string& path) { plugin_path_ = path; }

@@ -26,6 +26,8 @@ enum NotifyCode : int32_t {
     NC_WIRE_HIGHLIGHT = 36,     // null
     NC_CHOICES = 37,            // null
     NC_EDITABLE = 38,           // null
+    NC_TABBOX_DELETED = 43,     // null; a tabbed box is being deleted
+    NC_SUB_PANEL = 48,          // the sub panel whose target or scroll mode changed
 };
 
 // Codes a pin sends upstream to the module that feeds it (never through a

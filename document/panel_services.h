@@ -7,7 +7,10 @@
 
 class CDocOb;
 class CLine2;
+class CPanelBox2;
 class CPlug2;
+class CPortal;
+class CTabBox;
 class CUG;
 class CVisualOb;
 class generic_parameter;
@@ -34,6 +37,12 @@ public:
     virtual CVisualOb* CreatePinLabel(CPlug2& pin) { return nullptr; }
     // The wire's line in the structure view between its pins' points.
     virtual CVisualOb* CreateWireLine(CLine2& wire) { return nullptr; }
+
+    // The panel visuals of the panel-only objects: the titled frame of a
+    // panel group, the window onto a sub panel's target, the tabbed box.
+    virtual CVisualOb* CreatePanelBoxWnd(CPanelBox2& box) { return nullptr; }
+    virtual CVisualOb* CreatePortalWnd(CPortal& portal) { return nullptr; }
+    virtual CVisualOb* CreateTabBoxWnd(CTabBox& box) { return nullptr; }
 };
 
 // The installed implementation, or null. Not owned.

@@ -8,6 +8,7 @@
 #include "platform/vst2/vst2_time_info.h"
 
 class CUG;
+class host_io_port;
 class lookup_table_registry;
 
 class engine_application {
@@ -25,4 +26,7 @@ public:
     virtual lookup_table_registry& shared_tables() = 0;
     // The host's time information for the request flags, or null.
     virtual const VstTimeInfo* get_host_time_info(int32_t filter) = 0;
+    // The plug-in object's side of the host input and output modules, or
+    // null when no plug-in object runs this engine.
+    virtual host_io_port* host_io() { return nullptr; }
 };

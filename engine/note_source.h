@@ -2,6 +2,8 @@
 // What the engine asks of a note source (the module that turns MIDI into the
 // notes of a polyphonic container's voices).
 
+class ug_base;
+
 class note_source {
 public:
     virtual ~note_source() = default;
@@ -11,4 +13,7 @@ public:
     // A drum-style note source gives each wired output group its own voice
     // number, sent downstream (propagate_voice_down).
     virtual void assign_voices() {}
+    // Appends an envelope of this voice to the list that gets a fast
+    // release (event type 9) when the voice is stolen; no duplicate test.
+    virtual void add_envelope(ug_base* envelope) = 0;
 };

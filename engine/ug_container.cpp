@@ -9,8 +9,9 @@
 #include "engine/input_array.h"
 #include "engine/kv_audio_master.h"
 #include "engine/kv_exception.h"
-#include "engine/midi_controllable.h"
+#include "engine/controller_sender.h"
 #include "engine/note_source.h"
+#include "engine/ug_control.h"
 #include "engine/ug_adder.h"
 #include "engine/ug_adder_midi.h"
 #include "engine/ug_voice_monitor.h"
@@ -153,6 +154,11 @@ void ug_container::add_unit_generator(ug_base* unit) { add_to_voice(voices_.back
 void ug_container::add_to_voice(Voice* v, ug_base* unit) {
     unit->set_container(this);
     v->add_ug(unit);
+}
+
+note_source* ug_container::voice_note_source(int32_t index) {
+    Voice* v = voice_at(index);
+    return v ? as_note_source(v->note_source) : nullptr;
 }
 
 Voice* ug_container::voice_at(int32_t index) {
@@ -479,46 +485,13 @@ void ug_container::clone_voice_0_into(Voice* v) {
 
 // ---- MIDI controllers ------------------------------------------------------------------------------
 
-void ug_container::add_midi_control(ug_base* control) {
-    auto* mc = dynamic_cast<midi_controllable*>(control);
-    if (!mc) return;
-    int32_t n = mc->midi_controller_number();
-    if (n < 0 || n >= kControllerCount) return;
-    if (n == 99 || n == 101) n = 6;
-    controllers_[static_cast<size_t>(n)].push_back(control);
+void ug_container::dispatch_midi_controller(uint32_t time, int32_t controller, uint16_t rpn, uint16_t nrpn,
+                                            float value) {
+    if (automation_) lists_.dispatch(time, controller, rpn, nrpn, value);
 }
 
-void ug_container::register_controller(ug_base* control) {
-    for (auto& list : controllers_) {
-        auto it = std::find(list.begin(), list.end(), control);
-        if (it != list.end()) {
-            list.erase(it);
-            break;
-        }
-    }
-    add_midi_control(control);
-}
-
-void ug_container::dispatch_midi_controller(uint32_t time, int32_t controller, int32_t rpn, int32_t nrpn,
-                                            int32_t value) {
-    if (!automation_ || controller < 0 || controller >= kControllerCount) return;
-    for (ug_base* u : controllers_[static_cast<size_t>(controller)]) {
-        auto* mc = dynamic_cast<midi_controllable*>(u);
-        if (!mc) continue;
-        const int32_t listens = mc->midi_controller_number();
-        if (listens == 99 && mc->nrpn_number() != nrpn) continue;
-        if (listens == 101 && mc->nrpn_number() != rpn) continue;
-        ug_event_pool* pool = event_pool();
-        ug_event* e = pool ? pool->take(time, UET_MIDI_CONTROLLER, controller, value)
-                           : new ug_event(time, UET_MIDI_CONTROLLER, controller, value);
-        u->queue_event(e, true);
-    }
-}
-
-void ug_container::transmit_controller(uint32_t time, ug_base* control) {
-    if (!automator_ || !automation_) return;
-    auto* out = dynamic_cast<controller_sender*>(automator_out_);
-    auto* mc = dynamic_cast<midi_controllable*>(control);
-    if (!out || !mc) return;
-    out->send_controller(time, mc->midi_controller_number(), mc->nrpn_number(), mc->normalised_value());
+void ug_container::transmit_controller(uint32_t time, ug_control* control) {
+    if (!automator_ || !automation_ || !control) return;
+    if (auto* out = dynamic_cast<controller_sender*>(automator_out_))
+        out->send_controller(time, control->get_controller_id(), control->get_nrpn(), control->get_normalised());
 }

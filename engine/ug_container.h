@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "engine/container_services.h"
+#include "engine/controller_lists.h"
 #include "engine/ug_base.h"
 #include "engine/ug_lookup_list.h"
 #include "engine/voice.h"
 
 class ug_container : public VoiceList, public ug_base, public ug_container_services {
 public:
-    static constexpr int kControllerCount = 128;
-
     ug_container();
     ~ug_container() override;
 
@@ -36,6 +35,7 @@ public:
     // Into the current last voice; the container owns it from then on.
     void add_unit_generator(ug_base* unit) override;
     void add_to_voice(Voice* voice, ug_base* unit);
+    note_source* voice_note_source(int32_t index) override;
 
     // ---- build passes, run on the root in this order
     void finish_build();
@@ -44,10 +44,14 @@ public:
     void clone_voices();
 
     // ---- MIDI controllers
-    void add_midi_control(ug_base* control);
-    void register_controller(ug_base* control);
-    void dispatch_midi_controller(uint32_t time, int32_t controller, int32_t rpn, int32_t nrpn, int32_t value);
-    void transmit_controller(uint32_t time, ug_base* control);
+    void add_midi_control(ug_control* control) { lists_.add_midi_control(control); }
+    void register_controller(ug_control* control) { lists_.register_controller(control); }
+    controller_lists* get_controller_lists() override { return &lists_; }
+    // Only while MIDI automation is on: a controller event for every control
+    // listening to that controller (and RPN or NRPN number).
+    void dispatch_midi_controller(uint32_t time, int32_t controller, uint16_t rpn, uint16_t nrpn, float value);
+    // Through the "MIDI Automator" output, when there is one and automation is on.
+    void transmit_controller(uint32_t time, ug_control* control) override;
     void set_midi_automator(ug_base* automator, ug_base* output) {
         automator_ = automator;
         automator_out_ = output;
@@ -56,9 +60,6 @@ public:
     ug_base* midi_automator_output() const { return automator_out_; }
     bool midi_automation_enabled() const { return automation_ != 0; }
     void set_midi_automation(bool on) { automation_ = on ? 1 : 0; }
-    const std::vector<ug_base*>& controls_of(int controller) const {
-        return controllers_[static_cast<size_t>(controller)];
-    }
 
 protected:
     Voice* add_voice_on_demand() override;
@@ -73,7 +74,7 @@ private:
 
     ug_base* automator_ = nullptr;
     ug_base* automator_out_ = nullptr;
-    std::vector<ug_base*> controllers_[kControllerCount];
+    controller_lists lists_;
     uint8_t automation_ = 0;
     int16_t show_controls_ = 0;
 };

@@ -12,6 +12,14 @@
 #include "engine/ug_adder_midi.h"
 #include "engine/ug_container.h"
 #include "engine/ug_voice_monitor.h"
+#include "modules/dsp/ug_8_stage.h"
+#include "modules/dsp/ug_adsr.h"
+#include "engine/ug_io_mod.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
+#include "document/panel_box.h"
+#include "document/portal.h"
+#include "document/tab_box.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
 #include "modules/dsp/ug_cross_fade.h"
@@ -21,17 +29,21 @@
 namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
+    {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
+    {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
+    {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
@@ -43,6 +55,10 @@ constexpr BuiltInModuleRow kRows[] = {
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
+    {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
+    {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
+    {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
+    {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},
     {105, "Denormal Detector", 0x100, document_of<CUG>, engine_of<ug_denormal_detect>},
     {106, "Multiply", 0x100, document_of<CUG>, engine_of<ug_math_mult>},

@@ -4,12 +4,15 @@
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "engine/ug_adder.h"
+#include "engine/ug_soundcard.h"
 #include "modules/dsp/ug_oscillator2.h"
 
 namespace {
 
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
+const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);
+const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, engine_of<ug_soundcard_out>, 515, 323);
 
 const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
                                         518, 324);

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "document/archive/collections.h"
+#include "document/cug.h"
+#include "document/line.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -270,6 +272,10 @@ TEST(Archive, RefusalsWithCauses) {
              b.count(1).word(0x8002);  // index 2 is the list object
          },
          nullptr, CArchiveException::badClass},
+        {"module document at schema 2", [](ArchiveBuilder& b) { b.object("CUG", 2); }, KV_CLASS(CUG),
+         CArchiveException::badSchema},
+        {"wire where a module is expected", [](ArchiveBuilder& b) { b.object("CLine2"); }, KV_CLASS(CUG),
+         CArchiveException::badClass},
         {"abstract root class", [](ArchiveBuilder& b) { b.object("CObject", 0xFFFF); }, nullptr,
          CArchiveException::badClass},
     };

@@ -145,11 +145,12 @@ TEST(ContainerDocument, InsertChildRefusesOwnedObjectsItselfAndAncestors) {
     auto* mid = static_cast<CContainer*>(top->AddChild(types.make<CContainer>("Container")));
     ASSERT_TRUE(mid);
     std::unique_ptr<CUG> loose(types.make("Test Gain"));
+    const size_t top_children = top->children().size();
     EXPECT_EQ(mid->AddChild(top.get()), nullptr) << "an ancestor";
     EXPECT_EQ(mid->AddChild(mid), nullptr) << "itself";
     ASSERT_EQ(mid->AddChild(loose.get()), loose.get());
     EXPECT_EQ(top->AddChild(loose.get()), nullptr) << "it has a parent";
-    EXPECT_EQ(top->children().size(), 1u);
+    EXPECT_EQ(top->children().size(), top_children);
     mid->RemoveChild(loose.get());
     loose->SetParent(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "document/message_box.h"
 #include "document/module_container.h"
 #include "document/module_registry.h"
+#include "document/panel_object.h"
 #include "document/module_type_resolver.h"
 
 namespace doc_test {
@@ -90,9 +91,10 @@ public:
 };
 
 // A container document: owns its children (modules at the front, wires at
-// the end), makes wires, finds or makes its IO module, and reads a 32-bit
-// count of child references after its module part.
-class TestContainerDoc : public CUG, public ModuleContainer {
+// the end), makes wires, finds or makes its IO module, lists its children
+// to panel objects, and reads a 32-bit count of child references after its
+// module part.
+class TestContainerDoc : public CUG, public ModuleContainer, public PanelObjectParent {
     KV_DECLARE_SERIAL(TestContainerDoc)
 public:
     explicit TestContainerDoc(Module_Info* type = nullptr) : CUG(type) {}
@@ -107,6 +109,7 @@ public:
     CDocOb* AddChild(CDocOb* child);
     CLine2* CreateWire(CPlug2* from, CPlug2* to) override;
     CUG* GetIOModule() override;
+    std::vector<CDocOb*> ChildObjects() override { return children; }
 
     std::vector<CDocOb*> children;
     DocumentLink* document = nullptr;

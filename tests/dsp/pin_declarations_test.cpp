@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "document/pin_types.h"
+#include "modules/dsp/ug_8_stage.h"
+#include "modules/dsp/ug_adsr.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
 #include "modules/dsp/ug_cross_fade.h"
@@ -177,5 +179,51 @@ TEST(PinDeclarations, GainModules) {
     for (const auto& [type, u] : types) {
         std::unique_ptr<ug_base> twin(u->create());
         EXPECT_EQ(typeid(*twin), typeid(*u)) << type;
+    }
+}
+
+TEST(PinDeclarations, Envelopes) {
+    const char* gate_help = "Triggers the Attack phase when greater then 0 V ";
+    const char* overall_help = "Controls the overall output level.  Handy for adding Velocity sensitivity";
+    ug_adsr adsr;
+    expect_pins(adsr,
+                {
+                    {"Gate", DR_IN, DT_FSAMPLE, "1", "", 0x1, gate_help},
+                    {"Attack", DR_IN, DT_FSAMPLE, "0", "", 0x1,
+                     "Controls the rate of the attack, 0 V is quickest, 10 V slowest"},
+                    {"Decay", DR_IN, DT_FSAMPLE, "5", "", 0x1, "The Decay rate"},
+                    {"Sustain", DR_IN, DT_FSAMPLE, "7", "", 0x1,
+                     "The 'hold' level, while the gate is high (key is down)"},
+                    {"Release", DR_IN, DT_FSAMPLE, "4", "", 0x1, "The Release rate"},
+                    {"Overall Level", DR_IN, DT_FSAMPLE, "10", "", 0x1, overall_help},
+                    {"Signal Out", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+                },
+                "ADSR");
+
+    const char* rates[] = {"2", "5", "6", "3", "6", "6", "6", "6"};
+    const char* levels[] = {"10", "6", "8", "2", "0", "0", "0", "0"};
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("Rate " + std::to_string(i));
+        names.push_back("Level " + std::to_string(i));
+    }
+    std::vector<Pin> pins = {{"Gate", DR_IN, DT_FSAMPLE, "1", "", 0x1, gate_help}};
+    for (int i = 0; i < 8; ++i) {
+        pins.push_back({names[2 * i].c_str(), DR_IN, DT_FSAMPLE, rates[i], "", 0x1,
+                        "Segment rate ( 0 - fastest, 10 - slowest )"});
+        pins.push_back({names[2 * i + 1].c_str(), DR_IN, DT_FSAMPLE, levels[i], "", 0x1, "End level    (0 - 10V)"});
+    }
+    pins.push_back({"Overall Level", DR_IN, DT_FSAMPLE, "10", "", 0x1, overall_help});
+    pins.push_back({"Signal Out", DR_OUT, DT_FSAMPLE, "0", "", 0, ""});
+    pins.push_back({"Sus Seg", DR_IN, DT_ENUM, "2", "None=10,0=0,1,2,3,4,5,6,7", 0,
+                    "Which segment to 'hold' at until key is released"});
+    pins.push_back({"End Seg", DR_IN, DT_ENUM, "4", "range 0,7", 0,
+                    "Which segment to stop at, subsequent segments are ignored."});
+    ug_8_stage stage;
+    expect_pins(stage, pins, "8 Stage Env");
+
+    for (ug_base* u : {static_cast<ug_base*>(&adsr), static_cast<ug_base*>(&stage)}) {
+        std::unique_ptr<ug_base> twin(u->create());
+        EXPECT_EQ(typeid(*twin), typeid(*u));
     }
 }

@@ -25,6 +25,7 @@ public:
     explicit TestNoteSource(std::vector<NoteRecord>* log = nullptr, bool cloned = true, bool silent_hold = false);
     ug_base* create() override { return new TestNoteSource(log_, cloned_, silent_hold_); }
     bool uses_cloned_voices() override { return cloned_; }
+    void add_envelope(ug_base* envelope) override { envelopes.push_back(envelope); }
     void declare_pins(InterfaceObjectArray& list) override;
     void handle_event(ug_event* e) override;
     void stream(int offset, int count);
@@ -33,6 +34,7 @@ public:
     float* gate_ = nullptr;
     float value_ = 0.0f;
     std::vector<NoteRecord>* log_;
+    std::vector<ug_base*> envelopes;
     bool cloned_;
     bool silent_hold_;
 };

@@ -65,6 +65,21 @@ std::vector<ArchiveBuilder> archive_seeds() {
         w.write(b, wire);
         out.push_back(b);
     }
+    // The panel objects: a tabbed box tagging a module, a panel group and a
+    // sub panel met inside its list.
+    {
+        PatchWriter w(GetModuleRegistry());
+        auto& m = w.module_without_pins("Group", 43);
+        auto& group = w.panel_box();
+        auto& portal = w.portal();
+        portal.target = "Synth";
+        auto& tabs = w.tab_box();
+        tabs.tag(m, 1).tag(group, 0).tag(portal, 2);
+        ArchiveBuilder b;
+        w.write(b, tabs);
+        w.write(b, m);
+        out.push_back(b);
+    }
     return out;
 }
 

@@ -120,6 +120,21 @@ PatchWriter::Module& PatchWriter::module_without_pins(const std::string& type_na
     return m;
 }
 
+PatchWriter::PanelBox& PatchWriter::panel_box() {
+    panel_boxes_.push_back(std::make_unique<PanelBox>());
+    return *panel_boxes_.back();
+}
+
+PatchWriter::Portal& PatchWriter::portal() {
+    portals_.push_back(std::make_unique<Portal>());
+    return *portals_.back();
+}
+
+PatchWriter::TabBox& PatchWriter::tab_box() {
+    tab_boxes_.push_back(std::make_unique<TabBox>());
+    return *tab_boxes_.back();
+}
+
 PatchWriter::Wire& PatchWriter::connect(Pin& a, Pin& b) {
     const bool a_first = a.direction != DR_IN && b.direction != DR_OUT;
     Wire& w = wire(a_first ? &a : &b, a_first ? &b : &a);
@@ -238,4 +253,45 @@ void PatchWriter::write(ArchiveBuilder& b, Wire& w) {
         write(b, *w.to);
     else
         b.null_ref();
+}
+
+void PatchWriter::write(ArchiveBuilder& b, PanelBox& box) {
+    if (write_ref(b, &box)) return;
+    written_[&box] = b.object("CPanelBox2");
+    if (b.file_version() > 40) b.doc_ob(DocObFields(box.type_name, box.legacy_id));
+    b.text(box.title);
+    b.rect(box.rect.left, box.rect.top, box.rect.right, box.rect.bottom);
+}
+
+void PatchWriter::write(ArchiveBuilder& b, Portal& portal) {
+    if (write_ref(b, &portal)) return;
+    written_[&portal] = b.object("CPortal");
+    b.doc_ob(DocObFields(portal.type_name, portal.legacy_id));
+    b.text(portal.target);
+    b.rect(portal.rect.left, portal.rect.top, portal.rect.right, portal.rect.bottom);
+    if (b.file_version() >= 68) b.i32(portal.scroll_mode);
+}
+
+void PatchWriter::write(ArchiveBuilder& b, TabBox& box) {
+    if (write_ref(b, &box)) return;
+    written_[&box] = b.object("CTabBox");
+    if (b.file_version() > 40) b.doc_ob(DocObFields(box.type_name, box.legacy_id));
+    b.text(box.tab_list);
+    b.rect(box.rect.left, box.rect.top, box.rect.right, box.rect.bottom);
+    for (TabBox::Tag& t : box.tags) {
+        if (t.foreign) {
+            t.foreign(b);
+            continue;
+        }
+        if (t.module)
+            write(b, *t.module);
+        else if (t.box)
+            write(b, *t.box);
+        else if (t.portal)
+            write(b, *t.portal);
+        else
+            continue;
+        b.i32(t.tab);
+    }
+    if (box.end_with_null) b.null_ref();
 }

@@ -19,7 +19,14 @@
 //   w.write(b, osc);
 //   w.write(b, gain);
 //   w.write(b, wire);  // a back reference: the pins wrote it already
+//
+// The panel-only objects (panel group, sub panel, tabbed box) are written
+// the same way; a tabbed box writes its tagged objects where it meets them:
+//   PatchWriter::TabBox& tabs = w.tab_box();
+//   tabs.tag(osc, 1);
+//   w.write(b, tabs);  // writes osc inside its list
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +108,48 @@ public:
                              int32_t datatype, const std::string& list = {}, bool relay = false);
     };
 
+    struct PanelBox {
+        std::string type_name = "Panel Group";
+        int32_t legacy_id = 35;
+        std::string title = "Group";
+        KvRect rect{0, 0, 200, 150};
+    };
+
+    struct Portal {
+        std::string type_name = "Sub Panel";
+        int32_t legacy_id = 102;
+        std::string target;
+        KvRect rect{0, 0, 200, 150};
+        int32_t scroll_mode = 0;  // stored from version 68 on
+    };
+
+    struct TabBox {
+        // One tagged object: a module, a panel object, or any other object
+        // written by `foreign` (stored without a tab index).
+        struct Tag {
+            Module* module = nullptr;
+            PanelBox* box = nullptr;
+            Portal* portal = nullptr;
+            std::function<void(ArchiveBuilder&)> foreign;
+            int32_t tab = 0;
+        };
+        std::string type_name = "Tabbed Box";
+        int32_t legacy_id = 97;
+        std::string tab_list = "TAB1,TAB2";
+        KvRect rect{0, 0, 200, 150};
+        std::vector<Tag> tags;
+        bool end_with_null = true;  // false: the list runs to the end of the data
+
+        TabBox& tag(Module& m, int32_t tab) { return add({&m, nullptr, nullptr, {}, tab}); }
+        TabBox& tag(PanelBox& b, int32_t tab) { return add({nullptr, &b, nullptr, {}, tab}); }
+        TabBox& tag(Portal& p, int32_t tab) { return add({nullptr, nullptr, &p, {}, tab}); }
+        TabBox& tag_foreign(std::function<void(ArchiveBuilder&)> write) { return add({{}, {}, {}, std::move(write), 0}); }
+        TabBox& add(Tag t) {
+            tags.push_back(std::move(t));
+            return *this;
+        }
+    };
+
     // Pin tables come from the resolver's registered types.
     explicit PatchWriter(ModuleTypeResolver& types);
 
@@ -112,6 +161,9 @@ public:
     // A module stored under a type name with no pins: for types the
     // registry does not know.
     Module& module_without_pins(const std::string& type_name, int32_t legacy_id = -1);
+    PanelBox& panel_box();
+    Portal& portal();
+    TabBox& tab_box();
     // A wire oriented as the system orients it (from = a unless a is an
     // input or b an output), listed by both pins, from first.
     Wire& connect(Pin& a, Pin& b);
@@ -123,6 +175,9 @@ public:
     void write(ArchiveBuilder& b, Module& m);
     void write(ArchiveBuilder& b, Pin& p);
     void write(ArchiveBuilder& b, Wire& w);
+    void write(ArchiveBuilder& b, PanelBox& box);
+    void write(ArchiveBuilder& b, Portal& portal);
+    void write(ArchiveBuilder& b, TabBox& box);
     // Forgets what was written: the next archive starts afresh.
     void start_archive() { written_.clear(); }
 
@@ -133,5 +188,8 @@ private:
     ModuleTypeResolver& types_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Wire>> wires_;
+    std::vector<std::unique_ptr<PanelBox>> panel_boxes_;
+    std::vector<std::unique_ptr<Portal>> portals_;
+    std::vector<std::unique_ptr<TabBox>> tab_boxes_;
     std::map<const void*, int> written_;
 };

@@ -1,0 +1,76 @@
+#pragma once
+// Base of every module whose value a panel control, a host parameter or a
+// MIDI controller sets: its MIDI controller and NRPN numbers, its place in
+// its program owner's controller lists, program changes, and the
+// operations that set, read and show a normalised value (0 to 1). The base
+// produces no signal; derived modules implement the value operations.
+#include <cstdint>
+#include <string>
+
+#include "engine/ug_base.h"
+
+class controller_lists;
+class ug_container_services;
+
+class ug_control : public ug_base {
+public:
+    enum pin : int {
+        PN_MIDI_CHANNEL = 0,
+        PN_MIDI_IN = 1,
+        PN_MIDI_OUT = 2,
+        PN_CONTROLLER_ID = 3,
+        PN_IGNORE_PROGRAM_CHANGE = 4,
+        PN_NRPN = 5,
+    };
+
+    ug_control();
+    ~ug_control() override;
+
+    void declare_pins(InterfaceObjectArray& list) override;
+    // ug_base open, then listed with the program owner's controllers.
+    void open() override;
+    void handle_event(ug_event* e) override;
+    // Code 1: the document value changed (recalled with transmit, then sent
+    // on as a controller); code 2: recalled without transmit.
+    void on_gui_message(int32_t code, int32_t value) override;
+    // A new "MIDI Controller ID" moves the control to its list at once.
+    void on_plug_state_change(uint32_t time, connector* c, int32_t state) override;
+    // The program-change hook: program_change.
+    void on_program_change(int32_t channel, int32_t program) override { program_change(channel, program); }
+
+    virtual int16_t get_controller_id() { return controller_id_; }
+    virtual int16_t get_nrpn() { return nrpn_; }
+    // Makes the value stored for the program (-1: the current one) the
+    // output; transmit: the change came from the user.
+    virtual void recall_value(int32_t program, bool transmit) {}
+    // From a host parameter or a MIDI controller; true when the value changed.
+    virtual bool set_normalised(float value) { return false; }
+    virtual std::string value_text() { return std::string(); }
+    virtual float get_normalised() { return 0.0f; }
+
+    // Nothing while "Ignore Program Change" is set; else the program's value
+    // is recalled and sent on as a controller.
+    void program_change(int32_t ignored, int32_t program);
+    bool ignores_program_change() const { return ignore_program_change_ != 0; }
+
+    // Listed again with the program owner's controller lists.
+    void register_controller();
+    // The program owner's "MIDI Automator" sends the value on (when it has
+    // one and MIDI automation is on).
+    void transmit_controller();
+
+protected:
+    int16_t controller_id_ = -1;
+    int16_t nrpn_ = 0;
+    uint8_t ignore_program_change_ = 0;
+    int16_t midi_channel_ = -1;  // "MIDI Channel": stored, not read
+
+private:
+    friend class controller_lists;
+    ug_container_services* owner_services() const;
+
+    controller_lists* lists_ = nullptr;  // the lists that hold this control
+    int list_ = -1;
+    ug_control* prev_listed_ = nullptr;
+    ug_control* next_listed_ = nullptr;
+};

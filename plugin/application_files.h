@@ -1,0 +1,66 @@
+#pragma once
+// The application's file services: file names given by modules made into
+// paths, files opened from disk or else from the patch's embedded files,
+// module libraries embedded in the patch written beside the plug-in, and
+// the file dialog.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/cfile.h"
+#include "document/imbedded_file.h"
+
+class FileDialog;
+class ModuleRegistry;
+class PluginModule;
+
+class application_files {
+public:
+    using file_list = std::vector<std::unique_ptr<imbedded_file>>;
+
+    // The process's registry, plug-in library and file dialog.
+    application_files();
+    // Not owned; they must outlive this object.
+    application_files(ModuleRegistry& registry, PluginModule& module, FileDialog& dialog);
+    application_files(const application_files&) = delete;
+    application_files& operator=(const application_files&) = delete;
+
+    // Takes the embedded files of a document as it is read (`files` ends
+    // empty). The first document's files are kept; a later document's are
+    // dropped. Module libraries among them ("dll", "kvp") are written into
+    // the registry's "dll" folder unless a copy there is at least as new as
+    // the plug-in file, registered with the registry and dropped from the
+    // list; a library that is not on disk afterwards is not registered and
+    // is reported in one message box. False when any library failed.
+    bool ExtractModuleDlls(file_list& files);
+
+    // The name with "." and the default extension added when its file-name
+    // part has no dot, and, unless it is already absolute (a drive, or a
+    // leading separator as in "\\server\..." and "\..."), the registry's
+    // folder for its extension in front.
+    std::string ResolveFileName(const std::string& name, const std::string& default_extension) const;
+
+    // The resolved file opened on disk with the flags (CFile open flags);
+    // else a read-only memory file over the first embedded file whose
+    // file-name part matches, in any case; else null. A memory file reads
+    // the embedded bytes in place: it must not outlive this object.
+    std::unique_ptr<CFile> OpenEmbeddedOrDiskFile(const std::string& name, const std::string& default_extension,
+                                                  uint32_t open_flags) const;
+
+    // Shows the open (or save) dialog for the file type of the extension,
+    // starting from `path`. Confirmed: `path` becomes the chosen file,
+    // relative to the type's default folder when it lies inside it (for
+    // "bmp" just the file name), the type remembers the chosen folder, and
+    // the answer is true. The working folder is the same afterwards.
+    bool BrowseForFile(bool open, const std::string& extension, std::string& path);
+
+    // The embedded files the application keeps, in document order.
+    const file_list& embedded_files() const { return embedded_; }
+
+private:
+    ModuleRegistry& registry_;
+    PluginModule& module_;
+    FileDialog& dialog_;
+    file_list embedded_;
+};
