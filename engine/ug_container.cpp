@@ -385,8 +385,8 @@ void ug_container::order_pass() {
         bool blocked = false;
         int32_t best = -1;
         for_each_output_connection(u, [&](connector* c) {
-            const int32_t o = c->to->owner == u ? -1 : c->to->owner->sort_order();
-            if (c->to->owner == u) return true;  // a self wire: the check below raises it
+            if (c->to->owner == u) return true;  // a self wire: check_sources raises it
+            const int32_t o = c->to->owner->sort_order();
             if (o < 0) {
                 blocked = true;
                 return false;
@@ -407,7 +407,6 @@ void ug_container::order_pass() {
         while (front < all.size() && all[front]->sort_order() >= 0) ++front;
         if (front == all.size()) break;
         ug_base* s = all[front];
-        if (s->sort_order() != kUnordered) s->set_sort_order(kUnordered);
         // Downstream to a unit without unordered destinations.
         std::vector<ug_base*> walked;
         ug_base* t = s;
@@ -433,7 +432,7 @@ void ug_container::order_pass() {
             ug_base* u = pending.front();
             pending.pop_front();
             u->set_sort_order(kUnordered);
-            if (!order_upstream(u)) u->set_sort_order(kUnordered);
+            order_upstream(u);  // stays unordered when it cannot be ordered yet
         }
     }
 }
