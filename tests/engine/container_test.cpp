@@ -3,6 +3,7 @@
 // feedback detection, cloning), and the summing modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <typeinfo>
@@ -13,6 +14,7 @@
 #include "engine/ug_adder.h"
 #include "engine/ug_adder_midi.h"
 #include "engine/ug_container.h"
+#include "engine/ug_control.h"
 #include "engine/ug_voice_monitor.h"
 #include "engine/uplug.h"
 #include "engine/voice.h"
@@ -422,4 +424,81 @@ TEST(MidiAdder, MergesInTimeOrder) {
     }
     EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int>>{{5, 64}, {5, 60}, {7, 67}, {9, 60}}))
         << "equal stamps: the higher input first";
+}
+
+namespace {
+
+// A drum-style note source: each of its two gates gives what it feeds a
+// fixed voice (1 and 2).
+class TestDrum : public TestNoteSource {
+public:
+    TestDrum() : TestNoteSource(nullptr, false) {}
+    ug_base* create() override { return new TestDrum(); }
+    void declare_pins(InterfaceObjectArray& list) override {
+        TestNoteSource::declare_pins(list);
+        pin_list_add(list, InterfaceObject(nullptr, "Gate 2", DR_OUT, DT_FSAMPLE, "0", "", 0, ""));
+    }
+    void assign_voices() override {
+        for (int g = 0; g < 2; ++g)
+            for (connector* c : get_plug(g)->connections) c->to->owner->propagate_voice_down(g + 1);
+    }
+};
+
+}  // namespace
+
+TEST(ContainerBuild, DrumStyleNoteSourceGivesEachGroupItsVoice) {
+    PolyRig r;
+    auto* drum = r.add(new TestDrum());
+    auto* kick = r.add(new TestPass(false));
+    auto* snare = r.add(new TestPass(false));
+    auto* mix = r.add(new TestPass(true));
+    ug_base::connect_plugs(drum->get_plug(0), kick->in());
+    ug_base::connect_plugs(drum->get_plug(1), snare->in());
+    ug_base::connect_plugs(kick->out(), mix->in());
+    ug_base::connect_plugs(snare->out(), mix->in());  // a second wire: a hidden adder
+    r.build();
+    ASSERT_EQ(r.root.voice_count(), 3);
+    auto in_voice = [&](int v, ug_base* u) {
+        const auto& ugs = r.root.voice(v)->ugs;
+        return std::find(ugs.begin(), ugs.end(), u) != ugs.end();
+    };
+    EXPECT_TRUE(in_voice(1, kick));
+    EXPECT_TRUE(in_voice(2, snare));
+    EXPECT_TRUE(in_voice(0, mix));
+    EXPECT_TRUE(kick->has_flag(UGF_PER_VOICE));
+    EXPECT_FALSE(mix->has_flag(UGF_PER_VOICE));
+    EXPECT_EQ(r.root.voice(1)->note, 1) << "a drum voice's note is its index";
+    EXPECT_EQ(r.root.voice(2)->note_source, drum);
+    EXPECT_TRUE(r.root.voice(1)->monitor);
+    EXPECT_TRUE(r.root.voice(2)->monitor);
+    EXPECT_EQ(clone_count(kick), 0) << "nothing is cloned";
+}
+
+namespace {
+class TestKnob : public ug_control {
+public:
+    TestKnob(int16_t controller, int16_t nrpn) {
+        controller_id_ = controller;
+        nrpn_ = nrpn;
+    }
+};
+}  // namespace
+
+// Controllers reach the listed controls only while MIDI automation is on;
+// a control on 99 (NRPN 5) only while the current NRPN number is 5.
+TEST(ContainerVoices, MidiControllersFollowAutomationAndNrpn) {
+    PolyRig r;
+    auto* knob = r.add(new TestKnob(7, 0));
+    auto* nrpn = r.add(new TestKnob(99, 5));
+    r.root.add_midi_control(knob);
+    r.root.add_midi_control(nrpn);
+    r.root.dispatch_midi_controller(10, 7, 0, 0, 0.5f);
+    EXPECT_EQ(count_events(*knob, UET_MIDI_CONTROLLER), 0) << "automation off";
+    r.root.set_midi_automation(true);
+    r.root.dispatch_midi_controller(10, 7, 0, 0, 0.5f);
+    EXPECT_EQ(count_events(*knob, UET_MIDI_CONTROLLER), 1);
+    r.root.dispatch_midi_controller(11, 6, 0xFFFF, 4, 0.5f);
+    EXPECT_EQ(count_events(*nrpn, UET_MIDI_CONTROLLER), 0);
+    r.root.dispatch_midi_controller(12, 6, 0xFFFF, 5, 0.5f);
+    EXPECT_EQ(count_events(*nrpn, UET_MIDI_CONTROLLER), 1);
 }
