@@ -53,8 +53,7 @@ void EventProcessor::clear_queue() {
     ug_event* e = head_;
     while (e) {
         ug_event* n = e->next;
-        e->free_payload();
-        delete e;
+        ug_event::dispose(e);
         e = n;
     }
     head_ = tail_ = nullptr;
@@ -75,7 +74,7 @@ void EventProcessor::drop_stale_state_changes(const connector* c) {
         if (e->event_type == UET_STAT_CHANGE && e->payload == c && e->time_stamp < g) {
             if (kept) {
                 unlink_event(e);
-                delete e;
+                ug_event::dispose(e);
             } else {
                 kept = true;
             }

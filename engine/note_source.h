@@ -10,6 +10,9 @@ public:
     // True when the container clones voices 1 to polyphony - 1 from voice 0
     // ahead of time; false when every drum output group gets a fixed voice.
     virtual bool uses_cloned_voices() = 0;
+    // A drum-style note source gives each wired output group its own voice
+    // number, sent downstream (propagate_voice_down).
+    virtual void assign_voices() {}
     // Appends an envelope of this voice to the list that gets a fast
     // release (event type 9) when the voice is stolen; no duplicate test.
     virtual void add_envelope(ug_base* envelope) = 0;

@@ -50,8 +50,7 @@ void ug_base::process_with_events(int n) {
         }
         unlink_event(e);
         handle_event(e);
-        e->free_payload();
-        delete e;
+        ug_event::dispose(e);
     }
     if (remaining > 0) (this->*routine_)(offset, remaining);
     own_clock_ = end;
@@ -399,7 +398,7 @@ void ug_base::remove_state_changes(const connector* c) {
         ug_event* n = e->next;
         if (e->event_type == UET_STAT_CHANGE && e->payload == c) {
             unlink_event(e);
-            delete e;
+            ug_event::dispose(e);
         }
         e = n;
     }

@@ -22,6 +22,8 @@ enum ug_event_type : int32_t {
     UET_MIDI_CONTROLLER = 15, // parm1 controller, parm2 value
 };
 
+class ug_event_pool;
+
 using ug_func = void (ug_base::*)();
 using ug_io_func = void (*)(ug_base*);
 
@@ -46,6 +48,8 @@ struct ug_event {
 
     // Frees the payload of the types that own theirs (3 and 4).
     void free_payload();
+    // Frees the payload, then gives the event back to its pool or deletes it.
+    static void dispose(ug_event* e);
 
     uint32_t time_stamp = 0;
     int32_t event_type = 0;
@@ -56,6 +60,8 @@ struct ug_event {
     // Queue links, owned by the queue the event is in.
     ug_event* prev = nullptr;
     ug_event* next = nullptr;
+    // The pool the event came from; null for an event made with new.
+    ug_event_pool* pool = nullptr;
 };
 
 // Note events carry the velocity as a plain number in the payload field.

@@ -5,8 +5,13 @@
 //   {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
 // Rows with text ids give the string-table ids of the display name and the
 // category: {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820}.
+#include "document/container.h"
 #include "document/cug.h"
 #include "document/module_registry.h"
+#include "engine/ug_adder.h"
+#include "engine/ug_adder_midi.h"
+#include "engine/ug_container.h"
+#include "engine/ug_voice_monitor.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
 #include "engine/ug_io_mod.h"
@@ -25,11 +30,14 @@ namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
+    {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
     {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
+    {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
@@ -41,8 +49,10 @@ constexpr BuiltInModuleRow kRows[] = {
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {70, "UConverter_BS", 0x8, document_of<CUG>, engine_of<ug_inverter>},
+    {71, "Float Adder", 0x8, document_of<CUG>, engine_of<ug_adder>},
     {72, "UConverter_SB_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
+    {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},

@@ -3,6 +3,7 @@
 // this build is not registered and loads as an inert module.
 #include "document/cug.h"
 #include "document/module_registry.h"
+#include "engine/ug_adder.h"
 #include "engine/ug_soundcard.h"
 #include "modules/dsp/ug_oscillator2.h"
 
@@ -12,5 +13,8 @@ const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, e
                                      32820);
 const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);
 const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, engine_of<ug_soundcard_out>, 515, 323);
+
+const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
+                                        518, 324);
 
 }  // namespace

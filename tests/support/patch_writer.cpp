@@ -103,6 +103,14 @@ PatchWriter::Module& PatchWriter::module(const std::string& type_name) {
     return m;
 }
 
+PatchWriter::Module& PatchWriter::container(const std::string& type_name) {
+    Module& m = module(type_name);
+    m.class_name = "CContainer";
+    m.box = std::make_unique<ContainerPart>();
+    for (int i = 1; i <= 128; ++i) m.box->program_names.push_back("Patch " + std::to_string(i));
+    return m;
+}
+
 PatchWriter::Module& PatchWriter::module_without_pins(const std::string& type_name, int32_t legacy_id) {
     modules_.push_back(std::make_unique<Module>());
     Module& m = *modules_.back();
@@ -163,6 +171,29 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     if (v <= 7) b.i32(m.legacy_id);
     b.i16(m.disabled ? 1 : 0);
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+    if (!m.box) return;
+    ContainerPart& c = *m.box;
+    const uint32_t n = static_cast<uint32_t>(c.modules.size() + c.wires.size());
+    if (v < 10)
+        b.count(n);
+    else
+        b.dword(n);
+    for (Module* child : c.modules) write(b, *child);
+    for (Wire* wire : c.wires) write(b, *wire);
+    if (v > 94950) b.rect(c.panel_rect.left, c.panel_rect.top, c.panel_rect.right, c.panel_rect.bottom);
+    b.rect(c.panel_window.left, c.panel_window.top, c.panel_window.right, c.panel_window.bottom);
+    b.rect(c.structure_window.left, c.structure_window.top, c.structure_window.right, c.structure_window.bottom);
+    if (v > 27) {
+        b.i32(c.panel_origin[0]).i32(c.panel_origin[1]);
+        b.i32(c.structure_origin[0]).i32(c.structure_origin[1]);
+    }
+    if (v > 8) b.dword(c.open_windows);
+    if (v >= 48) b.text(c.skin);
+    if (v >= 50) {
+        b.strings(c.program_names);
+        b.i32(c.current_program);
+    }
+    if (v > 94950) b.byte(c.spare_hidden ? 1 : 0);
 }
 
 void PatchWriter::write(ArchiveBuilder& b, Pin& p) {

@@ -65,6 +65,24 @@ public:
         int32_t legacy_id = 42;
     };
 
+    // The stored fields of a container (class "CContainer"), written after
+    // its module fields. Children are written in the order given here (the
+    // order the container's list holds them).
+    struct ContainerPart {
+        std::vector<Module*> modules;  // written first, in this order
+        std::vector<Wire*> wires;      // then these
+        KvRect panel_rect{0, 0, 0, 0};
+        KvRect panel_window{30, 30, 530, 330};
+        KvRect structure_window{0, 0, 500, 400};
+        int32_t panel_origin[2] = {0, 0};
+        int32_t structure_origin[2] = {0, 0};
+        uint32_t open_windows = 0;
+        std::string skin = "default";
+        std::vector<std::string> program_names;
+        int32_t current_program = 0;
+        bool spare_hidden = false;
+    };
+
     struct Module {
         std::string class_name = "CUG";
         std::string type_name;
@@ -73,6 +91,7 @@ public:
         bool disabled = false;
         KvRect rect{0, 0, 20, 20};
         std::vector<std::unique_ptr<Pin>> pins;
+        std::unique_ptr<ContainerPart> box;  // containers only
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -136,6 +155,9 @@ public:
 
     // A module of a registered type with every pin its type declares.
     Module& module(const std::string& type_name);
+    // A container of that registered type (class "CContainer", 128 names
+    // "Patch 1" to "Patch 128"); fill its box with children.
+    Module& container(const std::string& type_name = "Container");
     // A module stored under a type name with no pins: for types the
     // registry does not know.
     Module& module_without_pins(const std::string& type_name, int32_t legacy_id = -1);

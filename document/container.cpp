@@ -1,0 +1,556 @@
+#include "document/container.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/iterator.h"
+#include "document/archive/archive_exception.h"
+#include "document/line.h"
+#include "document/load_version.h"
+#include "document/message_box.h"
+#include "document/module_info.h"
+#include "document/module_type_resolver.h"
+#include "document/parameter_cug_xtra.h"
+#include "document/pin_types.h"
+#include "document/plug.h"
+#include "document/plug_io.h"
+#include "engine/kv_exception.h"
+#include "engine/ug_container.h"
+#include "engine/uplug.h"
+
+KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 1, false)
+
+namespace {
+
+constexpr const char* kPatchSelect = "Patch Select";
+
+// The container that Copy ran on last; it does not count as selected.
+CContainer* g_copy_root = nullptr;
+// The process's clipboard.
+std::vector<uint8_t>& clipboard() {
+    static std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+bool is_patch_select(CDocOb* o) {
+    Module_Info* t = o->GetType();
+    return t && t->GetName() == kPatchSelect;
+}
+
+// The container's children that are parameters, in children order.
+class it_parameter_container final : public ParameterIterator {
+public:
+    explicit it_parameter_container(const std::vector<CDocOb*>& children) : children_(children) {}
+    void First() override {
+        i_ = 0;
+        skip();
+    }
+    void Next() override {
+        ++i_;
+        skip();
+    }
+    bool IsDone() override { return i_ >= children_.size(); }
+    generic_parameter* Current() override {
+        return i_ < children_.size() ? dynamic_cast<generic_parameter*>(children_[i_]) : nullptr;
+    }
+
+private:
+    void skip() {
+        while (i_ < children_.size() && !dynamic_cast<generic_parameter*>(children_[i_])) ++i_;
+    }
+    const std::vector<CDocOb*>& children_;
+    size_t i_ = 0;
+};
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------------------
+
+CContainer::CContainer(Module_Info* type) : CUG_with_patches(type) {
+    if (type) {
+        for (int i = 0; i < kProgramCount; ++i) program_names_[static_cast<size_t>(i)] = "Patch " + std::to_string(i + 1);
+        skin_name_ = "default";
+    }
+    for (int32_t kind = 0; kind < 3; ++kind) add_extra_parameter(std::make_unique<parameter_cug_xtra>(this, kind));
+}
+
+CDocOb* CContainer::Create(Module_Info* type) {
+    auto* c = new CContainer(type);
+    c->GetIOModule();
+    return c;
+}
+
+CContainer::~CContainer() {
+    mark_destroying();
+    if (document_) document_->Notify(NC_DELETED, this);
+    if (g_copy_root == this) g_copy_root = nullptr;
+    while (!children_.empty()) {
+        CDocOb* c = children_.back();
+        children_.pop_back();
+        delete c;
+    }
+}
+
+CArchive& operator>>(CArchive& ar, CContainer*& container) {
+    container = ar.ReadObjectOf<CContainer>();
+    return ar;
+}
+
+// ---- children ------------------------------------------------------------------------------
+
+bool CContainer::InsertChild(CDocOb* object) {
+    if (!object || object->GetParent()) return false;
+    for (CDocOb* up = this; up; up = up->GetParent())
+        if (up == object) return false;
+    if (std::find(children_.begin(), children_.end(), object) != children_.end()) return false;
+    object->SetParent(this);
+    if (dynamic_cast<CLine2*>(object))
+        children_.push_back(object);
+    else
+        children_.insert(children_.begin(), object);
+    return true;
+}
+
+CDocOb* CContainer::AddChild(CDocOb* object) {
+    if (!InsertChild(object)) return nullptr;
+    Notify(NC_CHILD_ADDED, notify_arg(object));
+    if (is_patch_select(object)) {
+        if (DocumentLink* doc = GetDocument()) doc->Notify(39, this);
+        if (CDocOb* parent = GetParent()) parent->Notify(NC_STRUCTURE, notify_arg(this));
+    }
+    return object;
+}
+
+CDocOb* CContainer::RemoveChild(CDocOb* object) {
+    auto it = std::find(children_.begin(), children_.end(), object);
+    if (it == children_.end()) return object;
+    Notify(NC_CHILD_GONE, notify_arg(object));
+    children_.erase(std::find(children_.begin(), children_.end(), object));
+    if (is_patch_select(object)) {
+        if (DocumentLink* doc = GetDocument()) doc->Notify(39, this);
+        if (CDocOb* parent = GetParent()) parent->Notify(NC_STRUCTURE, notify_arg(this));
+    }
+    return object;
+}
+
+std::vector<CUG*> CContainer::ModuleChildren() const {
+    std::vector<CUG*> out;
+    for (CDocOb* c : children_)
+        if (auto* m = dynamic_cast<CUG*>(c)) out.push_back(m);
+    return out;
+}
+
+CUG* CContainer::GetIOModule() {
+    for (CUG* m : ModuleChildren())
+        if (m->GetTypeFlags() & MF_IO_MODULE) return m;
+    auto* io = dynamic_cast<CUG*>(CDocOb::CreateByTypeName("IO Mod"));
+    if (!io) return nullptr;
+    AddChild(io);
+    const KvRect r = io->GetRect(VIEW_STRUCTURE);
+    io->SetRect(VIEW_STRUCTURE, {r.left + 20, r.top + 20, r.right + 20, r.bottom + 20});
+    return io;
+}
+
+CLine2* CContainer::CreateWire(CPlug2* from, CPlug2* to) {
+    auto* w = new CLine2(from, to);
+    AddChild(w);
+    return w;
+}
+
+bool CContainer::HasPatchSelectChild() const {
+    Module_Info* ps = find_module_type(kPatchSelect);
+    if (!ps) return false;
+    for (CDocOb* c : children_)
+        if (c->GetType() == ps) return true;
+    return false;
+}
+
+bool CContainer::HasPatchSelect() {
+    if (HasPatchSelectChild()) return true;
+    if (ShowControlsOn())
+        if (auto* parent = dynamic_cast<CContainer*>(GetParent())) return parent->HasPatchSelect();
+    return false;
+}
+
+bool CContainer::ShowControlsOn() {
+    CPlug2* p = FindPlug("Show Controls");
+    if (!p) return false;
+    const std::string t = p->GetValueText();
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    return v != 0;
+}
+
+void CContainer::SelectChildren(bool selected, CDocOb* except) {
+    for (CDocOb* c : children_)
+        if (c != except) c->SetSelected(selected, false);
+}
+
+bool CContainer::IsInSelection() {
+    if (g_copy_root == this) return false;
+    if (IsSelected()) return true;
+    CDocOb* parent = GetParent();
+    return parent ? parent->IsInSelection() : false;
+}
+
+void CContainer::Broadcast(int32_t value) {
+    for (CDocOb* c : children_) c->Broadcast(value);
+}
+
+int CContainer::CountAudioPlugs(int32_t direction) {
+    int n = 0;
+    for (CPlug2* p : pins())
+        if (!p->IsUnusedSpare() && p->GetDirection() == direction && p->GetDatatype() == DT_FSAMPLE) ++n;
+    return n;
+}
+
+CPlug2* CContainer::FindMidiInputPlug() {
+    for (CPlug2* p : pins())
+        if (!p->IsUnusedSpare() && p->GetDirection() == DR_IN && p->GetDatatype() == DT_MIDI) return p;
+    return nullptr;
+}
+
+CPlug2* CContainer::FindMidiOutputPlug() {
+    for (CPlug2* p : pins())
+        if (!p->IsUnusedSpare() && p->GetDirection() == DR_OUT && p->GetDatatype() == DT_MIDI) return p;
+    return nullptr;
+}
+
+ParameterIterator* CContainer::IterateParameters() {
+    return new DualIterator<generic_parameter>(new it_parameter_container(children_), CUG::IterateParameters());
+}
+
+// ---- document and views ------------------------------------------------------------------------
+
+DocumentLink* CContainer::GetDocument() {
+    if (document_) return document_;
+    CDocOb* parent = GetParent();
+    return parent ? parent->GetDocument() : nullptr;
+}
+
+KvRect CContainer::GetViewWindowRect(int32_t kind) {
+    if (kind == VIEW_PANEL) return panel_window_;
+    if (kind == VIEW_STRUCTURE) return structure_window_;
+    return CUG::GetViewWindowRect(kind);
+}
+
+void CContainer::SetViewWindowRect(int32_t kind, const KvRect& rect) {
+    if (kind == VIEW_PANEL)
+        panel_window_ = rect;
+    else
+        structure_window_ = rect;
+    SetDocumentModified();
+}
+
+KvPoint CContainer::GetViewOrigin(int32_t kind) {
+    if (kind == VIEW_PANEL) return panel_origin_;
+    if (kind == VIEW_STRUCTURE) return structure_origin_;
+    return {};
+}
+
+void CContainer::SetViewOrigin(int32_t kind, int32_t x, int32_t y) {
+    if (kind == VIEW_PANEL)
+        panel_origin_ = {x, y};
+    else
+        structure_origin_ = {x, y};
+}
+
+KvRect CContainer::GetRect(int32_t kind) { return kind == VIEW_PANEL ? panel_rect_ : CUG::GetRect(kind); }
+
+void CContainer::SetRect(int32_t kind, const KvRect& rect) {
+    if (kind != VIEW_PANEL) {
+        CUG::SetRect(kind, rect);
+        return;
+    }
+    if (rect == panel_rect_) return;
+    panel_rect_ = rect;
+    Notify(NC_RECT, VIEW_PANEL);
+}
+
+CVisualOb* CContainer::CreateView(int32_t kind) {
+    if (kind == VIEW_PANEL) return nullptr;  // the panel layer makes the container's frame
+    return CUG::CreateView(kind);
+}
+
+void CContainer::OpenStructureWindow() {
+    if (DocumentLink* doc = GetDocument()) doc->OpenWindow(this, VIEW_STRUCTURE, GetName(), -1);
+}
+
+void CContainer::ReopenWindows() {
+    if (open_windows_ == 0) return;
+    if (open_windows_ & 0x100) OpenStructureWindow();
+    if (open_windows_ & 0x80) OpenPanelWindow();
+    for (CUG* m : ModuleChildren())
+        if (auto* c = dynamic_cast<CContainer*>(m)) c->ReopenWindows();
+}
+
+void CContainer::OnPlugValueChanged(CPlug2* pin) {
+    CUG::OnPlugValueChanged(pin);
+    if (pin && pin->GetName() == "Show Controls")
+        if (CDocOb* parent = GetParent()) {
+            parent->Notify(NC_CHILD_GONE, notify_arg(this));
+            parent->Notify(NC_CHILD_ADDED, notify_arg(this));
+        }
+}
+
+void CContainer::UpdateDebugTitle() {
+    for (CUG* m : ModuleChildren()) m->UpdateDebugTitle();
+    CUG::UpdateDebugTitle();
+}
+
+void CContainer::SetSkinName(const std::string& name) {
+    skin_name_ = name;
+    Notify(NC_SKIN, 0);
+}
+
+// ---- programs --------------------------------------------------------------------------------------
+
+void CContainer::SetCurrentProgram(int32_t program) {
+    if (program == current_program_) return;
+    current_program_ = program;
+    if (generic_parameter* p = FindParameter("Program", false)) p->notify_value_changed();
+    if (generic_parameter* p = FindParameter("Program Name", false)) p->notify_value_changed();
+    const auto low = static_cast<int32_t>(static_cast<int16_t>(program & 0xFFFF));
+    for (CUG* m : ModuleChildren()) m->SetProgram(low);
+    NotifyProgramChanged();
+}
+
+namespace {
+size_t program_index(int32_t index, size_t count) {
+    if (index < 0 || static_cast<size_t>(index) >= count) throw std::invalid_argument("program index out of range");
+    return static_cast<size_t>(index);
+}
+}  // namespace
+
+void CContainer::SetProgramName(int32_t index, const std::string& text) {
+    program_names_[program_index(index, program_names_.size())] = text;
+    if (index == current_program_) {
+        if (generic_parameter* p = FindParameter("Program", false)) p->notify_value_changed();
+        if (generic_parameter* p = FindParameter("Program Name", false)) p->notify_value_changed();
+    }
+}
+
+std::string CContainer::GetProgramName(int32_t index) { return program_names_[program_index(index, program_names_.size())]; }
+
+void CContainer::SetCurrentProgramName(const std::string& text) {
+    program_names_[program_index(current_program_, program_names_.size())] = text;
+    NotifyProgramChanged();
+}
+
+std::string CContainer::GetCurrentProgramName() { return GetProgramName(current_program_); }
+
+void CContainer::CopyProgram(int32_t start, int32_t end) {
+    int k = 1;
+    for (int32_t i = start; i <= end; ++i, ++k)
+        SetProgramName(i, "(Copy " + std::to_string(k) + ") " + GetCurrentProgramName());
+}
+
+void CContainer::SetProgram(int32_t program) {
+    if (ShowControlsOn()) SetCurrentProgram(static_cast<int16_t>(program & 0xFFFF));
+}
+
+// ---- reading ----------------------------------------------------------------------------------------
+
+void CContainer::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) throw_archive_error(CArchiveException::writeOnly);
+    CUG_with_patches::Serialize(ar);
+    const int32_t v = get_load_version();
+    // Old files store the children as a counted list, newer ones with a
+    // 32-bit count.
+    const uint32_t n = v < 10 ? ar.ReadCount() : ar.ReadDWord();
+    for (uint32_t i = 0; i < n; ++i) {
+        bool created = false;
+        CObject* o = ar.ReadObject(nullptr, &created);
+        if (!o) continue;
+        if (!created && !ar.Claim(o)) continue;  // owned elsewhere: a damaged file
+        auto* d = dynamic_cast<CDocOb*>(o);
+        if (!d || !InsertChild(d)) delete o;
+    }
+    for (CDocOb* c : children_) c->SetParent(this);
+    if (v > 94950) panel_rect_ = ar.ReadRect();
+    panel_window_ = ar.ReadRect();
+    structure_window_ = ar.ReadRect();
+    if (v > 27) {
+        panel_origin_.x = ar.ReadInt();
+        panel_origin_.y = ar.ReadInt();
+        structure_origin_.x = ar.ReadInt();
+        structure_origin_.y = ar.ReadInt();
+    }
+    if (v > 8) open_windows_ = ar.ReadDWord();
+    SetSkinName(v >= 48 ? ar.ReadString() : std::string("default"));
+    if (v >= 50) {
+        const uint32_t count = ar.ReadCount();
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string s = ar.ReadString();
+            if (i < static_cast<uint32_t>(kProgramCount)) names.push_back(std::move(s));
+        }
+        names.resize(kProgramCount);
+        program_names_ = std::move(names);
+        current_program_ = ar.ReadInt();
+        if (current_program_ < 0 || current_program_ >= kProgramCount) current_program_ = 0;
+    }
+    if (v > 94950) spare_hidden_ = ar.ReadByte() != 0 ? 1 : 0;
+    if (v < 94811) {
+        if (Module_Info* t = find_module_type("Container")) {
+            SetType(t);
+            ValidateLoadedType();
+        }
+    }
+}
+
+void CContainer::AfterLoad() {
+    CUG::AfterLoad();
+    if (CPlug2* spare = FindPlug("Spare")) spare->set_hidden(spare_hidden_ != 0);
+    for (size_t i = children_.size(); i-- > 0;)
+        if (i < children_.size()) children_[i]->AfterLoad();
+}
+
+// ---- engine -----------------------------------------------------------------------------------------
+
+ug_base* CContainer::CreateEngineObject() {
+    ug_base* u = CUG::CreateEngineObject();
+    auto* c = dynamic_cast<ug_container*>(u);
+    if (!c) return u;
+    try {
+        BuildEngineChildren(c);
+    } catch (...) {
+        // The container's unit holds what was built so far.
+        ForgetEngineObject();
+        delete u;
+        throw;
+    }
+    return u;
+}
+
+namespace {
+bool has_note_source_child(CContainer* c) {
+    for (CUG* m : c->ModuleChildren())
+        if (m->GetTypeFlags() & MF_NOTE_SOURCE) return true;
+    return false;
+}
+}  // namespace
+
+void CContainer::BuildEngineChildren(ug_container* target) {
+    auto* own = dynamic_cast<ug_container*>(engine_object());
+    ug_base* owner = (ShowControlsOn() && !HasPatchSelectChild()) ? static_cast<ug_base*>(target)
+                                                                   : static_cast<ug_base*>(own);
+    const std::vector<CUG*> modules = ModuleChildren();
+
+    // Units.
+    for (CUG* m : modules) {
+        auto* sub = dynamic_cast<CContainer*>(m);
+        if (!sub) {
+            m->AddToEngine(target, owner);
+            continue;
+        }
+        if (!has_note_source_child(sub)) {
+            ug_base* u = sub->CUG::CreateEngineObject();
+            if (!u) continue;
+            target->add_unit_generator(u);
+            sub->BuildEngineChildren(target);
+            u->set_program_owner(owner);
+            u->apply_document_values();
+            continue;
+        }
+        sub->AddToEngine(target, owner);
+        if (!sub->engine_object()) continue;
+        for (CDocOb* up = this; up; up = up->GetParent()) {
+            auto* c = dynamic_cast<CContainer*>(up);
+            if (c && has_note_source_child(c)) throw KvException(KvException::kNoteSources, sub->engine_object(), own);
+        }
+    }
+
+    // Wires.
+    for (CUG* m : modules) add_engine_wires(m);
+
+    // MIDI automation.
+    hook_midi_automation();
+}
+
+void CContainer::add_engine_wires(CUG* m) {
+    if (!m->engine_object()) return;
+    for (CPlug2* p : m->pins()) {
+        if (p->GetDirection() != DR_OUT || (p->GetFlags() & IO_DOC_ONLY)) continue;
+        const std::vector<CLine2*> wires = p->wires();
+        for (CLine2* w : wires) {
+            CPlug2* far = w->FarEnd(p);
+            CUG* far_module = far ? far->owner() : nullptr;
+            if (!far_module || !far_module->engine_object()) continue;
+            CPlugIO2* partner = far->GetPartner();
+            if (partner && partner->CountEngineConnections() == 0) continue;
+            UPlug* a = m->EnginePinOf(p);
+            UPlug* b = far_module->EnginePinOf(far);
+            if (a && b) ug_base::connect_plugs(a, b);
+        }
+    }
+}
+
+void CContainer::hook_midi_automation() {
+    auto* c = dynamic_cast<ug_container*>(engine_object());
+    if (!c || !c->midi_automator_output()) return;
+    ug_base* out = c->midi_automator_output();
+    ug_base* automator = c->midi_automator();
+    CUG* x = nullptr;
+    if (CUG* out_doc = out->document())
+        if (CPlug2* channel = out_doc->FindPlug("Channel"))
+            if (CPlug2* other = channel->GetConnectedPlug())
+                if (other->owner() && other->owner()->engine_object()) x = other->owner();
+    if (x) {
+        if (auto* mc = dynamic_cast<generic_parameter*>(x)) mc->SetMidiController(-1);
+    }
+    if (!automator) return;
+    for (CUG* m : ModuleChildren()) {
+        auto* gp = dynamic_cast<generic_parameter*>(m);
+        ug_base* u = m->engine_object();
+        if (!gp || !u || m == x || !gp->IsAutomatable()) continue;
+        UPlug* hidden_out = automator->find_plug_by_name("Hidden Output");
+        UPlug* midi_in = u->find_plug_by_name("MIDI In");
+        UPlug* midi_out = u->find_plug_by_name("MIDI Out");
+        UPlug* hidden_in = out->find_plug_by_name("Hidden Input");
+        if (hidden_out && midi_in) ug_base::connect_plugs(hidden_out, midi_in);
+        if (midi_out && hidden_in) ug_base::connect_plugs(midi_out, hidden_in);
+    }
+}
+
+void CContainer::PrepareEngine() {
+    auto* c = dynamic_cast<ug_container*>(engine_object());
+    if (!c) return;
+    c->finish_build();
+    c->order_pass();
+    c->clone_voices();
+}
+
+void CContainer::ForgetEngineObject() {
+    CUG::ForgetEngineObject();
+    for (CUG* m : ModuleChildren()) m->ForgetEngineObject();
+}
+
+// ---- editing --------------------------------------------------------------------------------------------
+
+bool CContainer::Copy() {
+    for (CDocOb* c : children_) {
+        if (c->IsSelected() && (c->GetTypeFlags() & MF_IO_MODULE)) {
+            show_message_box("Can't Copy (or Cut) an 'IO Module'. Please un-select it and try again",
+                             MessageIcon::exclamation);
+            return false;
+        }
+    }
+    g_copy_root = this;
+    std::vector<CDocOb*> chosen;
+    for (CDocOb* c : children_)
+        if (c->IsInSelection()) chosen.push_back(c);
+    // The parents come back however the write ends.
+    struct RestoreParents {
+        CContainer* self;
+        ~RestoreParents() {
+            for (CDocOb* c : self->children_) c->SetParent(self);
+        }
+    } restore{this};
+    for (CDocOb* c : chosen) c->SetParent(nullptr);
+    std::vector<uint8_t>& bytes = clipboard();
+    CArchive ar(bytes);
+    ar.WriteCount(static_cast<uint32_t>(chosen.size()));
+    for (CDocOb* c : chosen) c->Serialize(ar);  // the object classes are read-only: the write-only error
+    return true;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The document object of a container module: the sub-patch's objects (its
+// children), the geometry of its windows, its skin, its stored fields by
+// file version, its programs, and the engine build of its children.
+//
+// Children order: a wire is appended, every other object goes to the front,
+// so the list holds the modules in reverse order of insertion, then the
+// wires in order of insertion.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/cug_with_patches.h"
+#include "document/module_container.h"
+
+class ug_container;
+class ug_container_services;
+
+class CContainer : public CUG_with_patches, public ModuleContainer {
+    KV_DECLARE_SERIAL(CContainer)
+public:
+    // With a type: programs named "Patch 1" to "Patch 128", skin "default".
+    explicit CContainer(Module_Info* type = nullptr);
+    ~CContainer() override;
+    // The registry's factory: a new container with its "IO Mod" child.
+    static CDocOb* Create(Module_Info* type);
+
+    // ---- document object
+    void Serialize(CArchive& ar) override;
+    void AfterLoad() override;
+    void Broadcast(int32_t value) override;
+    DocumentLink* GetDocument() override;
+    void SetDocument(DocumentLink* document) { document_ = document; }
+    void OnCommand(int32_t) override {}
+    KvRect GetViewWindowRect(int32_t view_kind) override;
+    void SetViewWindowRect(int32_t view_kind, const KvRect& rect) override;
+    void ClearFlags(int32_t mask) override { open_windows_ &= ~static_cast<uint32_t>(mask); }
+    CVisualOb* CreateView(int32_t view_kind) override;
+    void OpenStructureWindow() override;
+    KvRect GetRect(int32_t view_kind) override;
+    void SetRect(int32_t view_kind, const KvRect& rect) override;
+    void UpgradeAfterLoad(int32_t) override {}
+    void SelectChildren(bool selected, CDocOb* except) override;
+    KvPoint GetViewOrigin(int32_t view_kind) override;
+    void SetViewOrigin(int32_t view_kind, int32_t x, int32_t y);
+    bool IsInSelection() override;
+    CDocOb* RemoveChild(CDocOb* child) override;
+    ParameterIterator* IterateParameters() override;
+    void ReopenWindows();
+    uint32_t open_windows() const { return open_windows_; }
+
+    // ---- children
+    // Parent set, inserted by the order rule, no notification. Refused
+    // (false) for an object that has a parent already, this container or
+    // one of its ancestors.
+    bool InsertChild(CDocOb* object);
+    // InsertChild, then code 17; null when refused.
+    CDocOb* AddChild(CDocOb* object);
+    const std::vector<CDocOb*>& children() const { return children_; }
+    std::vector<CUG*> ModuleChildren() const;
+    CUG* GetIOModule() override;
+    CLine2* CreateWire(CPlug2* from, CPlug2* to) override;
+    bool HasPatchSelectChild() const;
+    bool HasPatchSelect();
+    bool ShowControlsOn();
+    int CountAudioPlugs(int32_t direction);
+    CPlug2* FindMidiInputPlug();
+    CPlug2* FindMidiOutputPlug();
+
+    // ---- skin (by name until the skin manager exists)
+    const std::string& GetSkinName() const { return skin_name_; }
+    void SetSkinName(const std::string& name);
+
+    // ---- programs
+    void SetCurrentProgram(int32_t program);
+    void SetProgramName(int32_t index, const std::string& text);
+    std::string GetProgramName(int32_t index);
+    void SetCurrentProgramName(const std::string& text) override;
+    std::string GetCurrentProgramName() override;
+    void CopyProgram(int32_t start, int32_t end) override;
+
+    // ---- engine
+    ug_base* CreateEngineObject() override;
+    void BuildEngineChildren(ug_container* target);
+    // On the top container after the whole build: finish, order (which may
+    // raise KvException 1) and clone the voices.
+    void PrepareEngine();
+    void ForgetEngineObject() override;
+    void SetProgram(int32_t program) override;
+    void OnPlugValueChanged(CPlug2* pin) override;
+    void UpdateDebugTitle() override;
+
+    // ---- editing
+    // Writes the selected children to the process's clipboard. Refuses IO
+    // modules with a message; the parents of the written children come back
+    // on every exit (also when the write fails).
+    bool Copy();
+
+    bool spare_pin_hidden() const { return spare_hidden_ != 0; }
+
+private:
+    void add_engine_wires(CUG* module);
+    void hook_midi_automation();
+
+    uint32_t open_windows_ = 0;
+    DocumentLink* document_ = nullptr;
+    KvRect panel_window_{30, 30, 530, 330};
+    KvRect structure_window_{0, 0, 500, 400};
+    KvRect panel_rect_{0, 0, 0, 0};
+    KvPoint panel_origin_{};
+    KvPoint structure_origin_{};
+    std::string skin_name_;
+    std::vector<CDocOb*> children_;  // owned
+    uint8_t spare_hidden_ = 0;
+};
+
+CArchive& operator>>(CArchive& ar, CContainer*& container);

@@ -1,0 +1,18 @@
+#include "document/cug_with_patches.h"
+
+#include "document/archive/archive_exception.h"
+#include "document/notifier.h"
+
+KV_IMPLEMENT_SERIAL(CUG_with_patches, CUG, 1, false)
+
+CUG_with_patches::CUG_with_patches(Module_Info* type) : CUG(type), program_names_(kProgramCount) {}
+
+CUG_with_patches::~CUG_with_patches() = default;
+
+void CUG_with_patches::Serialize(CArchive& ar) { CUG::Serialize(ar); }
+
+void CUG_with_patches::OpenPanelWindow() {
+    if (DocumentLink* doc = GetDocument()) doc->OpenWindow(this, VIEW_PANEL, GetName(), -1);
+}
+
+void CUG_with_patches::NotifyProgramChanged() { Notify(NC_PROGRAM, 0); }

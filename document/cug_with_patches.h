@@ -1,0 +1,54 @@
+#pragma once
+// A module document that keeps stored programs: 128 program names, the
+// current program, and the program operations (names, copy, unique id, the
+// exchange of programs as opaque chunks). Here they do nothing; containers
+// and hosted plug-ins give them their meaning.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/cug.h"
+
+class CUG_with_patches : public CUG {
+    KV_DECLARE_SERIAL(CUG_with_patches)
+public:
+    static constexpr int kProgramCount = 128;
+
+    explicit CUG_with_patches(Module_Info* type = nullptr);
+    ~CUG_with_patches() override;
+
+    // The module part only: the programs are stored by the derived class.
+    void Serialize(CArchive& ar) override;
+
+    // ---- program operations
+    virtual void OnProgramsLoaded() {}
+    virtual bool UsesFxFiles() { return true; }
+    // Asks the document for a panel window on this module.
+    virtual void OpenPanelWindow();
+    virtual void CopyProgram(int32_t start, int32_t end) {}
+    virtual void SaveProgramsOther(bool one_program, const std::string& file_name) {}
+    virtual void LoadProgramsOther(bool one_program, const std::string& file_name) {}
+    virtual int32_t GetUniqueId() { return 0; }
+    virtual int32_t GetPluginVersion() { return 0; }
+    virtual void SetCurrentProgramName(const std::string& text) {}
+    virtual std::string GetCurrentProgramName() { return {}; }
+    virtual int32_t GetProgramCount() { return kProgramCount; }
+    // The byte count of a new chunk (0: none); `out` points at it until the
+    // next request.
+    virtual int32_t GetChunk(void** out, bool one_program) {
+        if (out) *out = nullptr;
+        return 0;
+    }
+    virtual int32_t SetChunk(const void* block, int32_t byte_count, bool one_program) { return 0; }
+
+    // Code 28 (program changed) with null.
+    void NotifyProgramChanged();
+    int32_t GetCurrentProgram() const { return current_program_; }
+    const std::vector<std::string>& program_names() const { return program_names_; }
+
+protected:
+    // Always 128 names.
+    std::vector<std::string> program_names_;
+    int32_t current_program_ = 0;
+    std::vector<uint8_t> chunk_;  // the block of the last chunk request
+};

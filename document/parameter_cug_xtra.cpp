@@ -1,0 +1,56 @@
+#include "document/parameter_cug_xtra.h"
+
+#include <cstdlib>
+
+#include "document/container.h"
+#include "document/pin_types.h"
+
+std::string parameter_cug_xtra::GetName() {
+    switch (kind_) {
+        case 0: return "Skin";
+        case 1: return "Program";
+        case 2: return "Program Name";
+        default: return "error";
+    }
+}
+
+int32_t parameter_cug_xtra::GetDatatype() { return kind_ == 0 ? DT_ENUM : DT_TEXT; }
+
+std::string parameter_cug_xtra::GetValueText() {
+    switch (kind_) {
+        case 0: return "0";
+        case 1: return std::to_string(owner_->GetCurrentProgram());
+        case 2: return owner_->GetCurrentProgramName();
+        default: return "error";
+    }
+}
+
+void parameter_cug_xtra::SetValueText(const std::string& text) {
+    switch (kind_) {
+        case 1: owner_->SetCurrentProgram(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))); break;
+        case 2: owner_->SetCurrentProgramName(text); break;
+        default: break;
+    }
+}
+
+std::string parameter_cug_xtra::GetListText() {
+    if (kind_ == 0) return owner_->GetSkinName();
+    if (kind_ != 2) return {};
+    std::string s;
+    const auto& names = owner_->program_names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) s += ",";
+        s += names[i];
+        if (i == 0) s += "=0";
+    }
+    return s;
+}
+
+int32_t parameter_cug_xtra::get_maximum() {
+    switch (kind_) {
+        case 0: return 0;
+        case 1:
+        case 2: return 127;
+        default: return 0;
+    }
+}

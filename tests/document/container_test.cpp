@@ -1,0 +1,201 @@
+// The container module document: its stored fields by file version, the
+// order of its children, and the guards of insertion and copying.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/archive/archive_exception.h"
+#include "document/archive/byte_source.h"
+#include "document/container.h"
+#include "document/line.h"
+#include "document/load_version.h"
+#include "document/plug.h"
+#include "test_modules.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/patch_writer.h"
+
+using namespace doc_test;
+
+namespace {
+
+std::unique_ptr<CContainer> read_container(const ArchiveBuilder& b, bool after_load = true) {
+    LoadVersionScope version(b.file_version());
+    MemorySource src(b.bytes().data(), b.size());
+    CArchive ar(src);
+    CContainer* c = nullptr;
+    ar >> c;
+    std::unique_ptr<CContainer> owned(c);
+    if (c && after_load) c->AfterLoad();
+    return owned;
+}
+
+}  // namespace
+
+// One container of two modules and a wire, written at each version.
+TEST(ContainerDocument, StoredFieldsByFileVersion) {
+    struct Case {
+        int32_t version;
+        const char* stored_type;
+        bool origins, skin, programs, panel_rect;
+    };
+    const Case cases[] = {
+        {9, "Container", false, false, false, false},
+        {49, "Container", true, true, false, false},
+        {94810, "Test Container", true, true, true, false},
+        {94994, "Container", true, true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.version);
+        TestTypes types;
+        MessageRecorder messages;  // modules of very old files load inert
+        PatchWriter w(types.registry);
+        PatchWriter::Module& box = w.container(k.stored_type);
+        PatchWriter::Module& x = w.module("Test Gain");
+        PatchWriter::Module& y = w.module("Test Osc");
+        x.title = "X";
+        y.title = "Y";
+        PatchWriter::Wire& wire = w.connect(y.pin("Out"), x.pin("Signal"));
+        box.box->modules = {&x, &y};
+        box.box->wires = {&wire};
+        box.box->panel_rect = {1, 2, 3, 4};
+        box.box->panel_window = {5, 6, 7, 8};
+        box.box->structure_window = {9, 10, 11, 12};
+        box.box->panel_origin[0] = 13;
+        box.box->structure_origin[1] = 16;
+        box.box->open_windows = 0x80;
+        box.box->skin = "Blue";
+        box.box->program_names[3] = "Strings";
+        box.box->current_program = 3;
+        box.box->spare_hidden = true;
+        ArchiveBuilder b;
+        b.set_file_version(k.version);
+        w.write(b, box);
+
+        std::unique_ptr<CContainer> c = read_container(b, false);
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->GetType());
+        EXPECT_EQ(c->GetType()->GetName(), "Container");
+        // Modules go to the front as they are read, wires to the end.
+        ASSERT_EQ(c->children().size(), 3u);
+        auto* first = dynamic_cast<CUG*>(c->children()[0]);
+        auto* second = dynamic_cast<CUG*>(c->children()[1]);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetName(), "Y");
+        EXPECT_EQ(second->GetName(), "X");
+        EXPECT_TRUE(dynamic_cast<CLine2*>(c->children()[2]));
+        for (CDocOb* child : c->children()) EXPECT_EQ(child->GetParent(), c.get());
+        {
+            LoadVersionScope version(k.version);
+            c->AfterLoad();  // files before 36 keep their wires in the document's list, not in pins
+        }
+
+        EXPECT_EQ(c->GetViewWindowRect(VIEW_PANEL), (KvRect{5, 6, 7, 8}));
+        EXPECT_EQ(c->GetViewWindowRect(VIEW_STRUCTURE), (KvRect{9, 10, 11, 12}));
+        EXPECT_EQ(c->GetViewOrigin(VIEW_PANEL).x, k.origins ? 13 : 0);
+        EXPECT_EQ(c->GetViewOrigin(VIEW_STRUCTURE).y, k.origins ? 16 : 0);
+        EXPECT_EQ(c->open_windows(), 0x80u);
+        EXPECT_EQ(c->GetSkinName(), k.skin ? "Blue" : "default");
+        ASSERT_EQ(c->program_names().size(), 128u);
+        EXPECT_EQ(c->GetCurrentProgram(), k.programs ? 3 : 0);
+        EXPECT_EQ(c->GetProgramName(3), k.programs ? "Strings" : "");
+        EXPECT_EQ(c->GetProgramName(0), k.programs ? "Patch 1" : "");
+        EXPECT_EQ(c->GetRect(VIEW_PANEL), k.panel_rect ? (KvRect{1, 2, 3, 4}) : (KvRect{0, 0, 0, 0}));
+        EXPECT_EQ(c->spare_pin_hidden(), k.panel_rect);
+        ASSERT_TRUE(c->FindPlug("Spare"));
+        EXPECT_EQ(c->FindPlug("Spare")->hidden(), k.panel_rect);
+    }
+}
+
+// A damaged file: a short name list and a program out of range, a child
+// that is the container itself.
+TEST(ContainerDocument, DamagedProgramFieldsAndSelfReference) {
+    TestTypes types;
+    PatchWriter w(types.registry);
+    PatchWriter::Module& box = w.container();
+    box.box->program_names = {"A", "B", "C"};
+    box.box->current_program = 300;
+    ArchiveBuilder b;
+    b.set_file_version(94994);
+    w.write(b, box);
+    std::unique_ptr<CContainer> c = read_container(b);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->program_names().size(), 128u);
+    EXPECT_EQ(c->GetProgramName(2), "C");
+    EXPECT_EQ(c->GetProgramName(127), "");
+    EXPECT_EQ(c->GetCurrentProgram(), 0);
+    EXPECT_NO_THROW(c->GetCurrentProgramName());
+
+    // The container lists itself among its children.
+    ArchiveBuilder s;
+    s.set_file_version(94994);
+    const int self = s.object("CContainer");
+    s.doc_ob(DocObFields("Container"));
+    s.count(0).text("Box").i16(0).rect(0, 0, 20, 20);
+    s.dword(1).ref(self);
+    s.rect(0, 0, 0, 0).rect(0, 0, 1, 1).rect(0, 0, 1, 1).i32(0).i32(0).i32(0).i32(0).dword(0).text("default");
+    s.strings({}).i32(0).byte(0);
+    std::unique_ptr<CContainer> looped = read_container(s);
+    ASSERT_TRUE(looped);
+    EXPECT_TRUE(looped->children().empty());
+}
+
+TEST(ContainerDocument, InsertChildRefusesOwnedObjectsItselfAndAncestors) {
+    TestTypes types;
+    std::unique_ptr<CContainer> top(types.make<CContainer>("Container"));
+    auto* mid = static_cast<CContainer*>(top->AddChild(types.make<CContainer>("Container")));
+    ASSERT_TRUE(mid);
+    std::unique_ptr<CUG> loose(types.make("Test Gain"));
+    const size_t top_children = top->children().size();
+    EXPECT_EQ(mid->AddChild(top.get()), nullptr) << "an ancestor";
+    EXPECT_EQ(mid->AddChild(mid), nullptr) << "itself";
+    ASSERT_EQ(mid->AddChild(loose.get()), loose.get());
+    EXPECT_EQ(top->AddChild(loose.get()), nullptr) << "it has a parent";
+    EXPECT_EQ(top->children().size(), top_children);
+    mid->RemoveChild(loose.get());
+    loose->SetParent(nullptr);
+}
+
+TEST(ContainerDocument, CopyGivesTheParentsBackOnEveryExit) {
+    TestTypes types;
+    MessageRecorder messages;
+    std::unique_ptr<CContainer> top(types.make<CContainer>("Container"));
+    CUG* a = static_cast<CUG*>(top->AddChild(types.make("Test Gain")));
+    CUG* io = static_cast<CUG*>(top->AddChild(types.make("Test IO Mod")));
+    io->SetSelected(true, false);
+    EXPECT_FALSE(top->Copy());
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Can't Copy (or Cut) an 'IO Module'. Please un-select it and try again");
+    io->SetSelected(false, false);
+    a->SetSelected(true, false);
+    // The document classes are read-only: the write ends with the archive's
+    // error, and the selected child is back in its container.
+    EXPECT_THROW(top->Copy(), CArchiveException);
+    EXPECT_EQ(a->GetParent(), top.get());
+    EXPECT_EQ(io->GetParent(), top.get());
+    EXPECT_FALSE(top->IsInSelection()) << "the copy root";
+}
+
+TEST(ContainerDocument, ProgramsAndShowControls) {
+    TestTypes types;
+    std::unique_ptr<CContainer> top(types.make<CContainer>("Container"));
+    EXPECT_EQ(top->GetProgramName(0), "Patch 1");
+    EXPECT_EQ(top->GetProgramName(127), "Patch 128");
+    generic_parameter* program = top->FindParameter("Program", false);
+    ASSERT_TRUE(program);
+    program->SetValueText("5");
+    EXPECT_EQ(top->GetCurrentProgram(), 5);
+    top->FindParameter("Program Name", false)->SetValueText("Lead");
+    EXPECT_EQ(top->GetProgramName(5), "Lead");
+    EXPECT_EQ(top->GetProgramName(4), "Patch 5");
+    top->CopyProgram(3, 4);
+    EXPECT_EQ(top->GetProgramName(3), "(Copy 1) Lead");
+    EXPECT_EQ(top->GetProgramName(4), "(Copy 2) Lead");
+    // "Show Controls" Off: a program change from the parent does nothing.
+    top->SetProgram(9);
+    EXPECT_EQ(top->GetCurrentProgram(), 5);
+    top->FindPlug("Show Controls")->SetValueText("1");
+    EXPECT_TRUE(top->ShowControlsOn());
+    top->SetProgram(9);
+    EXPECT_EQ(top->GetCurrentProgram(), 9);
+    EXPECT_THROW(top->GetProgramName(128), std::invalid_argument);
+}
