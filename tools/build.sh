@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 KIND="${1:?native, win64, win32 or fuzz}"
 shift || true
 BUILD="$ROOT/build/$KIND"
-JOBS="$(nproc)"
+JOBS="${KV_JOBS:-$(nproc)}"
 ARGS=(-G Ninja -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 case "$KIND" in
   native) ARGS+=(-DKV_SANITIZE=ON) ;;

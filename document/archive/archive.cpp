@@ -311,3 +311,5 @@ void CArchive::WriteCount(uint32_t count) {
         WriteDWord(count);
     }
 }
+
+std::string CArchive::SourceFileName() const { return source_ ? source_->file_name() : std::string(); }

@@ -38,6 +38,8 @@ public:
 
     bool IsLoading() const { return mode_ == load; }
     bool IsStoring() const { return mode_ == store; }
+    // The file name of the source being read ("" for memory).
+    std::string SourceFileName() const;
 
     // Reading. Every read past the end raises cause 3, except ReadRaw.
     uint8_t ReadByte();
