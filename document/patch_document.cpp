@@ -206,3 +206,29 @@ void CKelvortanDocBase::read_header(CArchive& ar, int32_t v, int32_t load_flag) 
         }
     }
 }
+
+void CKelvortanDocBase::SaveSnapshot(std::vector<uint8_t>& memory_file) {
+    std::vector<uint8_t> bytes;
+    CArchive ar(bytes);
+    ar.WriteObject(root_.get());
+    memory_file = std::move(bytes);
+}
+
+bool CKelvortanDocBase::RestoreSnapshot(const std::vector<uint8_t>& memory_file) {
+    if (!root_) return false;
+    std::unique_ptr<CContainer> restored;
+    {
+        LoadVersionScope version(kCurrentFileVersion);
+        MemorySource source(memory_file.data(), memory_file.size());
+        CArchive ar(source);
+        restored.reset(ar.ReadObjectOf<CContainer>());
+    }
+    if (!restored) return false;
+    std::unique_ptr<CContainer> old = std::move(root_);
+    root_ = std::move(restored);
+    root_->SetDocument(this);
+    root_->AfterLoad();
+    root_->ReopenWindows();
+    old.reset();
+    return true;
+}

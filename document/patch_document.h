@@ -64,6 +64,16 @@ public:
     // to the caller (and `root` is then left empty).
     bool ReadDocument(CArchive& ar, std::unique_ptr<CContainer>& root, int32_t load_flag);
 
+    // Undo snapshots of the root in a memory file. Document objects only
+    // read, so SaveSnapshot ends with the archive's write-only error; the
+    // memory file keeps what it held unless the whole write succeeds.
+    void SaveSnapshot(std::vector<uint8_t>& memory_file);
+    // Replaces the root by the container the memory file holds (the views it
+    // had open are reopened). False without a root or when the file holds no
+    // container; archive errors pass to the caller. On any failure the root
+    // stays as it was.
+    bool RestoreSnapshot(const std::vector<uint8_t>& memory_file);
+
     // The first child of the root that is a container: the plug-in's patch.
     CContainer* FirstSubContainer() const;
     CContainer* root() const { return root_.get(); }
