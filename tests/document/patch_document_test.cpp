@@ -100,7 +100,9 @@ TEST(PatchDocument, HeaderFieldsFollowTheVersionGates) {
         EXPECT_EQ(doc.is_synth(), c.has_programs);
         EXPECT_EQ(doc.can_mono(), c.version <= 63);
         EXPECT_EQ(host.extracted.size(), c.version > 82 ? 1u : 0u);
-        if (c.has_id) EXPECT_EQ(doc.GetUniqueId(), ('K' << 24) | ('v' << 16) | ('T' << 8) | '1');
+        if (c.has_id) {
+            EXPECT_EQ(doc.GetUniqueId(), ('K' << 24) | ('v' << 16) | ('T' << 8) | '1');
+        }
     }
 }
 
