@@ -311,3 +311,38 @@ void CArchive::WriteCount(uint32_t count) {
         WriteDWord(count);
     }
 }
+
+void CArchive::WriteObject(CObject* object) {
+    need_store();
+    const auto write_tag = [this](uint32_t index, bool is_class) {
+        if (index < kBigObjectTag) {
+            WriteWord(static_cast<uint16_t>(is_class ? (kClassTag | index) : index));
+        } else {
+            WriteWord(kBigObjectTag);
+            WriteDWord(is_class ? (kBigClassTag | index) : index);
+        }
+    };
+    if (!object) {
+        WriteWord(kNullTag);
+        return;
+    }
+    if (const auto it = stored_.find(object); it != stored_.end()) {
+        write_tag(it->second, false);
+        return;
+    }
+    const SerialClass* cls = object->GetRuntimeClass();
+    if (const auto it = stored_.find(cls); it != stored_.end()) {
+        write_tag(it->second, true);
+    } else {
+        const std::string_view name(cls->name);
+        WriteWord(kNewClassTag);
+        WriteWord(static_cast<uint16_t>(cls->schema));
+        WriteWord(static_cast<uint16_t>(name.size()));
+        WriteRaw(name.data(), name.size());
+        stored_.emplace(cls, next_stored_++);
+    }
+    stored_.emplace(object, next_stored_++);
+    object->Serialize(*this);
+}
+
+std::string CArchive::SourceFileName() const { return source_ ? source_->file_name() : std::string(); }

@@ -38,6 +38,8 @@ public:
 
     bool IsLoading() const { return mode_ == load; }
     bool IsStoring() const { return mode_ == store; }
+    // The file name of the source being read ("" for memory).
+    std::string SourceFileName() const;
 
     // Reading. Every read past the end raises cause 3, except ReadRaw.
     uint8_t ReadByte();
@@ -102,6 +104,9 @@ public:
     void WriteRaw(const void* src, size_t n);
     void WriteString(const std::string& text);
     void WriteCount(uint32_t count);
+    // Writes an object reference: null, an object written before by its
+    // index, or a new object (its class tag, then the object's Serialize).
+    void WriteObject(CObject* object);
 
 private:
     struct Entry {
@@ -122,6 +127,8 @@ private:
     std::vector<uint8_t>* sink_ = nullptr;
     std::vector<Entry> table_;  // index 0 is null
     std::unordered_map<CObject*, size_t> held_;  // object -> its entry in table_
+    std::unordered_map<const void*, uint32_t> stored_;  // class or object -> its index (storing)
+    uint32_t next_stored_ = 1;
     unsigned schema_ = 0xFFFF;
     int depth_ = 0;
 };

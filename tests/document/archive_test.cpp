@@ -24,6 +24,13 @@ public:
         for (CObject* c : owned) delete c;
     }
     void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) {
+            ar.WriteInt(value);
+            ar.WriteCount(static_cast<uint32_t>(children.size()));
+            for (TNode* c : children) ar.WriteObject(c);
+            ar.WriteObject(link);
+            return;
+        }
         schema_seen = ar.GetObjectSchema();
         value = ar.ReadInt();
         const uint32_t n = ar.ReadCount();
@@ -214,6 +221,30 @@ TEST(Archive, ObjectGraphWithBackReferences) {
         EXPECT_EQ(n->link, n.get());
         EXPECT_EQ(n->owned.size(), 2u);
     }
+}
+
+TEST(Archive, ObjectsAreWrittenAsTheReaderReadsThem) {
+    ArchiveBuilder c;
+    const int r = c.object("TNode");
+    c.i32(1).count(3);
+    const int k = c.object("TNode");
+    c.i32(2).count(0).ref(r);
+    c.ref(k);
+    c.object("TDerived");
+    c.i32(3).count(0).null_ref();
+    c.ref(r);
+    MemorySource src(c.bytes().data(), c.size());
+    CArchive ar(src);
+    std::unique_ptr<TNode> n(ar.ReadObjectOf<TNode>());
+    ASSERT_TRUE(n);
+    std::vector<uint8_t> sink;
+    CArchive out(sink);
+    out.WriteObject(n.get());
+    EXPECT_EQ(sink, c.bytes());
+    std::vector<uint8_t> null_sink;
+    CArchive null_out(null_sink);
+    null_out.WriteObject(nullptr);
+    EXPECT_EQ(null_sink, (std::vector<uint8_t>{0, 0}));
 }
 
 TEST(Archive, IndexesBeyondTheShortTagRange) {
