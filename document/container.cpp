@@ -18,7 +18,7 @@
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
 
-KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 1, false)
+KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 95, true)
 
 namespace {
 

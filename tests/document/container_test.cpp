@@ -199,3 +199,27 @@ TEST(ContainerDocument, ProgramsAndShowControls) {
     EXPECT_EQ(top->GetCurrentProgram(), 9);
     EXPECT_THROW(top->GetProgramName(128), std::invalid_argument);
 }
+
+// Containers are stored with a versionable schema: older schema numbers are
+// read like the current one.
+TEST(ContainerDocument, AnyStoredSchemaIsAccepted) {
+    for (int schema : {90, 95, 1}) {
+        TestTypes types;
+        PatchWriter w(types.registry);
+        PatchWriter::Module& box = w.container();
+        box.title = "Old";
+        ArchiveBuilder b;
+        b.set_file_version(94994);
+        w.write(b, box);
+        std::vector<uint8_t> bytes = b.bytes();
+        ASSERT_EQ(bytes[0], 0xFF);  // a new-class tag, then the schema word
+        bytes[2] = static_cast<uint8_t>(schema);
+        bytes[3] = 0;
+        MemorySource src(bytes.data(), bytes.size());
+        CArchive ar(src);
+        std::unique_ptr<CContainer> c;
+        ASSERT_NO_THROW(c.reset(ar.ReadObjectOf<CContainer>())) << schema;
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->GetName(), "Old");
+    }
+}
