@@ -15,7 +15,7 @@ endfunction()
 
 execute_process(
   COMMAND ${WINE} ${HOST} ${PLUGIN} dummy.wav 0.5 44100 256 --sine=441 --chunk
-          --notes=60:0.1:0.2,64:0.2:0.1
+          --notes=60:0.1:0.2,64:0.2:0.1 --probe=0.1:0.3
   WORKING_DIRECTORY ${OUT}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -27,6 +27,7 @@ expect_output("${out}"
   "rate: 44100 Hz, block: 256, frames: 22050, blocks: 87, call: processReplacing"
   "midi in: 4, midi out: 4"
   "peak: 0.5000 (-6.02 dBFS)"
+  "probe 0.100+0.300 s: rms 0.3536, pitch 441.0 Hz"
   "chunk: 12 bytes, set answered 1, round trip ok"
   "wrote: dummy.wav (16-bit PCM, 2 channels, 22050 frames)")
 

@@ -109,7 +109,8 @@ std::string run_usage() {
            "  --float        32-bit float samples (default: 16-bit PCM)\n"
            "  --accumulate   the accumulating audio call instead of processReplacing\n"
            "  --chunk        read the bank chunk, set it back and compare\n"
-           "  --editor       open the editor on a parent window and report its size\n";
+           "  --editor       open the editor on a parent window and report its size\n"
+           "  --probe=LIST   level and pitch of the first output: start:length,... in seconds\n";
 }
 
 bool parse_run_options(const std::vector<std::string>& args, RunOptions& options, std::string& error) {
@@ -151,6 +152,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
                 error = "--tempo needs 0 to 999 beats per minute";
                 return false;
             }
+        } else if (name == "--probe") {
+            if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--notes") {
             if (!parse_note_list(value, options.notes, error)) return false;
             have_notes = true;
@@ -257,6 +260,12 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         out << " (" << fixed(20.0 * std::log10(result.peak), 2) << " dBFS)\n";
     } else {
         out << " (silence)\n";
+    }
+    for (const ProbeWindow& w : options.probes) {
+        if (result.outputs.empty()) break;
+        const ProbeResult p = probe_samples(result.outputs[0], options.sample_rate, w);
+        out << "probe " << fixed(w.start, 3) << "+" << fixed(w.length, 3) << " s: rms " << fixed(p.rms, 4)
+            << ", pitch " << fixed(p.pitch_hz, 1) << " Hz\n";
     }
     if (result.non_finite > 0) out << "non-finite samples: " << result.non_finite << "\n";
     out << "host calls: automate " << host.calls(audioMasterAutomate) << ", update display "

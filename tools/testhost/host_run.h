@@ -10,6 +10,7 @@
 #include "platform/vst2/vst2_effect.h"
 #include "tools/testhost/host_windows.h"
 #include "tools/testhost/note_list.h"
+#include "tools/testhost/wave_probe.h"
 
 struct RunOptions {
     std::string plugin_path;
@@ -25,6 +26,7 @@ struct RunOptions {
     bool accumulate = false;
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
+    std::vector<ProbeWindow> probes;  // level and pitch of the first output
 };
 
 // Arguments after the program name. False with a message for a bad line.
