@@ -110,6 +110,7 @@ std::string run_usage() {
            "  --accumulate   the accumulating audio call instead of processReplacing\n"
            "  --chunk        read the bank chunk, set it back and compare\n"
            "  --editor       open the editor on a parent window and report its size\n"
+           "  --time         print the time spent in the audio calls per block\n"
            "  --probe=LIST   level and pitch of the first output: start:length,... in seconds\n";
 }
 
@@ -152,6 +153,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
                 error = "--tempo needs 0 to 999 beats per minute";
                 return false;
             }
+        } else if (name == "--time") {
+            if (!flag(options.timing)) return false;
         } else if (name == "--probe") {
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--notes") {
@@ -260,6 +263,11 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         out << " (" << fixed(20.0 * std::log10(result.peak), 2) << " dBFS)\n";
     } else {
         out << " (silence)\n";
+    }
+    if (options.timing && result.blocks > 0) {
+        out << "time: " << fixed(result.process_seconds * 1e6 / static_cast<double>(result.blocks), 2)
+            << " us per block of " << options.block_size << " ("
+            << fixed(result.process_seconds * 1e9 / static_cast<double>(job.frames), 1) << " ns per frame)\n";
     }
     for (const ProbeWindow& w : options.probes) {
         if (result.outputs.empty()) break;

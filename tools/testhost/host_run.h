@@ -26,6 +26,7 @@ struct RunOptions {
     bool accumulate = false;
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
+    bool timing = false;  // print the time per block
     std::vector<ProbeWindow> probes;  // level and pitch of the first output
 };
 

@@ -1,5 +1,7 @@
 #include "tools/testhost/test_host.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -212,7 +214,9 @@ RenderResult TestHost::render(const RenderJob& job) {
             send_events(events);
             result.midi_in += static_cast<int64_t>(events.size());
         }
+        const auto began = std::chrono::steady_clock::now();
         process_block(in_ptrs.data(), out_ptrs.data(), n, job.accumulate);
+        result.process_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         for (int32_t c = 0; c < outs; ++c) {
             std::copy(out[c].begin(), out[c].begin() + n, result.outputs[c].begin() + done);
         }
