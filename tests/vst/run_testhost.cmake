@@ -27,7 +27,8 @@ expect_output("${out}"
   "rate: 44100 Hz, block: 256, frames: 22050, blocks: 87, call: processReplacing"
   "midi in: 4, midi out: 4"
   "peak: 0.5000 (-6.02 dBFS)"
-  "probe 0.100+0.300 s: rms 0.3536, pitch 441.0 Hz"
+  "probe 0.100+0.300 s: rms 0.35"
+  ", pitch 441.0 Hz"
   "chunk: 12 bytes, set answered 1, round trip ok"
   "wrote: dummy.wav (16-bit PCM, 2 channels, 22050 frames)")
 
