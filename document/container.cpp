@@ -11,6 +11,8 @@
 #include "document/module_info.h"
 #include "document/module_type_resolver.h"
 #include "document/parameter_cug_xtra.h"
+#include "document/patch_document.h"
+#include "document/programs/program_chunk.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
 #include "document/plug_io.h"
@@ -339,10 +341,29 @@ void CContainer::SetCurrentProgramName(const std::string& text) {
 
 std::string CContainer::GetCurrentProgramName() { return GetProgramName(current_program_); }
 
-void CContainer::CopyProgram(int32_t start, int32_t end) {
-    int k = 1;
-    for (int32_t i = start; i <= end; ++i, ++k)
-        SetProgramName(i, "(Copy " + std::to_string(k) + ") " + GetCurrentProgramName());
+void CContainer::CopyProgram(int32_t start, int32_t end) { CopyPrograms(*this, start, end); }
+
+std::vector<generic_parameter*> CContainer::GetProgramParameters() {
+    std::vector<generic_parameter*> out;
+    for (CDocOb* c : children_)
+        if (auto* p = dynamic_cast<generic_parameter*>(c)) out.push_back(p);
+    return out;
+}
+
+int32_t CContainer::GetUniqueId() {
+    auto* doc = dynamic_cast<CKelvortanDocBase*>(GetDocument());
+    return doc ? doc->GetUniqueId() : 0;
+}
+
+int32_t CContainer::GetChunk(void** out, bool one_program) {
+    chunk_ = MakeProgramChunk(*this, one_program);
+    if (out) *out = chunk_.empty() ? nullptr : chunk_.data();
+    return static_cast<int32_t>(chunk_.size());
+}
+
+int32_t CContainer::SetChunk(const void* block, int32_t byte_count, bool one_program) {
+    if (block && byte_count > 0) LoadProgramChunk(*this, block, static_cast<size_t>(byte_count), one_program);
+    return 0;
 }
 
 void CContainer::SetProgram(int32_t program) {

@@ -12,11 +12,16 @@
 
 #include "document/cug_with_patches.h"
 #include "document/module_container.h"
+#include "document/panel_object.h"
+#include "document/programs/patch_programs.h"
 
 class ug_container;
 class ug_container_services;
 
-class CContainer : public CUG_with_patches, public ModuleContainer {
+class CContainer : public CUG_with_patches,
+                   public ModuleContainer,
+                   public PatchPrograms,
+                   public PanelObjectParent {
     KV_DECLARE_SERIAL(CContainer)
 public:
     // With a type: programs named "Patch 1" to "Patch 128", skin "default".
@@ -73,11 +78,21 @@ public:
 
     // ---- programs
     void SetCurrentProgram(int32_t program);
-    void SetProgramName(int32_t index, const std::string& text);
-    std::string GetProgramName(int32_t index);
+    using CUG_with_patches::GetCurrentProgram;
+    int32_t GetCurrentProgram() override { return current_program_; }
+    void SetProgramName(int32_t index, const std::string& text) override;
+    std::string GetProgramName(int32_t index) override;
+    std::vector<generic_parameter*> GetProgramParameters() override;
     void SetCurrentProgramName(const std::string& text) override;
     std::string GetCurrentProgramName() override;
     void CopyProgram(int32_t start, int32_t end) override;
+    // The document's id code; 0 without a document.
+    int32_t GetUniqueId() override;
+    int32_t GetChunk(void** out, bool one_program) override;
+    int32_t SetChunk(const void* block, int32_t byte_count, bool one_program) override;
+
+    // ---- panel objects
+    std::vector<CDocOb*> ChildObjects() override { return children_; }
 
     // ---- engine
     ug_base* CreateEngineObject() override;

@@ -14,18 +14,11 @@
 #include "document/load_version.h"
 #include "document/message_box.h"
 #include "document/module_registry.h"
+#include "document/patch_source.h"
 
 namespace {
 
 SkinBlockReader g_skin_reader = nullptr;
-
-bool ends_in_dll(const std::string& name) {
-    const std::string leaf = path_file_name(name);
-    if (leaf.size() < 3) return false;
-    std::string tail = leaf.substr(leaf.size() - 3);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == "dll";
-}
 
 std::string newer_version_text(int32_t v) {
     char text[200];
@@ -106,7 +99,7 @@ bool CKelvortanDocBase::ReadDocument(CArchive& ar, std::unique_ptr<CContainer>& 
     root.reset();
 
     const std::string source_name = ar.SourceFileName();
-    if (ends_in_dll(source_name)) {
+    if (names_patch_library(source_name)) {
         std::vector<uint8_t> bytes;
         if (!host_ || !host_->ReadLibraryPatch(source_name, bytes)) return false;
         MemorySource source(bytes.data(), bytes.size());

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/control_unit_face.h"
 #include "engine/ug_base.h"
 
 class controller_lists;
 class ug_container_services;
 
-class ug_control : public ug_base {
+class ug_control : public ug_base, public control_unit_face {
 public:
     enum pin : int {
         PN_MIDI_CHANNEL = 0,
@@ -45,7 +46,7 @@ public:
     virtual void recall_value(int32_t program, bool transmit) {}
     // From a host parameter or a MIDI controller; true when the value changed.
     virtual bool set_normalised(float value) { return false; }
-    virtual std::string value_text() { return std::string(); }
+    std::string value_text() override { return std::string(); }
     virtual float get_normalised() { return 0.0f; }
 
     // Nothing while "Ignore Program Change" is set; else the program's value

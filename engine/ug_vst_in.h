@@ -26,7 +26,7 @@ public:
 
     // Start of each audio call: entry k := host[k] for every audio pin
     // (null host array: no channel is read).
-    void set_host_buffers(float* const* host);
+    virtual void set_host_buffers(float* const* host);
     // Copies count samples of each channel into its pin from offset and
     // advances the channel's host pointer.
     void copy_in(int offset, int count);

@@ -27,7 +27,7 @@ public:
     // Start of each audio call: entry k := host[k] for every audio pin
     // (null host array: no channel is written). The first pass of the call
     // then picks writing or adding by the host's current call.
-    void set_host_buffers(float* const* host);
+    virtual void set_host_buffers(float* const* host);
 
     // Block routines.
     void select_mode(int offset, int count);

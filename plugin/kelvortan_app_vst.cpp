@@ -101,4 +101,4 @@ const VstTimeInfo* CKelvortanAppVST::get_host_time_info(int32_t filter) {
     return plugin_ ? plugin_->getTimeInfo(filter) : nullptr;
 }
 
-vst_host_io_owner* CKelvortanAppVST::host_io_owner() { return plugin_; }
+host_io_port* CKelvortanAppVST::host_io() { return plugin_; }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "plugin/kelvortan_app_base.h"
-#include "plugin/vst_host_ports.h"
 
 class KvVst;
 class CKelvortanAppVST;
@@ -17,7 +16,7 @@ using kv_document_factory = std::unique_ptr<kv_plugin_document> (*)(CKelvortanAp
 void set_plugin_document_factory(kv_document_factory factory);
 kv_document_factory plugin_document_factory();
 
-class CKelvortanAppVST : public CKelvortanAppBase, public vst_host_io_source {
+class CKelvortanAppVST : public CKelvortanAppBase {
 public:
     explicit CKelvortanAppVST(KvVst* plugin = nullptr);
     ~CKelvortanAppVST() override;
@@ -44,7 +43,8 @@ public:
     void RestartSound() override;
 
     const VstTimeInfo* get_host_time_info(int32_t filter) override;
-    vst_host_io_owner* host_io_owner() override;
+    // The plug-in object, which the host input and output modules meet.
+    host_io_port* host_io() override;
 
     const std::string& hosted_vendor_name() const { return hosted_vendor_name_; }
 

@@ -13,6 +13,8 @@
 #include "engine/kv_audio_master.h"
 #include "engine/midi_event.h"
 #include "engine/midi_ring.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/param_info.h"
 #include "plugin/plugin_document.h"
@@ -304,6 +306,7 @@ void KvVst::process(float** inputs, float** outputs, int32_t frames) {
 }
 
 void KvVst::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    replacing_.store(1);
     run_block(inputs, outputs, frames, true);
 }
 
@@ -321,8 +324,8 @@ void KvVst::run_block(float** inputs, float** outputs, int32_t n, bool replacing
     vst_out_->set_host_buffers(outputs);
     vst_in_->set_host_buffers(inputs);
     if (VstEvents* events = pending_events_) {
-        midi_output& ring = vst_in_->host_midi_ring();
-        const uint32_t clock = vst_in_->host_clock();
+        midi_output& ring = vst_in_->midi_ring();
+        const uint32_t clock = vst_in_->own_clock();
         for (int32_t i = 0; i < events->numEvents; ++i) {
             VstEvent* e = vst_event_list(events)[i];
             if (!e || e->type != kVstMidiType) continue;
@@ -336,13 +339,12 @@ void KvVst::run_block(float** inputs, float** outputs, int32_t n, bool replacing
             // A full ring drops (and counts) the rest of the block.
             if (!ring.push(me)) break;
         }
-        vst_in_->wake_midi_downstream();
     }
     master->run_sub_blocks(n);
     pending_events_ = nullptr;
-    midi_input& reader = vst_out_->host_midi_reader();
+    midi_input& reader = vst_out_->midi_reader();
     if (!reader.is_empty()) {
-        send_midi_to_host(reader, vst_out_->host_clock() - static_cast<uint32_t>(n), n);
+        send_midi_to_host(reader, vst_out_->own_clock() - static_cast<uint32_t>(n), n);
         sendVstEventsToHost(outgoing_midi_.events());
     }
 }

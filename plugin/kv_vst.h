@@ -12,7 +12,7 @@
 #include "engine/vst_event_block.h"
 #include "platform/vst2/audio_effect_x.h"
 #include "plugin/kelvortan_app_vst.h"
-#include "plugin/vst_host_ports.h"
+#include "engine/host_io_port.h"
 
 class generic_parameter;
 class kv_patch_container;
@@ -20,7 +20,7 @@ class kv_vst_editor;
 class midi_input;
 class param_info;
 
-class KvVst : public AudioEffectX, public ParamWatcher, public vst_host_io_owner {
+class KvVst : public AudioEffectX, public ParamWatcher, public host_io_port {
 public:
     // Start-up problems set *failed; the caller then deletes the object.
     KvVst(audioMasterCallback host, bool* failed);
@@ -66,9 +66,9 @@ public:
     // set from other threads while no engine ran, into the document.
     void apply_idle_host_parameters();
 
-    // vst_host_io_owner
-    void set_vst_input(vst_input_port* port) override { vst_in_ = port; }
-    void set_vst_output(vst_output_port* port) override { vst_out_ = port; }
+    // host_io_port: the "VST Input" and "VST Output" engine objects while open
+    void set_vst_input(ug_vst_in* unit) override { vst_in_ = unit; }
+    void set_vst_output(ug_vst_out* unit) override { vst_out_ = unit; }
     bool is_replacing() const override { return replacing_.load() != 0; }
 
     CKelvortanAppVST& application() { return app_; }
@@ -86,8 +86,8 @@ private:
     void run_block(float** inputs, float** outputs, int32_t frames, bool replacing_call);
     void wait_for_audio_call();
 
-    vst_input_port* vst_in_ = nullptr;
-    vst_output_port* vst_out_ = nullptr;
+    ug_vst_in* vst_in_ = nullptr;
+    ug_vst_out* vst_out_ = nullptr;
     CKelvortanAppVST app_;
     kv_patch_container* patch_ = nullptr;
     VstEvents* pending_events_ = nullptr;

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "platform/vst2/vst2_opcodes.h"
+#include "plugin/kelvortan_app_vst.h"
 #include "plugin/kv_vst.h"
+#include "plugin/patch_plugin_document.h"
 
 namespace {
 bool g_startup_failed = false;
@@ -13,6 +15,8 @@ extern "C" AEffect* KV_VST_CALL kv_vst_main(audioMasterCallback host) {
     if (!host) return nullptr;
     try {
         if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+        // The real patch document unless a test installed its own.
+        if (!plugin_document_factory()) install_patch_document_factory();
         g_startup_failed = false;
         KvVst* plugin = new KvVst(host, &g_startup_failed);
         if (g_startup_failed) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/container.h"
 #include "tests/panels/test_controls.h"
 #include "tests/support/archive_builder.h"
 
@@ -349,5 +350,109 @@ TEST(ProgramChunk, CurrentProgramOutsideTheNamesIsNeverAnIndex) {
         EXPECT_NO_THROW(MakeProgramChunk(p.patch, true)) << current;
         p.patch.current = 0;
         EXPECT_EQ(p.bank(), before) << current;
+    }
+}
+
+// ---- through the container module document --------------------------------------------------------
+
+namespace {
+
+// A real container holding a slider, a list entry and a text entry.
+struct ContainerPatch {
+    ContainerPatch() {
+        register_control_types(types);
+        top.reset(types.make<CContainer>("Container"));
+        cutoff = add("Test Slider", "Cutoff", 31);
+        wave = add("Test Choice", "Wave", 32);
+        label = add("Test Entry", "Label", 33);
+    }
+    TestControl* add(const std::string& type, const std::string& name, int32_t id) {
+        auto* c = types.make<TestControl>(type);
+        top->AddChild(c);
+        c->SetName(name);
+        c->SetParameterId(id);
+        return c;
+    }
+    void fill() {
+        for (int i = 0; i < kProgramCount; ++i) {
+            top->SetProgramName(i, "Sound " + std::to_string(i) + (i % 2 ? ", x=y" : ""));
+            cutoff->SetDoubleValue(i, i * 0.5);
+            wave->SetIntValue(i, i % 5 - 2);
+            label->SetValueText(i, "label " + std::to_string(i));
+        }
+    }
+    std::vector<uint8_t> chunk(bool one_program) {
+        void* block = nullptr;
+        const int32_t size = top->GetChunk(&block, one_program);
+        const auto* bytes = static_cast<const uint8_t*>(block);
+        return std::vector<uint8_t>(bytes, bytes + size);
+    }
+    int32_t set(const std::vector<uint8_t>& bytes, bool one_program) {
+        return top->SetChunk(bytes.data(), static_cast<int32_t>(bytes.size()), one_program);
+    }
+
+    TestTypes types;
+    std::unique_ptr<CContainer> top;
+    TestControl* cutoff;
+    TestControl* wave;
+    TestControl* label;
+};
+
+}  // namespace
+
+TEST(ContainerChunk, ProgramsSeeDirectParametersInChildrenOrder) {
+    ContainerPatch p;
+    EXPECT_EQ(names_of(p.top->GetProgramParameters()), (std::vector<std::string>{"Label", "Wave", "Cutoff"}));
+    const std::vector<CDocOb*> all = p.top->ChildObjects();
+    EXPECT_EQ(all, p.top->children());
+    EXPECT_EQ(p.top->GetUniqueId(), 0);  // no document
+}
+
+TEST(ContainerChunk, BankAndOneProgramRoundTrip) {
+    ContainerPatch a;
+    a.fill();
+    const std::vector<uint8_t> bank = a.chunk(false);
+    ContainerPatch b;
+    EXPECT_EQ(b.set(bank, false), 0);
+    for (int i = 0; i < kProgramCount; ++i) {
+        EXPECT_EQ(b.top->GetProgramName(i), a.top->GetProgramName(i));
+        EXPECT_EQ(b.cutoff->GetDoubleValue(i), i * 0.5);
+        EXPECT_EQ(b.wave->control_get_int(i), i % 5 - 2);
+        EXPECT_EQ(b.label->GetValueText(i), "label " + std::to_string(i));
+    }
+    EXPECT_EQ(b.chunk(false), bank);
+
+    // One program: the source's current program into the target's.
+    a.top->SetCurrentProgram(7);
+    const std::vector<uint8_t> one = a.chunk(true);
+    ContainerPatch c;
+    c.top->SetCurrentProgram(3);
+    EXPECT_EQ(c.set(one, true), 0);
+    EXPECT_EQ(c.top->GetProgramName(3), a.top->GetProgramName(7));
+    EXPECT_EQ(c.cutoff->GetDoubleValue(3), 3.5);
+    EXPECT_EQ(c.wave->control_get_int(3), 0);
+    EXPECT_EQ(c.label->GetValueText(3), "label 7");
+    EXPECT_EQ(c.top->GetProgramName(7), "Patch 8");
+    EXPECT_EQ(c.chunk(true), one);
+}
+
+TEST(ContainerChunk, DamagedChunksChangeNothing) {
+    ContainerPatch a;
+    a.fill();
+    const std::vector<uint8_t> bank = a.chunk(false);
+    ContainerPatch b;
+    const std::vector<uint8_t> before = b.chunk(false);
+    std::vector<uint8_t> wrong_magic = bank;
+    wrong_magic[0] ^= 0x55;
+    const std::vector<std::vector<uint8_t>> damaged = {
+        std::vector<uint8_t>(bank.begin(), bank.end() - 3),
+        std::vector<uint8_t>(bank.begin(), bank.begin() + 10),
+        wrong_magic,
+        {},
+    };
+    for (const auto& bytes : damaged) {
+        EXPECT_EQ(b.set(bytes, false), 0);
+        EXPECT_EQ(b.set(bytes, true), 0);
+        EXPECT_EQ(b.chunk(false), before);
     }
 }

@@ -129,40 +129,33 @@ std::atomic<int> FakeEngine::alive{0};
 
 FakeEngine::FakeEngine(uint32_t midi_delay) : midi_delay_(midi_delay) {
     ++alive;
-    in_ring_.resize(midi_output::kDefaultSize);
     out_ring_.resize(midi_output::kDefaultSize);
-    in_reader_.set_source(&in_ring_);
-    out_reader_.set_source(&out_ring_);
+    in_reader_.set_source(&midi_ring());
+    output_side_.midi_reader().set_source(&out_ring_);
 }
 
 FakeEngine::~FakeEngine() {
     in_reader_.set_source(nullptr);
-    out_reader_.set_source(nullptr);
+    output_side_.midi_reader().set_source(nullptr);
     --alive;
 }
 
 void FakeEngine::open() {
-    ug_base::open();
+    ug_vst_in::open();  // registers as the host input
     set_block_routine(&FakeEngine::pass);
-    auto* source = dynamic_cast<vst_host_io_source*>(master()->application());
-    owner_ = source ? source->host_io_owner() : nullptr;
+    owner_ = master()->application() ? master()->application()->host_io() : nullptr;
     if (auto* plugin = dynamic_cast<KvVst*>(owner_)) {
         channels_in_ = plugin->getAeffect()->numInputs;
         channels_out_ = plugin->getAeffect()->numOutputs;
     }
-    if (owner_) {
-        owner_->set_vst_input(this);
-        owner_->set_vst_output(&output_side_);
-    }
+    if (owner_) owner_->set_vst_output(&output_side_);
     mode_ = -1;
 }
 
 void FakeEngine::close() {
-    if (owner_) {
-        owner_->set_vst_input(nullptr);
-        owner_->set_vst_output(nullptr);
-    }
-    ug_base::close();
+    if (owner_) owner_->set_vst_output(nullptr);
+    owner_ = nullptr;
+    ug_vst_in::close();
 }
 
 void FakeEngine::set_host_buffers(float* const* inputs) {
@@ -196,6 +189,7 @@ void FakeEngine::pass(int offset, int count) {
         e.time_stamp += midi_delay_;
         out_ring_.push(e);
     }
+    output_side_.set_own_clock(end);
 }
 
 // ---- document -----------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // A patch document of the test's own for the plug-in shell: parameters,
-// programs, chunks and an engine whose one unit is both "VST Input" and
-// "VST Output" (audio passed through, MIDI echoed after a delay).
+// programs, chunks and an engine whose one unit is the "VST Input" and
+// brings its "VST Output" along (audio passed through, MIDI echoed after a
+// delay).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,8 @@
 #include "engine/ug_base.h"
 #include "plugin/kelvortan_app_vst.h"
 #include "plugin/plugin_document.h"
-#include "plugin/vst_host_ports.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
 
 // What the next plug-in instance's document looks like.
 struct FakeConfig {
@@ -146,42 +148,36 @@ public:
 FakeDocument* last_fake_document();
 std::unique_ptr<kv_plugin_document> make_fake_document(CKelvortanAppVST& app);
 
-class FakeEngine : public ug_base, public vst_input_port {
+class FakeEngine : public ug_vst_in {
 public:
     explicit FakeEngine(uint32_t midi_delay);
     ~FakeEngine() override;
     void open() override;
     void close() override;
     void set_host_buffers(float* const* inputs) override;
-    midi_output& host_midi_ring() override { return in_ring_; }
-    uint32_t host_clock() const override { return own_clock(); }
-    void wake_midi_downstream() override { ++wakes; }
     void set_output_buffers(float* const* outputs);
 
     void pass(int offset, int count);
 
     static std::atomic<int> alive;
-    int wakes = 0;
     std::vector<MidiEvent> received;  // host MIDI as the ring got it
 
 private:
-    class OutputSide : public vst_output_port {
+    // The "VST Output" side: takes the host's output buffers and hands the
+    // echoed MIDI back through its reader, on the engine's clock.
+    class OutputSide : public ug_vst_out {
     public:
         explicit OutputSide(FakeEngine* e) : e_(e) {}
         void set_host_buffers(float* const* outputs) override { e_->set_output_buffers(outputs); }
-        midi_input& host_midi_reader() override { return e_->out_reader_; }
-        uint32_t host_clock() const override { return e_->own_clock(); }
 
     private:
         FakeEngine* e_;
     };
 
-    vst_host_io_owner* owner_ = nullptr;
+    host_io_port* owner_ = nullptr;
     uint32_t midi_delay_;
-    midi_output in_ring_;
     midi_input in_reader_;
     midi_output out_ring_;
-    midi_input out_reader_;
     OutputSide output_side_{this};
     float* in_[8] = {};
     float* out_[8] = {};

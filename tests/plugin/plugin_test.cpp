@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "common/fourcc.h"
+#include "common/paths.h"
 #include "engine/kv_audio_master.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "plugin/kv_vst.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/param_info.h"
+#include "plugin/patch_plugin_document.h"
+#include "plugin/plugin_path.h"
 #include "plugin/pending_list.h"
 #include "plugin/vst_main.h"
 #include "tests/plugin/plugin_fakes.h"
+#include "tests/support/oscillator_patch.h"
 #include "tools/testhost/test_host.h"
 
 #if defined(_WIN32)
@@ -763,3 +769,80 @@ TEST_F(PluginTest, IdleWorkComesFromTheEditorWhileItIsOpen) {
 }
 
 }  // namespace
+
+// ---- the real patch document ----------------------------------------------------------------
+
+namespace {
+
+// The patch as the ".dat" file beside this program, removed again.
+class DatFile {
+public:
+    explicit DatFile(const std::vector<uint8_t>& bytes) : path_(path_strip_extension(plugin_library_path()) + ".dat") {
+        FILE* f = std::fopen(host_path(path_).c_str(), "wb");
+        if (f) {
+            written_ = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            written_ = std::fclose(f) == 0 && written_;
+        }
+    }
+    ~DatFile() { std::remove(host_path(path_).c_str()); }
+    bool written() const { return written_; }
+
+private:
+    std::string path_;
+    bool written_ = false;
+};
+
+// Upward zero crossings per second over the samples.
+double crossing_rate(const std::vector<float>& x, double rate) {
+    int crossings = 0;
+    size_t first = 0, last = 0;
+    for (size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            if (crossings == 0) first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return static_cast<double>(crossings - 1) * rate / static_cast<double>(last - first);
+}
+
+double rms(const std::vector<float>& x) {
+    double sum = 0.0;
+    for (float v : x) sum += static_cast<double>(v) * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+}  // namespace
+
+TEST_F(PluginTest, RealPatchDocumentPlaysTheOscillator) {
+    install_patch_document_factory();
+    {
+        // No resource and no ".dat": no effect.
+        TestHost h;
+        std::string error;
+        EXPECT_FALSE(h.load(&kv_vst_main, error));
+    }
+    DatFile dat(write_oscillator_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_EQ(h.effect()->numInputs, 0);
+    EXPECT_EQ(h.effect()->numOutputs, 1);
+    EXPECT_EQ(h.effect()->uniqueID, text_to_fourcc("KvOs"));
+    ASSERT_TRUE(plugin->patch_container());
+    EXPECT_EQ(plugin->patch_container()->GetName(), "Synth");
+    h.set_block_size(256);
+    h.resume();
+    RenderJob job;
+    job.frames = 22050;
+    const RenderResult r = h.render(job);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.outputs.size(), 1u);
+    EXPECT_EQ(r.non_finite, 0);
+    const std::vector<float> tail(r.outputs[0].begin() + 4410, r.outputs[0].end());
+    EXPECT_GT(rms(tail), 0.05) << "not silent";
+    EXPECT_NEAR(crossing_rate(tail, 44100.0), kOscillatorPatchHz, kOscillatorPatchHz * 0.01);
+    h.suspend();
+}
