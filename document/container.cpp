@@ -100,11 +100,15 @@ CArchive& operator>>(CArchive& ar, CContainer*& container) {
 
 // ---- children ------------------------------------------------------------------------------
 
-bool CContainer::InsertChild(CDocOb* object) {
+bool CContainer::CanInsert(CDocOb* object) const {
     if (!object || object->GetParent()) return false;
-    for (CDocOb* up = this; up; up = up->GetParent())
+    for (const CDocOb* up = this; up; up = up->GetParent())
         if (up == object) return false;
-    if (std::find(children_.begin(), children_.end(), object) != children_.end()) return false;
+    return std::find(children_.begin(), children_.end(), object) == children_.end();
+}
+
+bool CContainer::InsertChild(CDocOb* object) {
+    if (!CanInsert(object)) return false;
     object->SetParent(this);
     if (dynamic_cast<CLine2*>(object))
         children_.push_back(object);
@@ -379,13 +383,15 @@ void CContainer::Serialize(CArchive& ar) {
     // Old files store the children as a counted list, newer ones with a
     // 32-bit count.
     const uint32_t n = v < 10 ? ar.ReadCount() : ar.ReadDWord();
+    // Children are read as shared objects: one that cannot be a child here
+    // (not a document object, owned elsewhere, this container itself in a
+    // damaged file) stays with the archive, which deletes it after the
+    // read, when later references to it are done.
     for (uint32_t i = 0; i < n; ++i) {
-        bool created = false;
-        CObject* o = ar.ReadObject(nullptr, &created);
-        if (!o) continue;
-        if (!created && !ar.Claim(o)) continue;  // owned elsewhere: a damaged file
+        CObject* o = ar.ReadSharedObject(nullptr);
         auto* d = dynamic_cast<CDocOb*>(o);
-        if (!d || !InsertChild(d)) delete o;
+        if (!d || !CanInsert(d) || !ar.Claim(o)) continue;
+        InsertChild(d);
     }
     for (CDocOb* c : children_) c->SetParent(this);
     if (v > 94950) panel_rect_ = ar.ReadRect();

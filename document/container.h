@@ -59,6 +59,8 @@ public:
     // (false) for an object that has a parent already, this container or
     // one of its ancestors.
     bool InsertChild(CDocOb* object);
+    // Whether InsertChild would take the object.
+    bool CanInsert(CDocOb* object) const;
     // InsertChild, then code 17; null when refused.
     CDocOb* AddChild(CDocOb* object);
     const std::vector<CDocOb*>& children() const { return children_; }

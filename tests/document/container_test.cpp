@@ -223,3 +223,30 @@ TEST(ContainerDocument, AnyStoredSchemaIsAccepted) {
         EXPECT_EQ(c->GetName(), "Old");
     }
 }
+
+// A damaged child list: a pin stored as a child, then a wire that refers
+// back to it. The pin is no child; it stays alive for the wire's read and
+// goes with the archive.
+TEST(ContainerDocument, AChildThatIsNoDocumentObjectOutlivesLaterReferences) {
+    ArchiveBuilder s;
+    s.set_file_version(94994);
+    s.object("CContainer");
+    s.doc_ob(DocObFields("Container"));
+    s.count(0).text("Box").i16(0).rect(0, 0, 20, 20);
+    s.dword(2);
+    const int pin = s.object("CPlug2");
+    s.i16(0).text("1").count(0);
+    s.object("CLine2");
+    s.doc_ob(DocObFields("Line", 42));
+    s.ref(pin).null_ref();
+    s.rect(0, 0, 0, 0).rect(0, 0, 1, 1).rect(0, 0, 1, 1).i32(0).i32(0).i32(0).i32(0).dword(0).text("default");
+    s.strings({}).i32(0).byte(0);
+    std::unique_ptr<CContainer> c;
+    try {
+        c = read_container(s);
+    } catch (const CArchiveException&) {
+        return;  // refusing the file is fine too; reading freed memory is not
+    }
+    ASSERT_TRUE(c);
+    for (CDocOb* child : c->children()) EXPECT_NE(dynamic_cast<CLine2*>(child), nullptr);
+}
