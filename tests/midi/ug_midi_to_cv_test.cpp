@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/voice.h"
 #include "tests/midi/voice_rig.h"
 
 using namespace notes_test;
@@ -144,6 +145,42 @@ TEST(MidiToCv, GlideFromWhereTheLastGlideStood) {
     EXPECT_FLOAT_EQ(r.at(v67, M::PN_PITCH, 1000), M::note_pitch(67));
 }
 
+// Glide stops only when the last-pressed key is released, even while an
+// earlier key is still down.
+TEST(MidiToCv, GlideForgetsOnlyTheLastPressedKey) {
+    CvRig r;
+    r.rig.set(M::PN_PORTAMENTO, "2");
+    r.note_on(10, 60);
+    r.note_on(100, 72);  // glides (60 is down)
+    r.note_off(600, 72);  // the last-pressed key: forgotten, 60 still down
+    r.note_on(700, 64);  // steps
+    r.note_on(800, 67);  // glides from 64
+    r.note_off(900, 60);  // an earlier key: 67 stays the held note
+    r.note_on(1000, 69);  // glides
+    r.rig.start();
+    auto voice_of = [&](int note) {
+        for (int v = 0; v < r.rig.voice_count(); ++v)
+            if (r.rig.voice_source(v)->note() == note) return v;
+        return -1;
+    };
+    struct Check {
+        uint32_t time;
+        int note;
+        float from;  // the pitch of its first sample, within one increment
+    } checks[] = {{100, 72, M::note_pitch(60)}, {700, 64, M::note_pitch(64)}, {800, 67, M::note_pitch(64)}};
+    for (const Check& c : checks) {
+        r.rig.run_until(c.time + 16);
+        const int v = voice_of(c.note);
+        ASSERT_GE(v, 0) << c.note;
+        EXPECT_NEAR(r.at(v, M::PN_PITCH, c.time), c.from, 3e-4) << c.note;
+    }
+    r.rig.run_until(1016);
+    const int v69 = voice_of(69);
+    ASSERT_GE(v69, 0);
+    EXPECT_LT(r.at(v69, M::PN_PITCH, 1000), M::note_pitch(68)) << "67 was still the held note";
+    EXPECT_EQ(r.cv->last_held_note(), 69);
+}
+
 TEST(MidiToCv, GlideLengthsAndZeroPortamento) {
     struct Case {
         const char* volts;
@@ -249,6 +286,27 @@ TEST(MidiToCv, StolenVoiceFadesItsEnvelopes) {
     EXPECT_EQ(stolen->got[0].note, 60);
     EXPECT_EQ(stolen->got[0].velocity, 64);
     EXPECT_TRUE(static_cast<EnvelopeStub*>(r.rig.voice_source(1)->envelopes()[0])->got.empty());
+}
+
+TEST(MidiToCv, SilentReleasedVoiceIsSuspendedAndResumedByItsNextNote) {
+    CvRig r(1);
+    r.rig.add_sink(M::PN_GATE);
+    r.note_on(10, 60);
+    r.note_off(100, 60);
+    r.note_on(600, 64);
+    r.rig.start();
+    Voice* v = r.rig.root->voice(0);
+    ASSERT_NE(v->monitor, nullptr);
+    r.rig.run(2);
+    EXPECT_FALSE(v->suspended) << "held";
+    r.rig.run_until(592);
+    EXPECT_TRUE(v->suspended) << "released and silent";
+    EXPECT_FALSE(r.cv->has_flag(UGF_SUSPENDED)) << "the note source stays with its voice";
+    r.rig.run_until(640);
+    EXPECT_FALSE(v->suspended);
+    EXPECT_EQ(r.at(0, M::PN_GATE, 602), 0.0f);
+    EXPECT_EQ(r.at(0, M::PN_GATE, 603), 1.0f);
+    EXPECT_FLOAT_EQ(r.at(0, M::PN_PITCH, 600), M::note_pitch(64));
 }
 
 TEST(MidiToCv, IdleVoicesSleep) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/module_info.h"
+#include "document/module_registry.h"
 #include "engine/voice.h"
 #include "tests/midi/voice_rig.h"
 
@@ -221,6 +223,29 @@ TEST(NoteSource, StolenVoiceForwardsToItsEnvelopes) {
     EXPECT_EQ(env->got[0].channel, 0);
     EXPECT_EQ(env->got[0].note, 60);
     EXPECT_EQ(env->got[0].velocity, 64);
+}
+
+TEST(NoteSource, RegistryEntries) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int legacy;
+        int pins;
+    } cases[] = {{"Notesource", 0x8, 28, 2}, {"Midi to CV", 0x120, 9, 10}};
+    for (const Case& c : cases) {
+        Module_Info* info = GetModuleRegistry().FindModule(c.name);
+        ASSERT_NE(info, nullptr) << c.name;
+        EXPECT_EQ(info->GetFlags(), c.flags) << c.name;
+        EXPECT_EQ(info->GetLegacyId(), c.legacy) << c.name;
+        ug_base* u = info->CreateEngineObject();
+        auto* ns = dynamic_cast<ug_notesource*>(u);
+        ASSERT_NE(ns, nullptr) << c.name;
+        EXPECT_TRUE(ns->is_note_source());
+        InterfaceObjectArray defs;
+        u->declare_pins(defs);
+        EXPECT_EQ(static_cast<int>(defs.size()), c.pins) << c.name;
+        delete u;
+    }
 }
 
 TEST(NoteSource, MasterFlagsOrderAndRing) {

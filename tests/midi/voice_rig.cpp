@@ -67,6 +67,16 @@ EnvelopeStub* VoiceRig::add_envelope(int gate_pin) {
     return env;
 }
 
+SharedSink* VoiceRig::add_sink(int pin) {
+    auto* sink = new SharedSink();
+    sink->set_master(&master);
+    sink->setup_from_declaration();
+    sink->count_audio_pins();
+    root->add_unit_generator(sink);
+    ug_base::connect_plugs(source->get_plug(pin), sink->get_plug(0));
+    return sink;
+}
+
 void VoiceRig::start() {
     std::vector<ug_base*> units = root->voice(0)->ugs;
     for (ug_base* u : units) apply_defaults(u);

@@ -9,6 +9,7 @@
 
 #include "engine/midi_event.h"
 #include "engine/midi_ring.h"
+#include "document/pin_types.h"
 #include "engine/ug_container.h"
 #include "modules/midi/ug_notesource.h"
 #include "tests/engine/test_bench.h"
@@ -55,6 +56,17 @@ public:
     std::vector<Got> got;
 };
 
+// A module all voices share: its input is voice-neutral, so the container
+// sums the voices into it and watches each voice's level.
+class SharedSink : public ug_base {
+public:
+    SharedSink() { set_sleep_routine(); }
+    ug_base* create() override { return new SharedSink(); }
+    void declare_pins(InterfaceObjectArray& list) override {
+        pin_list_add(list, InterfaceObject(nullptr, "In", DR_IN, DT_FSAMPLE, "0", "", IO_VOICE_NEUTRAL, ""));
+    }
+};
+
 struct VoiceRig {
     static constexpr int kBlock = 16;
 
@@ -68,6 +80,8 @@ struct VoiceRig {
     void post(int pin, const std::string& text) { source->get_plug(pin)->post_value_text(text); }
     // Wires the Gate pin into an envelope stub (per voice).
     EnvelopeStub* add_envelope(int gate_pin);
+    // Wires an output into a shared sink (a voice monitor comes with it).
+    SharedSink* add_sink(int pin);
     // Unwired inputs at their defaults, the build passes, open.
     void start();
     // Runs blocks; traces the listed output pins of every voice.
