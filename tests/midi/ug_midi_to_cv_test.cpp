@@ -228,6 +228,26 @@ TEST(MidiToCv, BendRampsInASixtiethOfASecond) {
     EXPECT_FLOAT_EQ(r.at(v, M::PN_PITCH, 2100), M::note_pitch(67) + full);
 }
 
+TEST(MidiToCv, BendEndingDuringAGlideLeavesTheGlideRunning) {
+    CvRig r;
+    r.rig.set(M::PN_PORTAMENTO, "5");  // a glide of about 3470 samples
+    r.note_on(10, 60);
+    r.note_on(100, 72);
+    r.rig.midi->add(150, 0xE0, 0, 96);  // half up: its ramp ends long before the glide
+    r.rig.start();
+    r.rig.run(300);
+    const int v = 3;
+    ASSERT_EQ(r.rig.voice_source(v)->note(), 72);
+    const std::vector<float>& g = r.rig.trace(v, M::PN_PITCH);
+    const float half = 0.5f * 12.0f * 0.008333333f;
+    const float inc = static_cast<float>((M::note_pitch(72) - M::note_pitch(60)) / M::glide_samples(0.5f, 44100.0f));
+    EXPECT_NEAR(g[880] - g[879], inc + half / 735.0f, 1e-6) << "both ramps";
+    for (size_t t = 886; t < 910; ++t) EXPECT_NEAR(g[t + 1] - g[t], inc, 1e-6) << "no jump at " << t;
+    EXPECT_LT(g[900], M::note_pitch(72));
+    const int end = 100 + static_cast<int>(M::glide_samples(0.5f, 44100.0f) + 0.5);
+    EXPECT_NEAR(settles_at(g, M::note_pitch(72) + half), end, 2);
+}
+
 TEST(MidiToCv, BendRangePinScalesTheBend) {
     CvRig r;
     r.rig.set(M::PN_BEND_RANGE, "2");
