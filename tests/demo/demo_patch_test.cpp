@@ -64,7 +64,7 @@ double amplitude_at(const std::vector<float>& x, size_t from, size_t n, double h
     return 4.0 * std::sqrt(re * re + im * im) / static_cast<double>(n);
 }
 
-// The frequency (in cents from `hz`) where the spectrum peaks within half
+// The frequency (in cents from `hz`) where the DFT magnitude peaks within half
 // a semitone of `hz`.
 int peak_cents(const std::vector<float>& x, size_t from, size_t n, double hz) {
     int best = 0;
