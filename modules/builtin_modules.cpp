@@ -25,6 +25,8 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/midi/ug_midi_to_cv.h"
+#include "modules/midi/ug_notesource.h"
 
 namespace {
 
@@ -32,11 +34,13 @@ constexpr BuiltInModuleRow kRows[] = {
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
     {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
+    {9, "Midi to CV", 0x120, document_of<CUG>, engine_of<ug_midi_to_cv>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
