@@ -52,3 +52,7 @@ void ug_vst_in::copy_in(int offset, int count) {
         host_[k] = src + count;
     }
 }
+
+void ug_vst_in::wake_midi_downstream() {
+    if (plug_count() > 0) get_plug(0)->wake_downstream();
+}

@@ -32,6 +32,8 @@ public:
     void copy_in(int offset, int count);
 
     midi_output& midi_ring() { return midi_ring_; }
+    // Wakes the units that read "MIDI Out" after host events were pushed.
+    void wake_midi_downstream();
     int channel_count() const { return static_cast<int>(host_.size()); }
     const float* host_pointer(int channel) const { return host_[static_cast<size_t>(channel)]; }
 

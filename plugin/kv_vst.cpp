@@ -339,6 +339,7 @@ void KvVst::run_block(float** inputs, float** outputs, int32_t n, bool replacing
             // A full ring drops (and counts) the rest of the block.
             if (!ring.push(me)) break;
         }
+        if (events->numEvents > 0) vst_in_->wake_midi_downstream();
     }
     master->run_sub_blocks(n);
     pending_events_ = nullptr;
