@@ -127,4 +127,8 @@ std::vector<double> amplitude_bins(const std::vector<float>& x) {
     return amp;
 }
 
+Segments constant(float v, bool streams) {
+    return {{0, streams ? ST_RUN : ST_ONE_OFF, [v](uint32_t) { return v; }}};
+}
+
 }  // namespace dsp_test

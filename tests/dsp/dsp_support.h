@@ -49,6 +49,10 @@ private:
 // A constant source: static (ONE_OFF at 0) or streaming (ST_RUN from 0).
 FunctionSource* constant_source(float value, bool streaming);
 
+using Segments = std::vector<FunctionSource::Segment>;
+// The segments of a constant source: static (ONE_OFF at 0) or streaming.
+Segments constant(float v, bool streams);
+
 // Runs the rig block by block (host block = sub-block) and collects the
 // samples of an output pin, n blocks of the rig's sub-block size.
 std::vector<float> render(bench::Rig& rig, UPlug* out, int blocks);

@@ -23,9 +23,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int g = 16;
 
-using Segments = std::vector<FunctionSource::Segment>;
-
-Segments constant(float v, bool streams) { return {{0, streams ? ST_RUN : ST_ONE_OFF, [v](uint32_t) { return v; }}}; }
 
 // The fade law at a (0 .. 1) as a formula.
 double law_at(int law, double a) {
