@@ -1,7 +1,12 @@
 // The end-to-end check of the plug-in library:
-//   oscillator_patch_tool write <file.dat>   writes the oscillator patch
-//   oscillator_patch_tool check <file.wav>   0 when the first channel is
-//                                             not silent and has its pitch
+//   oscillator_patch_tool write <file.dat>      writes the oscillator patch
+//   oscillator_patch_tool resource <file.kv1>   the same bytes, scrambled as
+//                                                a patch resource
+//   oscillator_patch_tool check <file.wav>      0 when the first channel is
+//                                                not silent and has its pitch
+//   oscillator_patch_tool library <file.dll>    0 when the library's patch
+//                                                resource loads into the
+//                                                oscillator patch
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "document/message_box.h"
+#include "document/module_registry.h"
+#include "platform/file_dialog.h"
+#include "platform/plugin_module.h"
+#include "plugin/application_files.h"
+#include "plugin/patch_plugin_document.h"
 #include "tests/support/oscillator_patch.h"
+#include "tests/support/oscillator_patch_check.h"
+#include "tests/support/resource_scrambler.h"
 
 namespace {
 
@@ -92,21 +105,78 @@ int check(const char* path) {
     return std::fabs(hz - kOscillatorPatchHz) <= kOscillatorPatchHz * 0.01 ? 0 : 1;
 }
 
+// A library read as data standing in for the plug-in's own module: its
+// resources are the plug-in's resources.
+class LibraryAsOwnModule : public PluginModule {
+public:
+    explicit LibraryAsOwnModule(std::string path) : path_(std::move(path)) {}
+    std::string FilePath() override { return path_; }
+    std::optional<std::vector<uint8_t>> ResourceBytes(int id, const std::string& type) override {
+        return platform_plugin_module().LibraryResourceBytes(path_, id, type);
+    }
+    std::string StringResource(int) override { return {}; }
+    std::optional<std::vector<uint8_t>> LibraryResourceBytes(const std::string& library_path, int id,
+                                                            const std::string& type) override {
+        return platform_plugin_module().LibraryResourceBytes(library_path, id, type);
+    }
+
+private:
+    std::string path_;
+};
+
+class PrintedMessages : public MessageBoxService {
+public:
+    void Show(const std::string& text, MessageIcon) override {
+        std::printf("message: %s\n", text.c_str());
+        ++count;
+    }
+    int count = 0;
+};
+
+// Loads the patch from the library's resource through the plug-in's own
+// document, and compares the result with what the writer wrote.
+int check_library(const char* path) {
+    PrintedMessages messages;
+    set_message_box_service(&messages);
+    LibraryAsOwnModule module(path);
+    application_files files(GetModuleRegistry(), module, platform_file_dialog());
+    int rc = 0;
+    {
+        kv_patch_document doc(module, files, nullptr);
+        if (!doc.LoadEmbeddedPatch(path)) {
+            std::printf("library: %s did not load\n", path);
+            rc = 1;
+        } else {
+            for (const std::string& m : oscillator_document_mismatches(doc.document())) {
+                std::printf("library: %s\n", m.c_str());
+                rc = 1;
+            }
+        }
+    }
+    if (messages.count != 0) rc = 1;
+    set_message_box_service(nullptr);
+    if (rc == 0) std::printf("library: %s holds the oscillator patch\n", path);
+    return rc;
+}
+
+bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::printf("usage: oscillator_patch_tool write <file.dat> | check <file.wav>\n");
+        std::printf("usage: oscillator_patch_tool write|resource <file> | check <file.wav> | library <file.dll>\n");
         return 2;
     }
     const std::string command = argv[1];
-    if (command == "write") {
-        const std::vector<uint8_t> bytes = write_oscillator_patch();
-        FILE* f = std::fopen(argv[2], "wb");
-        if (!f) return 1;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        return std::fclose(f) == 0 && ok ? 0 : 1;
-    }
+    if (command == "write") return write_file(argv[2], write_oscillator_patch()) ? 0 : 1;
+    if (command == "resource") return write_file(argv[2], scrambled(write_oscillator_patch())) ? 0 : 1;
     if (command == "check") return check(argv[2]);
+    if (command == "library") return check_library(argv[2]);
     return 2;
 }

@@ -20,6 +20,7 @@
 #include "plugin/vst_main.h"
 #include "tests/plugin/plugin_fakes.h"
 #include "tests/support/oscillator_patch.h"
+#include "tests/support/oscillator_patch_check.h"
 #include "tools/testhost/test_host.h"
 
 #if defined(_WIN32)
@@ -825,6 +826,12 @@ TEST_F(PluginTest, RealPatchDocumentPlaysTheOscillator) {
     }
     DatFile dat(write_oscillator_patch());
     ASSERT_TRUE(dat.written());
+    {
+        // The document as read, before the plug-in wires the host's IO in.
+        kv_patch_document doc(nullptr);
+        ASSERT_TRUE(doc.LoadEmbeddedPatch(plugin_library_path()));
+        for (const std::string& m : oscillator_document_mismatches(doc.document())) ADD_FAILURE() << m;
+    }
     TestHost h;
     KvVst* plugin = load(h);
     ASSERT_TRUE(plugin);

@@ -21,6 +21,14 @@ void pair_io(PatchWriter::Module& inner_module, PatchWriter::Pin& inner, PatchWr
 }
 }  // namespace
 
+DocumentHeader oscillator_patch_header() {
+    DocumentHeader h;
+    h.id = "KvOs";
+    h.program_count = 1;
+    h.plugin_flags = 1;  // synth, outputs not in pairs
+    return h;
+}
+
 std::vector<uint8_t> write_oscillator_patch() {
     PatchWriter w(GetModuleRegistry());
     PatchWriter::Module& root = w.container();
@@ -40,12 +48,8 @@ std::vector<uint8_t> write_oscillator_patch() {
     patch.box->wires = {&wire};
     root.box->modules = {&patch, &root_io};
 
-    DocumentHeader h;
-    h.id = "KvOs";
-    h.program_count = 1;
-    h.plugin_flags = 1;  // synth, outputs not in pairs
     ArchiveBuilder b;
-    write_document_header(b, 94994, h);
+    write_document_header(b, 94994, oscillator_patch_header());
     w.write(b, root);
     return b.bytes();
 }

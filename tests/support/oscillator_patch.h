@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/document_writer.h"
+
 constexpr double kOscillatorPatchHz = 440.0;
+
+// The header the patch is written with.
+DocumentHeader oscillator_patch_header();
 
 std::vector<uint8_t> write_oscillator_patch();
