@@ -16,12 +16,16 @@ trap kv_wine_session_end EXIT
 cd "$OUT"
 /usr/lib/wine/wine64 "$ROOT/build/win64/tools/demo_patch/kv_make_demo_patch.exe" Kelvortan.dat
 echo "demo: wrote the demo patch $OUT/Kelvortan.dat (Midi to CV -> Oscillator, ADSR -> VCA -> Pan, 8 voices)"
-# A3 alone, then a C major chord, then a second chord overlapping it.
-NOTES="57:0.1:0.8,60:1.0:1.2,64:1.0:1.2,67:1.0:1.2,62:2.0:1.0,65:2.0:1.0,69:2.0:1.0,72:2.0:1.0"
+# The chord sequence of the end-to-end test: A3 alone, two overlapping
+# chords on all eight voices, a third chord over the second's release.
+SEQUENCE="$ROOT/tools/demo_patch/demo_sequence.txt"
+SECONDS_OF_AUDIO="$(sed -n 's/^seconds=//p' "$SEQUENCE")"
+NOTES="$(sed -n 's/^notes=//p' "$SEQUENCE")"
+PROBES="$(sed -n 's/^probes=//p' "$SEQUENCE")"
 for block in 32 64; do
-  /usr/lib/wine/wine64 "$ROOT/build/win64/tools/testhost/kv_testhost.exe" Kelvortan.dll "block$block.wav" 4 44100 "$block" \
-    --notes="$NOTES" --time | grep "^time:"
+  /usr/lib/wine/wine64 "$ROOT/build/win64/tools/testhost/kv_testhost.exe" Kelvortan.dll "block$block.wav" \
+    "$SECONDS_OF_AUDIO" 44100 "$block" --notes="$NOTES" --time | grep "^time:"
 done
-/usr/lib/wine/wine64 "$ROOT/build/win64/tools/testhost/kv_testhost.exe" Kelvortan.dll demo.wav 4 44100 512 \
-  --notes="$NOTES" --probe=0.3:0.4,3.6:0.4 --time
+/usr/lib/wine/wine64 "$ROOT/build/win64/tools/testhost/kv_testhost.exe" Kelvortan.dll demo.wav \
+  "$SECONDS_OF_AUDIO" 44100 512 --notes="$NOTES" --probe="$PROBES" --time
 echo "demo: the rendered sound is $OUT/demo.wav"

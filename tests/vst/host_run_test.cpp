@@ -163,6 +163,40 @@ TEST(HostRun, RendersNotesThroughThePlugin) {
     EXPECT_EQ(bytes[44 + 25 * 4 + 3], 0x40);
 }
 
+// The dummy passes the host's 441 Hz sine through: it sounds at 441 Hz, not
+// a semitone higher; a failed note fails the run once the WAVE is written.
+TEST(HostRun, ProbesNotesAtTheirPitch) {
+    TempFolder folder;
+    RunOptions o;
+    std::string error;
+    const std::string wave = folder.file("probe.wav");
+    ASSERT_TRUE(parse_run_options({"dummy", wave, "0.5", "44100", "256", "--sine=441",
+                                   "--probe=0.1:0.3:441,0.1:0.3:467.22,0.1:0.3"},
+                                  o, error))
+        << error;
+    ASSERT_EQ(o.probes.size(), 3u);
+    std::ostringstream out;
+    EXPECT_EQ(run_host(&dummy_plugin_main, o, out), 1);
+    const std::string text = out.str();
+    for (const char* line : {"probe 0.100+0.300 s: rms 0.353", ", pitch 441.0 Hz, nonzero ",
+                             "probe 0.100+0.300 s: note 441.00 Hz: rms 0.3536, share 100.0%, neighbours ",
+                             " dB, peak +0.0 cents: sounds\n",
+                             "probe 0.100+0.300 s: 1 of 1 notes sound, holding 100.0% of the power\n",
+                             "probe 0.100+0.300 s: note 467.22 Hz: rms 0.000",
+                             " cents: DOES NOT SOUND\n",
+                             "probe 0.100+0.300 s: 0 of 1 notes sound, holding 0.0% of the power\n",
+                             "wrote: ", "error: 1 probed notes do not sound at their pitch\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+    }
+    EXPECT_EQ(text.find("denormal samples"), std::string::npos) << text;
+    EXPECT_FALSE(read_bytes(wave).empty());
+
+    EXPECT_FALSE(parse_run_options({"dummy", wave, "1", "8000", "64", "--probe=0:1:4000"}, o, error));
+    EXPECT_NE(error.find("--probe notes must stay below half the rate"), std::string::npos) << error;
+    EXPECT_FALSE(parse_run_options({"dummy", wave, "1", "8000", "64", "--probe=0:1:440/"}, o, error));
+    EXPECT_NE(error.find("--probe needs start:length"), std::string::npos) << error;
+}
+
 TEST(HostRun, PlaysAMidiFileIntoFloatWave) {
     TempFolder folder;
     SmfTrack t;

@@ -99,6 +99,43 @@ void chunk_round_trip(TestHost& host, std::ostream& out) {
         << (first == second ? "ok" : "differs") << "\n";
 }
 
+// One line per window, then one per listed note and a summary of the
+// window's notes. Answers how many listed notes do not sound.
+int64_t print_probes(const std::vector<std::vector<float>>& outputs, const RunOptions& options, std::ostream& out) {
+    int64_t silent = 0;
+    if (outputs.empty()) return silent;
+    for (const ProbeWindow& w : options.probes) {
+        const std::string head = "probe " + fixed(w.start, 3) + "+" + fixed(w.length, 3) + " s: ";
+        ProbeResult p;
+        int64_t nonzero = 0, denormal = 0;
+        for (size_t channel = 0; channel < outputs.size(); ++channel) {
+            const ProbeResult c = probe_samples(outputs[channel], options.sample_rate, w);
+            if (channel == 0) p = c;
+            nonzero += c.nonzero;
+            denormal += c.denormal;
+        }
+        out << head << "rms " << fixed(p.rms, 4) << ", pitch " << fixed(p.pitch_hz, 1) << " Hz, nonzero " << nonzero
+            << ", denormal " << denormal << "\n";
+        if (w.notes_hz.empty()) continue;
+        const std::vector<NoteCheck> notes = check_notes(outputs[0], options.sample_rate, w);
+        int sounding = 0;
+        double share = 0.0;
+        for (const NoteCheck& k : notes) {
+            const double cents = std::abs(k.cents) < 0.05 ? 0.0 : k.cents;
+            out << head << "note " << fixed(k.hz, 2) << " Hz: rms " << fixed(k.rms, 4) << ", share "
+                << fixed(100.0 * k.share, 1) << "%, neighbours " << fixed(k.neighbour_db, 1) << " dB, peak "
+                << (cents >= 0.0 ? "+" : "") << fixed(cents, 1) << " cents: "
+                << (k.sounds ? "sounds" : "DOES NOT SOUND") << "\n";
+            sounding += k.sounds ? 1 : 0;
+            share += k.share;
+        }
+        silent += static_cast<int64_t>(notes.size()) - sounding;
+        out << head << sounding << " of " << notes.size() << " notes sound, holding " << fixed(100.0 * share, 1)
+            << "% of the power\n";
+    }
+    return silent;
+}
+
 }  // namespace
 
 std::string run_usage() {
@@ -111,7 +148,9 @@ std::string run_usage() {
            "  --chunk        read the bank chunk, set it back and compare\n"
            "  --editor       open the editor on a parent window and report its size\n"
            "  --time         print the time spent in the audio calls per block\n"
-           "  --probe=LIST   level and pitch of the first output: start:length,... in seconds\n";
+           "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
+           "                 output, nonzero and denormal samples of all outputs, and whether each listed\n"
+           "                 note sounds at its pitch (a failed note makes the run fail)\n";
 }
 
 bool parse_run_options(const std::vector<std::string>& args, RunOptions& options, std::string& error) {
@@ -194,6 +233,12 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
         error = "--sine must stay below half the rate";
         return false;
     }
+    for (const ProbeWindow& w : options.probes)
+        for (double hz : w.notes_hz)
+            if (hz >= options.sample_rate / 2.0) {
+                error = "--probe notes must stay below half the rate";
+                return false;
+            }
     return true;
 }
 
@@ -269,13 +314,12 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
             << " us per block of " << options.block_size << " ("
             << fixed(result.process_seconds * 1e9 / static_cast<double>(job.frames), 1) << " ns per frame)\n";
     }
-    for (const ProbeWindow& w : options.probes) {
-        if (result.outputs.empty()) break;
-        const ProbeResult p = probe_samples(result.outputs[0], options.sample_rate, w);
-        out << "probe " << fixed(w.start, 3) << "+" << fixed(w.length, 3) << " s: rms " << fixed(p.rms, 4)
-            << ", pitch " << fixed(p.pitch_hz, 1) << " Hz\n";
-    }
+    const int64_t silent_notes = print_probes(result.outputs, options, out);
     if (result.non_finite > 0) out << "non-finite samples: " << result.non_finite << "\n";
+    int64_t denormal = 0;
+    for (const std::vector<float>& channel : result.outputs)
+        for (float v : channel) denormal += std::fpclassify(v) == FP_SUBNORMAL ? 1 : 0;
+    if (denormal > 0) out << "denormal samples: " << denormal << "\n";
     out << "host calls: automate " << host.calls(audioMasterAutomate) << ", update display "
         << host.calls(audioMasterUpdateDisplay) << ", io changed " << host.calls(audioMasterIOChanged) << "\n";
     host.close();
@@ -291,6 +335,11 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     }
     out << "wrote: " << options.wave_path << " (" << (options.float_wave ? "32-bit float" : "16-bit PCM") << ", "
         << result.outputs.size() << " channels, " << job.frames << " frames)\n";
+    if (silent_notes > 0) {
+        out << "error: " << silent_notes << " probed notes do not sound at their pitch\n";
+        out.flush();
+        return 1;
+    }
     out.flush();
     return 0;
 }

@@ -27,7 +27,7 @@ struct RunOptions {
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
     bool timing = false;  // print the time per block
-    std::vector<ProbeWindow> probes;  // level and pitch of the first output
+    std::vector<ProbeWindow> probes;  // level, pitch, silence and notes of the output
 };
 
 // Arguments after the program name. False with a message for a bad line.
