@@ -3,14 +3,39 @@
 // the root container "Main" holding the patch container "Synth", in which
 // an "Oscillator" (pitch 5 V: 440 Hz) feeds the container's IO module, so
 // the patch has one audio output. Written from the registered module types.
+//
+// The options give variants of it: more outputs fed by the oscillator,
+// audio inputs that each come back inverted on an output of their own
+// (after the oscillator's), a feedback loop, other header fields and
+// program names.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/document_writer.h"
 
 constexpr double kOscillatorPatchHz = 440.0;
 
-// The header the patch is written with.
-DocumentHeader oscillator_patch_header();
+struct OscillatorPatchOptions {
+    enum class Loop {
+        none,
+        // "Loop A" and "Loop B" ("Inverter"s) wired into each other, beside
+        // the oscillator.
+        pair,
+        // The oscillator's output through "Loop A" back into its "Phase Mod".
+        through_oscillator,
+    };
 
-std::vector<uint8_t> write_oscillator_patch();
+    OscillatorPatchOptions();
+
+    DocumentHeader header;  // id "KvOs", one program, synth, outputs not in pairs
+    int32_t oscillator_outputs = 1;
+    int32_t inputs = 0;
+    Loop loop = Loop::none;
+    std::vector<std::string> program_names;  // empty: "Patch 1" to "Patch 128"
+};
+
+std::vector<uint8_t> write_oscillator_patch(const OscillatorPatchOptions& options = OscillatorPatchOptions());
+
+// The header the default patch is written with.
+DocumentHeader oscillator_patch_header();
