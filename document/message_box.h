@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes the document model shows (refused connections, duplicate
-// module types, load problems). The platform layer installs the window that
-// shows them; without one a message goes nowhere. Tests install a recorder.
+// module types, load problems). The plug-in's entry point installs the
+// platform's boxes; without a service a message goes nowhere. Tests install
+// a recorder.
 #include <string>
 
 enum class MessageIcon { none, information, exclamation };

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "document/message_box.h"
+#include "platform/message_boxes.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "plugin/kelvortan_app_vst.h"
 #include "plugin/kv_vst.h"
@@ -17,6 +19,8 @@ extern "C" AEffect* KV_VST_CALL kv_vst_main(audioMasterCallback host) {
         if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
         // The real patch document unless a test installed its own.
         if (!plugin_document_factory()) install_patch_document_factory();
+        // The platform's message boxes unless a test installed its own.
+        if (!message_box_service()) set_message_box_service(&platform_message_box_service());
         g_startup_failed = false;
         KvVst* plugin = new KvVst(host, &g_startup_failed);
         if (g_startup_failed) {

@@ -7,6 +7,7 @@
 #include "panels/control.h"
 
 const char* const kParametersNotLoadedText = "Some parameters could not be loaded";
+const char* const kChunkDamagedText = "The stored patch settings are damaged and were not loaded.";
 
 std::vector<generic_parameter*> GetSortedParameters(PatchPrograms& programs) {
     std::vector<generic_parameter*> list = programs.GetProgramParameters();
@@ -145,13 +146,14 @@ std::vector<uint8_t> MakeProgramChunk(PatchPrograms& programs, bool one_program)
 }
 
 bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program) {
-    if (!block && size > 0) return false;
+    if (!block || size == 0) return false;
     StagedProgramChunk chunk;
     try {
         MemorySource source(block, size);
         CArchive ar(source);
-        if (!ReadStagedProgramChunk(ar, chunk)) return false;
+        if (!ReadStagedProgramChunk(ar, chunk)) return false;  // another magic: silently ignored
     } catch (...) {
+        show_message_box(kChunkDamagedText, MessageIcon::exclamation);
         return false;
     }
     try {

@@ -22,6 +22,8 @@ constexpr int32_t kChunkMagicByName = 852218;      // keys are names
 
 // The message shown once when stored entries match no parameter.
 extern const char* const kParametersNotLoadedText;
+// Shown once when a chunk is damaged; nothing of it is applied.
+extern const char* const kChunkDamagedText;
 
 // The patch's parameters: outputs after the others, then by name in
 // ascending byte order; equal keys keep their children order.
@@ -57,7 +59,9 @@ void ReadProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program);
 
 // The chunk bytes of one program or the bank.
 std::vector<uint8_t> MakeProgramChunk(PatchPrograms& programs, bool one_program);
-// Outside data: every error is caught here. True when a chunk was applied.
+// Outside data: every error is caught here, and a damaged chunk shows
+// kChunkDamagedText (another magic is ignored silently). True when a chunk
+// was applied.
 bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program);
 
 // Programs start to end (limited to 0..127) become copies of the current

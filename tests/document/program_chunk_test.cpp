@@ -271,10 +271,18 @@ TEST(ProgramChunk, DamagedChunksChangeNothing) {
     for (int i = 0; i < kProgramCount; ++i) p.cutoff->SetDoubleValue(i, -1);
     const std::vector<uint8_t> before = p.bank();
     MessageRecorder messages;
+    // Each damaged chunk is refused with one message; an empty one silently.
+    auto refused = [&](const std::vector<uint8_t>& bytes, bool one) {
+        const size_t before_load = messages.texts.size();
+        EXPECT_NO_THROW(EXPECT_FALSE(load(p, bytes, one)));
+        const size_t shown = messages.texts.size() - before_load;
+        EXPECT_EQ(shown, bytes.empty() ? 0u : 1u);
+        for (size_t i = before_load; i < messages.texts.size(); ++i) EXPECT_EQ(messages.texts[i], kChunkDamagedText);
+    };
     // Every truncation of a good chunk.
     for (size_t n = 0; n < good.size(); n += (n < 64 ? 1 : 37)) {
-        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_NO_THROW(EXPECT_FALSE(load(p, cut, false))) << n;
+        SCOPED_TRACE(n);
+        refused(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), false);
     }
     EXPECT_FALSE(LoadProgramChunk(p.patch, nullptr, 0, false));
     // Counts the bytes cannot hold, no programs, negative counts.
@@ -289,12 +297,10 @@ TEST(ProgramChunk, DamagedChunksChangeNothing) {
         ArchiveBuilder().i32(0xD00CA),
     };
     for (size_t k = 0; k < bad.size(); ++k) {
-        for (bool one : {false, true}) {
-            EXPECT_NO_THROW(EXPECT_FALSE(load(p, bad[k].bytes(), one))) << k;
-        }
+        SCOPED_TRACE(k);
+        for (bool one : {false, true}) refused(bad[k].bytes(), one);
     }
     EXPECT_EQ(p.bank(), before);
-    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST(ProgramChunk, ReadingFromAStoringArchiveIsTheWriteOnlyError) {

@@ -19,6 +19,8 @@
 #include "plugin/kv_vst.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/param_info.h"
+#include "document/programs/program_chunk.h"
+#include "platform/message_boxes.h"
 #include "plugin/patch_plugin_document.h"
 #include "plugin/plugin_path.h"
 #include "plugin/pending_list.h"
@@ -120,6 +122,18 @@ TEST_F(PluginTest, EntryPointAnswersNullForOldHostsAndFailedStartUps) {
     EXPECT_FALSE(h.load(&kv_vst_main, error));
     EXPECT_EQ(h.calls(audioMasterVersion), 1);
     EXPECT_EQ(h.calls(audioMasterNeedIdle), 0);
+}
+
+TEST_F(PluginTest, EntryPointInstallsThePlatformMessageBoxesUnlessOthersAreSet) {
+    {
+        TestHost h;
+        ASSERT_TRUE(load(h));
+        EXPECT_EQ(message_box_service(), &boxes);
+    }
+    set_message_box_service(nullptr);
+    TestHost h;
+    ASSERT_TRUE(load(h));
+    EXPECT_EQ(message_box_service(), &platform_message_box_service());
 }
 
 TEST_F(PluginTest, PublishesThePatch) {
@@ -1011,10 +1025,16 @@ TEST_F(PluginTest, RealDamagedChunkChangesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool silent = std::string(c.what) == "unknown magic";
         for (bool is_preset : {false, true}) {
+            boxes.texts.clear();
             h.set_chunk(c.bytes, is_preset);
             EXPECT_EQ(h.program_name().text, "Kept");
             EXPECT_EQ(h.get_chunk(false), kept);
+            ASSERT_EQ(boxes.texts.size(), silent ? 0u : 1u);
+            if (!silent) {
+                EXPECT_EQ(boxes.texts[0], kChunkDamagedText);
+            }
         }
     }
     // The whole chunk still loads.
