@@ -66,6 +66,7 @@ std::vector<uint8_t> write_document(ModuleTypeResolver& types) {
     osc.pin("Waveform").value = "0";  // Sine
     Module& env = w.module("ADSR");
     Module& vca = w.module("VCA");
+    vca.pin("Response Curve").value = "2";  // Linear: 7 V of sustain is 0.7
     Module& pan = w.module("Pan");
 
     Pin& midi_in = boundary_pin(patch, io, "MIDI In", DR_OUT, DT_MIDI, "0");
