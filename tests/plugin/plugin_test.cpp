@@ -58,6 +58,23 @@ protected:
         return static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
     }
 
+    // A host that answers with this rate and block size.
+    static HostSettings host_at(double rate, int32_t block) {
+        HostSettings settings;
+        settings.sample_rate = rate;
+        settings.block_size = block;
+        return settings;
+    }
+    // Loads and sets the same rate and block size on the plug-in.
+    KvVst* load_at(TestHost& h, double rate, int32_t block) {
+        KvVst* plugin = load(h);
+        if (plugin) {
+            h.set_sample_rate(rate);
+            h.set_block_size(block);
+        }
+        return plugin;
+    }
+
     static VstMidiEvent midi(int32_t delta, uint8_t status, uint8_t d1, uint8_t d2) {
         VstMidiEvent e{};
         e.type = kVstMidiType;
@@ -537,19 +554,10 @@ TEST_F(PluginTest, StopAndRestartFromThePanelGoThroughSuspendAndResume) {
 }
 
 TEST_F(PluginTest, TwoInstancesAtDifferentRatesAndBlockSizes) {
-    HostSettings a_settings, b_settings;
-    a_settings.sample_rate = 44100.0;
-    a_settings.block_size = 64;
-    b_settings.sample_rate = 96000.0;
-    b_settings.block_size = 500;
-    TestHost a(a_settings), b(b_settings);
-    KvVst* pa = load(a);
-    KvVst* pb = load(b);
+    TestHost a(host_at(44100.0, 64)), b(host_at(96000.0, 500));
+    KvVst* pa = load_at(a, 44100.0, 64);
+    KvVst* pb = load_at(b, 96000.0, 500);
     ASSERT_TRUE(pa && pb);
-    a.set_sample_rate(44100.0);
-    a.set_block_size(64);
-    b.set_sample_rate(96000.0);
-    b.set_block_size(500);
     a.resume();
     b.resume();
     EXPECT_EQ(pa->application().engine_master()->sample_rate(), 44100.0f);
@@ -1136,19 +1144,10 @@ TEST_F(PluginTest, RealPatchInTwoInstancesAtDifferentRatesAndBlockSizes) {
     install_patch_document_factory();
     DatFile dat(write_oscillator_patch());
     ASSERT_TRUE(dat.written());
-    HostSettings a_settings, b_settings;
-    a_settings.sample_rate = 44100.0;
-    a_settings.block_size = 64;
-    b_settings.sample_rate = 96000.0;
-    b_settings.block_size = 333;
-    TestHost a(a_settings), b(b_settings);
-    KvVst* pa = load(a);
-    KvVst* pb = load(b);
+    TestHost a(host_at(44100.0, 64)), b(host_at(96000.0, 333));
+    KvVst* pa = load_at(a, 44100.0, 64);
+    KvVst* pb = load_at(b, 96000.0, 333);
     ASSERT_TRUE(pa && pb);
-    a.set_sample_rate(44100.0);
-    a.set_block_size(64);
-    b.set_sample_rate(96000.0);
-    b.set_block_size(333);
     a.resume();
     b.resume();  // after a: the rate b set last must not reach a's engine
     RenderJob job;

@@ -316,10 +316,7 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     }
     const int64_t silent_notes = print_probes(result.outputs, options, out);
     if (result.non_finite > 0) out << "non-finite samples: " << result.non_finite << "\n";
-    int64_t denormal = 0;
-    for (const std::vector<float>& channel : result.outputs)
-        for (float v : channel) denormal += std::fpclassify(v) == FP_SUBNORMAL ? 1 : 0;
-    if (denormal > 0) out << "denormal samples: " << denormal << "\n";
+    if (result.denormal > 0) out << "denormal samples: " << result.denormal << "\n";
     out << "host calls: automate " << host.calls(audioMasterAutomate) << ", update display "
         << host.calls(audioMasterUpdateDisplay) << ", io changed " << host.calls(audioMasterIOChanged) << "\n";
     host.close();

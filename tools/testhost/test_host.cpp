@@ -229,6 +229,7 @@ RenderResult TestHost::render(const RenderJob& job) {
                 ++result.non_finite;
             } else {
                 result.peak = std::max(result.peak, std::fabs(s));
+                if (std::fpclassify(s) == FP_SUBNORMAL) ++result.denormal;
             }
         }
     }

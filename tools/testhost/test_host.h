@@ -85,6 +85,7 @@ struct RenderResult {
     int64_t midi_in = 0;
     float peak = 0.0f;  // largest finite magnitude
     int64_t non_finite = 0;
+    int64_t denormal = 0;  // subnormal samples
     double process_seconds = 0.0;  // wall time inside the audio calls
 };
 

@@ -95,7 +95,6 @@ std::vector<NoteCheck> check_notes(const std::vector<float>& samples, int sample
     };
     auto at_cents = [](double hz, double cents) { return hz * std::pow(2.0, cents / 1200.0); };
     double strongest = 0.0;
-    std::vector<double> powers;
     for (double hz : window.notes_hz) {
         NoteCheck k;
         k.hz = hz;
@@ -118,14 +117,11 @@ std::vector<NoteCheck> check_notes(const std::vector<float>& samples, int sample
         k.share = total > 0.0 ? p / total : 0.0;
         k.neighbour_db = p > 0.0 && neighbour > 0.0 ? 10.0 * std::log10(neighbour / p) : 0.0;
         strongest = std::max(strongest, p);
-        powers.push_back(p);
         checks.push_back(k);
     }
-    for (size_t i = 0; i < checks.size(); ++i) {
-        NoteCheck& k = checks[i];
+    for (NoteCheck& k : checks)
         k.sounds = k.share >= kNoteMinShare && k.neighbour_db <= kNoteNeighbourDb &&
-                   powers[i] >= kNoteMinOfStrongest * strongest && std::abs(k.cents) <= kNoteMaxCents;
-    }
+                   k.rms * k.rms >= kNoteMinOfStrongest * strongest && std::abs(k.cents) <= kNoteMaxCents;
     return checks;
 }
 
