@@ -906,6 +906,47 @@ std::vector<float> settled(const std::vector<float>& x) {
 
 }  // namespace
 
+TEST_F(PluginTest, RealOldAndEmptySkinPatchesPublishTheirOutputAndPlay) {
+    // Documents before 94962 store no datatype for container IO pins; the
+    // pins take the datatype of what they are wired to inside.
+    install_patch_document_factory();
+    struct Case {
+        const char* what;
+        int32_t version;
+        int32_t has_skin, skin_count;
+    };
+    const Case cases[] = {
+        {"version 94399", 94399, 0, 0},
+        {"version 50", 50, 0, 0},
+        {"an empty skin block", 94994, 1, 0},
+        {"a skin block of a negative count", 94994, 1, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OscillatorPatchOptions options;
+        options.version = c.version;
+        options.header.has_skin = c.has_skin;
+        options.header.skin_count = c.skin_count;
+        DatFile dat(write_oscillator_patch(options));
+        ASSERT_TRUE(dat.written());
+        TestHost h;
+        ASSERT_TRUE(load(h));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(h.effect()->numOutputs, 1);
+        ASSERT_TRUE(h.output_properties(0).given);
+        h.set_block_size(256);
+        h.resume();
+        RenderJob job;
+        job.frames = 11025;
+        const RenderResult r = h.render(job);
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.outputs.size(), 1u);
+        EXPECT_GT(rms(settled(r.outputs[0])), 0.05);
+        EXPECT_NEAR(crossing_rate(settled(r.outputs[0]), 44100.0), kOscillatorPatchHz, kOscillatorPatchHz * 0.01);
+        h.suspend();
+    }
+}
+
 TEST_F(PluginTest, RealFeedbackPatchShowsTheMessageOnceAndPlaysSilence) {
     install_patch_document_factory();
     using Loop = OscillatorPatchOptions::Loop;
