@@ -55,10 +55,10 @@ void parameters_from_another_thread(CheckRun& run) {
             std::this_thread::yield();
         }
     });
+    while (calls.load() == 0) std::this_thread::yield();
     run.render(*h, "while another thread sets parameters", 0);
     stop.store(true);
     other.join();
-    if (calls.load() == 0) run.fail("the other thread never ran");
     h->close();
 }
 
