@@ -2,7 +2,8 @@
 // interpolated; 1 and 16 instances on one streaming signal), of "Phase
 // Dist Osc" (static and streaming pitch), of an "AND Gate" with two
 // streaming inputs and of a "Step Counter" with four outputs on a
-// streaming clock, each rendered in sub-blocks of 64 at 44.1 kHz.
+// streaming clock, each rendered in sub-blocks of 64 at 44.1 kHz. The
+// figures include the shared sources (BM_SourcesOnly gives their cost).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -120,6 +121,19 @@ void BM_StepCounter(benchmark::State& state) {
     per_sample(state, n, "per_counter_sample");
 }
 
+// What the shared sources cost by themselves (the figures above include
+// them, spread over the instances): one sine sweep, two sweeps, two squares.
+void BM_SourcesOnly(benchmark::State& state) {
+    bench::Rig rig(kBlock, 44100.0f);
+    for (int i = 0; i < state.range(0); ++i) rig.root->add(new PitchSweep(0.1f, 0.05f), 10);
+    rig.root->add(new Square(100, 50), 10);
+    rig.root->add(new Square(37, 12), 10);
+    rig.open();
+    for (auto _ : state) rig.master.run_sub_blocks(kBlock);
+    per_sample(state, 1, "per_sample");
+}
+
+BENCHMARK(BM_SourcesOnly)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK_CAPTURE(BM_Delay, plain, DelayKind::plain)->Arg(1)->Arg(16);
 BENCHMARK_CAPTURE(BM_Delay, interpolated, DelayKind::interpolated)->Arg(1)->Arg(16);
 BENCHMARK_CAPTURE(BM_Delay, modulated_interpolated, DelayKind::modulated)->Arg(1)->Arg(16);

@@ -62,27 +62,33 @@ void ug_logic_gate::process(int offset, int count) {
     const size_t n = inputs_.size();
     for (size_t k = 0; k < n; ++k) {
         const float* b = inputs_[k]->get_buffer();
-        samples_[k] = b ? b : zeros_.data();
+        samples_[k] = b ? b + offset : zeros_.data();
     }
     const float* const* in = samples_.data();
     uint8_t* levels = levels_.data();
     float* out = out_ + offset;
     const uint32_t start = own_clock_;
     int last_change = -1;
-    for (int i = 0; i < count; ++i) {
-        bool changed = false;
+    int i = 0;
+    while (i < count) {
+        // The run of samples that changes no level is a block fill.
+        int j = i;
+        for (; j < count; ++j) {
+            bool any = false;
+            for (size_t k = 0; k < n; ++k) any = any || logic_level_would_change(in[k][j], levels[k] != 0);
+            if (any) break;
+        }
+        std::fill(out + i, out + j, output_value_);
+        if (j == count) break;
         for (size_t k = 0; k < n; ++k) {
             bool level = levels[k] != 0;
-            if (schmitt_trigger(in[k][offset + i], level)) {
-                levels[k] = level ? 1 : 0;
-                changed = true;
-            }
+            schmitt_trigger(in[k][j], level);
+            levels[k] = level ? 1 : 0;
         }
-        if (changed) {
-            on_level_change(start + static_cast<uint32_t>(i));
-            last_change = i;
-        }
-        out[i] = output_value_;
+        on_level_change(start + static_cast<uint32_t>(j));
+        last_change = j;
+        out[j] = output_value_;
+        i = j + 1;
     }
     if (highest_state_ < ST_RUN) {
         static_countdown_ -= last_change >= 0 ? count - last_change : count;
