@@ -56,20 +56,23 @@ void Ctl_Env_Edit::ParseText() {
     points_.clear();
     selected_ = -1;
     sustain_ = -1;
-    std::string text = GetValueText(-1);
-    while (!text.empty()) {
-        const size_t open = text.find('(');
-        const size_t comma = text.find(',');
-        const size_t close = text.find(')');
-        if (close == std::string::npos || close == 0) break;
+    const std::string text = GetValueText(-1);
+    // `at` is where the rest of the text starts; each search looks at the
+    // rest only, so a long text is read in one pass.
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find('(', at);
+        const size_t comma = text.find(',', at);
+        const size_t close = text.find(')', at);
+        if (close == std::string::npos || close == at) break;
         if (open == std::string::npos || comma == std::string::npos || !(open < comma && comma < close)) break;
         const float time = read_number(text.substr(open + 1, comma - open - 1));
         const float level = read_number(text.substr(comma + 1, close - comma - 1));
         points_.push_back({level, time});
         const int index = static_cast<int>(points_.size()) - 1;
         if (index == remembered) selected_ = index;
-        if (text[0] == 'S') sustain_ = index;
-        text.erase(0, close + 1);
+        if (text[at] == 'S') sustain_ = index;
+        at = close + 1;
     }
     // The selection stays a point of the list.
     if (selected_ < 0 && !points_.empty()) selected_ = static_cast<int>(points_.size()) - 1;

@@ -99,6 +99,17 @@ TEST(MultistageEnv, SegmentLengths) {
     for (size_t i = 101; i < 100 + 441; ++i) ASSERT_GT(y[i], y[i - 1]) << "a rising ramp at " << i;
 }
 
+// A flat drawn segment (rate 0) lasts one sample, as stored patches were
+// voiced with it: the decay starts right after the attack.
+TEST(MultistageEnv, FlatSegmentLastsOneSample) {
+    MsRig t("(0.01,1.0)(0.5,1.0)S(0.55,0.5)(0.6,0.0)", gate_high(0, 100000));
+    std::vector<float> y;
+    t.run_to(y, 4096);
+    EXPECT_EQ(first_at(y, 0, 1.0f), 440u);
+    EXPECT_EQ(y[441], 1.0f) << "the flat segment";
+    EXPECT_LT(y[442], 1.0f) << "the decay";
+}
+
 // A reload while the sustain is held moves to the new sustain level at the
 // sustain segment's new rate (0.5 to 0.3 at 14 per second: 629 samples, the
 // quotient of the single-precision values being just below 630), and the

@@ -95,6 +95,18 @@ TEST(EnvelopeEditor, ParsesTexts) {
     EXPECT_EQ(empty->points().size(), 3u);
 }
 
+// A very long text is read in one pass; the table the engine gets stops at
+// 32000 points (its segment indexes are 16-bit).
+TEST(EnvelopeEditor, LongTexts) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "(" + std::to_string(i * 0.001) + ",0.5)";
+    auto doc = envelope(text);
+    EXPECT_EQ(doc->points().size(), 100000u);
+    const auto table = doc->BuildSegmentTable();
+    ASSERT_EQ(table.size(), Ctl_Env_Edit::kMaxTablePoints + 1);
+    EXPECT_EQ(table[Ctl_Env_Edit::kMaxTablePoints - 1].kind, envelope_segment::END);
+}
+
 // Two points at the same time: the rate uses a time difference of 0.0001 s;
 // a flat segment has rate 0 (it lasts one sample in the engine).
 TEST(EnvelopeEditor, SegmentRates) {
