@@ -5,14 +5,14 @@
 
 #include "document/pin_types.h"
 #include "engine/lookup_table.h"
+#include "modules/dsp/denormal_flush.h"
 #include "modules/dsp/filter_cutoff.h"
 #include "modules/dsp/gain_curves.h"
 
 namespace {
 // One sample: the low-pass state, flushed of values too small to matter.
 inline float one_pole_step(float& y, float x, float a) {
-    float v = x + a * (y - x);
-    v = (v + 1e-18f) - 1e-18f;
+    const float v = flush_small(x + a * (y - x));
     y = v;
     return v;
 }

@@ -4,6 +4,7 @@
 
 #include "document/pin_types.h"
 #include "engine/lookup_table.h"
+#include "modules/dsp/denormal_flush.h"
 #include "modules/dsp/filter_cutoff.h"
 #include "modules/dsp/gain_curves.h"
 
@@ -40,12 +41,11 @@ inline allpass_k allpass_k_for(const float* a, const float* b, int16_t freq_scal
 // small to matter.
 inline float allpass_step(double& w1, double& w2, double k1, double k2, float x) {
     const double t = k1 * w1;
-    double w = static_cast<double>(x) + t - k2 * w2;
-    w = (w + 1e-18) - 1e-18;
-    const double y = k2 * w + w2 - t;
+    const double w = flush_small(static_cast<double>(x) + t - k2 * w2);
+    const double y = flush_small(k2 * w + w2 - t);
     w2 = w1;
     w1 = w;
-    return static_cast<float>((y + 1e-18) - 1e-18);
+    return static_cast<float>(y);
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "document/pin_types.h"
 #include "engine/lookup_table.h"
+#include "modules/dsp/denormal_flush.h"
 #include "modules/dsp/filter_cutoff.h"
 #include "modules/dsp/gain_curves.h"
 
@@ -52,7 +53,7 @@ inline float moog_step(ug_filter_biquad::ladder& s, const ug_filter_biquad::coef
     s.y1 = s.y1o = y1;
     s.y2 = s.y2o = y2;
     s.y3 = s.y3o = y3;
-    y4 = (y4 + 1e-18f) - 1e-18f;
+    y4 = flush_small(y4);
     s.y4 = y4;
     return y4;
 }

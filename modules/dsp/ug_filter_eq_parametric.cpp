@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/pin_types.h"
+#include "modules/dsp/denormal_flush.h"
 #include "modules/dsp/filter_cutoff.h"
 
 namespace {
@@ -15,8 +16,7 @@ inline double held_between(double v, double lo, double hi) { return v < lo ? lo 
 // too small to matter.
 inline float eq_step(ug_filter_eq_parametric::history& h, const ug_filter_eq_parametric::coefficients& k, float in) {
     const double x = in;
-    double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2;
-    y = (y + 1e-18) - 1e-18;
+    const double y = flush_small(k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2);
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;

@@ -5,6 +5,7 @@
 
 #include "document/pin_types.h"
 #include "engine/lookup_table.h"
+#include "modules/dsp/denormal_flush.h"
 #include "modules/dsp/filter_cutoff.h"
 #include "modules/dsp/gain_curves.h"
 
@@ -42,8 +43,7 @@ inline float cutoff_of(const float* table, int16_t freq_scale, float rate, float
 inline float sv_step(float& low, float& band, float c, float q, float x) {
     low = low + c * band;
     const float high = x - q * band - low;
-    band = band + c * high;
-    band = (band + 1e-18f) - 1e-18f;
+    band = flush_small(band + c * high);
     return high;
 }
 }  // namespace
@@ -151,7 +151,7 @@ void ug_filter_sv::settle_check() {
         const float x = filter_input(s->get_value());
         const float l1 = low_ + c_ * band_;
         const float h = x - q_ * band_ - l1;
-        const float b1 = (band_ + c_ * h + 1e-18f) - 1e-18f;
+        const float b1 = flush_small(band_ + c_ * h);
         const float l2 = l1 + c_ * b1;
         if (low_ == l2 || std::fabs(low_ - x) + std::fabs(band_) < 1e-6f) {
             low_ = x;
