@@ -1,5 +1,7 @@
 // The end-to-end check of the plug-in library:
-//   oscillator_patch_tool write <file.dat>      writes the oscillator patch
+//   oscillator_patch_tool write <file.dat> [type]
+//                                                writes the oscillator patch,
+//                                                through a module of that type
 //   oscillator_patch_tool resource <file.kv1>   the same bytes, scrambled as
 //                                                a patch resource
 //   oscillator_patch_tool check <file.wav>      0 when the first channel is
@@ -169,11 +171,17 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "write" && argc == 4) {
+        OscillatorPatchOptions options;
+        options.filter = argv[3];
+        return write_file(argv[2], write_oscillator_patch(options)) ? 0 : 1;
+    }
     if (argc != 3) {
-        std::printf("usage: oscillator_patch_tool write|resource <file> | check <file.wav> | library <file.dll>\n");
+        std::printf("usage: oscillator_patch_tool write <file> [type] | resource <file> | check <file.wav> | library "
+                    "<file.dll>\n");
         return 2;
     }
-    const std::string command = argv[1];
     if (command == "write") return write_file(argv[2], write_oscillator_patch()) ? 0 : 1;
     if (command == "resource") return write_file(argv[2], scrambled(write_oscillator_patch())) ? 0 : 1;
     if (command == "check") return check(argv[2]);

@@ -53,9 +53,23 @@ std::vector<uint8_t> write_oscillator_patch(const OscillatorPatchOptions& option
         std::tie(inner, outer) = pair_io(io, *inner, patch, *outer, inner_direction);
         return used;
     };
+    PatchWriter::Pin* sound = &osc.pin("Audio Out");
+    if (!options.filter.empty()) {
+        PatchWriter::Module& filter = w.module(options.filter);
+        filter.title = "Filter";
+        patch.box->modules.push_back(&filter);
+        PatchWriter::Pin* in = nullptr;
+        PatchWriter::Pin* out = nullptr;
+        for (auto& p : filter.pins) {
+            if (!in && p->direction == DR_IN && p->datatype == DT_FSAMPLE) in = p.get();
+            if (!out && p->direction == DR_OUT && p->datatype == DT_FSAMPLE) out = p.get();
+        }
+        patch.box->wires.push_back(&w.connect(*sound, *in));
+        sound = out;
+    }
     for (int32_t i = 0; i < options.oscillator_outputs; ++i) {
         PatchWriter::Pin& in = next_pair(DR_IN);
-        patch.box->wires.push_back(&w.connect(osc.pin("Audio Out"), in));
+        patch.box->wires.push_back(&w.connect(*sound, in));
     }
     for (int32_t i = 0; i < options.inputs; ++i) {
         PatchWriter::Pin& from_host = next_pair(DR_OUT);
