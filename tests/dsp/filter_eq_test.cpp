@@ -182,7 +182,8 @@ TEST(ParametricEq, SettlesOnceConverged) {
 
 // Static from the start: a 0 V input settles at open, wakes with the
 // signal's first state change and settles again a second later; another
-// input's change while settled settles again at once.
+// input's change while settled settles again at once. A static 3 V input
+// rings up from rest and settles at the first check, holding exactly 3 V.
 TEST(ParametricEq, StaticFromTheStart) {
     FilterRig r(new Eq(), 64);
     r.feed(Eq::PN_SIGNAL, constant(0.0f, false));
@@ -200,6 +201,20 @@ TEST(ParametricEq, StaticFromTheStart) {
     EXPECT_TRUE(eq(r).settled()) << "settled again at the Boost/Cut change";
     EXPECT_TRUE(r.asleep());
     EXPECT_EQ(FilterRig::last_state(probe), ST_STOP);
+
+    FilterRig three(new Eq(), 64);
+    three.feed(Eq::PN_SIGNAL, constant(0.3f, false));
+    three.set(Eq::PN_RESONANCE, "1");
+    three.set(Eq::PN_BOOST_CUT, "1");
+    three.open();
+    const auto rising = three.run(44100 / 64, Eq::PN_OUTPUT);
+    EXPECT_FALSE(eq(three).settled());
+    EXPECT_NE(rising[100], 0.3f);
+    const auto held = three.run(4, Eq::PN_OUTPUT);
+    EXPECT_TRUE(eq(three).settled());
+    for (size_t i = 64; i < held.size(); ++i) ASSERT_EQ(held[i], 0.3f) << i;
+    three.run(2, Eq::PN_OUTPUT);
+    EXPECT_TRUE(three.asleep());
 }
 
 // A history holding a non-finite value is cleared whole at the next check
