@@ -16,6 +16,11 @@
 #include "modules/dsp/ug_adsr.h"
 #include "modules/dsp/ug_delay.h"
 #include "modules/dsp/ug_envelope_ms.h"
+#include "modules/dsp/ug_filter_1pole.h"
+#include "modules/dsp/ug_filter_allpass.h"
+#include "modules/dsp/ug_filter_biquad.h"
+#include "modules/dsp/ug_filter_eq_parametric.h"
+#include "modules/dsp/ug_filter_sv.h"
 #include "engine/ug_io_mod.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
@@ -47,9 +52,12 @@ constexpr BuiltInModuleRow kRows[] = {
     {9, "Midi to CV", 0x120, document_of<CUG>, engine_of<ug_midi_to_cv>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
+    {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
+    {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
@@ -58,6 +66,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
     {52, "AND Gate", 0x100, document_of<CUG>, engine_of<ug_logic_AND>},
@@ -66,8 +75,10 @@ constexpr BuiltInModuleRow kRows[] = {
     {55, "NAND Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NAND>},
     {56, "NOT Gate", 0x100, document_of<CUG>, engine_of<ug_logic_not>},
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
+    {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {70, "UConverter_BS", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {71, "Float Adder", 0x8, document_of<CUG>, engine_of<ug_adder>},
@@ -86,12 +97,14 @@ constexpr BuiltInModuleRow kRows[] = {
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
     {96, "Multistage Env", 0x180, document_of<Ctl_Env_Edit>, engine_of<ug_envelope_ms>},
     {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
+    {101, "1 Pole HP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole_hp>},
     {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},
     {105, "Denormal Detector", 0x100, document_of<CUG>, engine_of<ug_denormal_detect>},
     {106, "Multiply", 0x100, document_of<CUG>, engine_of<ug_math_mult>},
     {107, "Divide", 0x100, document_of<CUG>, engine_of<ug_math_div>},
     {108, "Subtract", 0x100, document_of<CUG>, engine_of<ug_math_sub>},
+    {109, "Parametric EQ", 0x100, document_of<CUG>, engine_of<ug_filter_eq_parametric>},
     {111, "Floor", 0x100, document_of<CUG>, engine_of<ug_math_floor>},
     {112, "Ceil", 0x100, document_of<CUG>, engine_of<ug_math_ceil>},
 };

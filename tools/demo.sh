@@ -15,7 +15,7 @@ source tools/wine-session.sh build/win64
 trap kv_wine_session_end EXIT
 cd "$OUT"
 /usr/lib/wine/wine64 "$ROOT/build/win64/tools/demo_patch/kv_make_demo_patch.exe" Kelvortan.dat
-echo "demo: wrote the demo patch $OUT/Kelvortan.dat (Midi to CV -> Oscillator, ADSR -> VCA -> Pan, 8 voices)"
+echo "demo: wrote the demo patch $OUT/Kelvortan.dat (Midi to CV -> Oscillator (saw) -> SV Filter, ADSR -> VCA -> Pan, 8 voices)"
 # The chord sequence of the end-to-end test: A3 alone, two overlapping
 # chords on all eight voices, a third chord over the second's release.
 SEQUENCE="$ROOT/tools/demo_patch/demo_sequence.txt"

@@ -1,6 +1,7 @@
 // The demo patch end to end: the written document loads as the plug-in
 // loads it, its engine plays a chord sequence into eight voices at their
-// pitches, and the patch falls silent after the last release.
+// pitches (a saw through a low-pass that follows the note), and the patch
+// falls silent after the last release. The benchmark voice plays too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "engine/voice.h"
 #include "tests/demo/demo_rig.h"
 #include "tools/demo_patch/demo_patch.h"
+#include "tools/demo_patch/voice_patch.h"
 
 using namespace demo_test;
 
@@ -114,14 +116,19 @@ TEST(DemoPatch, EightVoicesPlayAChordSequenceAndFallSilent) {
     for (const Chord& c : chords) {
         const size_t from = c.on + 6000;
         ASSERT_LT(from + window, c.off);
+        double weakest = 1.0;
         for (int n : c.notes) {
             SCOPED_TRACE(n);
-            EXPECT_GT(amplitude_at(left, from, window, note_hz(n)), 0.005);
+            const double a = amplitude_at(left, from, window, note_hz(n));
+            EXPECT_GT(a, 0.005);
+            weakest = std::min(weakest, a);
             EXPECT_LE(std::abs(peak_cents(left, from, window, note_hz(n))), 3);
         }
-        // No note of the other chord sounds.
+        // No note of the other chord sounds: at its pitches the level stays
+        // far below this chord's notes (the saw's harmonics may lie close
+        // to one: G4's third harmonic is 2 cents from D6).
         const Chord& other = &c == &chords[0] ? chords[1] : chords[0];
-        for (int n : other.notes) EXPECT_LT(amplitude_at(left, from, window, note_hz(n)), 0.0005) << n;
+        for (int n : other.notes) EXPECT_LT(amplitude_at(left, from, window, note_hz(n)), 0.05 * weakest) << n;
     }
     // Centred: both sides alike.
     for (size_t i = 0; i < total; i += 97) ASSERT_EQ(left[i], right[i]) << i;
@@ -137,7 +144,8 @@ TEST(DemoPatch, EightVoicesPlayAChordSequenceAndFallSilent) {
         if (left[i] != 0.0f || right[i] != 0.0f) last_sound = i;
     }
     EXPECT_GT(last_sound, chords[1].off);
-    EXPECT_LT(last_sound, chords[1].off + kRate / 2) << "the release tail ends";
+    // The release, then the filter after the VCA settling to rest.
+    EXPECT_LT(last_sound, chords[1].off + kRate * 6 / 10) << "the release tail ends";
 
     // No voice hangs: every voice was released and suspended.
     for (int v = 0; v < voices->voice_count(); ++v) {
@@ -182,4 +190,31 @@ TEST(DemoPatch, AStolenVoicesEnvelopeFadesOutFast) {
     int held = 0;
     for (int v = 0; v < voices->voice_count(); ++v) held += voices->voice(v)->is_held() ? 1 : 0;
     EXPECT_EQ(held, 1) << "the new note in another voice";
+}
+
+// The benchmark voice (filtered and plain) loads with its polyphony, plays
+// one note at its pitch and every voice when as many notes are held, with
+// finite output.
+TEST(VoicePatch, PlaysItsVoices) {
+    for (bool filtered : {true, false}) {
+        SCOPED_TRACE(filtered ? "filtered" : "plain");
+        demo_patch::VoicePatchOptions options;
+        options.polyphony = 48;
+        options.filtered = filtered;
+        DemoRig rig(512, demo_patch::write_voice_patch(GetModuleRegistry(), options));
+        ASSERT_TRUE(rig.start()) << rig.error;
+        ug_container* voices = rig.patch_engine();
+        ASSERT_TRUE(voices);
+        ASSERT_EQ(voices->voice_count(), 48);
+        rig.midi->add(100, 0x90, 57, 100);
+        for (int n = 0; n < 47; ++n) rig.midi->add(30000, 0x90, static_cast<uint8_t>(20 + n), 100);
+        rig.run(2 * kRate);
+        const std::vector<float>& left = rig.sink->left;
+        EXPECT_GT(amplitude_at(left, 6000, 16384, 220.0), 0.01);
+        EXPECT_LE(std::abs(peak_cents(left, 6000, 16384, 220.0)), 3);
+        int held = 0;
+        for (int v = 0; v < voices->voice_count(); ++v) held += voices->voice(v)->is_held() ? 1 : 0;
+        EXPECT_EQ(held, 48);
+        for (size_t i = 0; i < left.size(); ++i) ASSERT_TRUE(std::isfinite(left[i])) << i;
+    }
 }

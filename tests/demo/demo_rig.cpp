@@ -50,7 +50,12 @@ void DemoSink::record(int offset, int count) {
     }
 }
 
-DemoRig::DemoRig(int host_block) : master(&app, 44100.0f, host_block), doc(&host) { register_stand_ins(); }
+DemoRig::DemoRig(int host_block, std::vector<uint8_t> document)
+    : master(&app, 44100.0f, host_block),
+      host(document.empty() ? demo_patch::write_document(GetModuleRegistry()) : std::move(document)),
+      doc(&host) {
+    register_stand_ins();
+}
 
 DemoRig::~DemoRig() {
     if (engine_) {

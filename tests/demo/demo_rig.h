@@ -1,5 +1,6 @@
 #pragma once
-// The demo patch loaded as the plug-in loads it, with a scripted MIDI
+// The demo patch (or another with its container pins) loaded as the
+// plug-in loads it, with a scripted MIDI
 // source and a recording sink standing in for the host's input and output
 // modules beside the patch container, and its engine built and opened.
 #include <cstdint>
@@ -18,10 +19,12 @@ class ug_container;
 
 namespace demo_test {
 
-// Hands out the demo document as the plug-in's embedded patch.
+// Hands out a document (the demo's unless given) as the plug-in's embedded
+// patch.
 class DemoHost : public PatchDocumentHost {
 public:
     DemoHost();
+    explicit DemoHost(std::vector<uint8_t> document) : patch(std::move(document)) {}
     void ExtractModuleDlls(std::vector<std::unique_ptr<imbedded_file>>& files) override { files.clear(); }
     bool FindEmbeddedPatch(const std::string&, std::vector<uint8_t>& bytes, std::string&) override {
         bytes = patch;
@@ -47,8 +50,10 @@ public:
 
 class DemoRig {
 public:
-    // The host's block size decides the engine's sub-block size.
-    explicit DemoRig(int host_block = 512);
+    // The host's block size decides the engine's sub-block size. The
+    // document needs the demo's container pins ("MIDI In", "Left Out",
+    // "Right Out"); empty: the demo patch.
+    explicit DemoRig(int host_block = 512, std::vector<uint8_t> document = {});
     ~DemoRig();
     // Loads, joins the stand-ins, builds and opens the engine; `record`
     // samples are kept. False with `error` set when a step fails.

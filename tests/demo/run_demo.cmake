@@ -62,7 +62,8 @@ function(three_decimals var)
 endfunction()
 
 # Every window: its notes all sound and hold the power (a hanging voice would
-# take a part of it), or, without notes, exact zeros.
+# take a part of it), or, without notes, silence: no sample above -100 dBFS
+# (a released voice's filter rings down to rest) and no denormal.
 string(REPLACE "," ";" windows "${sequence_probes}")
 foreach(window IN LISTS windows)
   string(REPLACE ":" ";" fields "${window}")
@@ -73,9 +74,11 @@ foreach(window IN LISTS windows)
   three_decimals(length)
   set(head "probe ${start}+${length} s: ")
   if(field_count EQUAL 2)
-    string(FIND "${out}" "${head}rms 0.0000, pitch 0.0 Hz, nonzero 0, denormal 0\n" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the output is not exactly silent for ${length} s from ${start} s:\n${out}")
+    string(REPLACE "." "\\." silent_head "${head}")
+    string(REPLACE "+" "\\+" silent_head "${silent_head}")
+    string(REGEX MATCH "${silent_head}rms 0\\.0000, pitch [0-9.]+ Hz, peak ([0-9.e+-]+), nonzero [0-9]+, denormal 0\n" quiet "${out}")
+    if(NOT quiet OR CMAKE_MATCH_1 GREATER 0.00001)
+      message(FATAL_ERROR "the output is not silent for ${length} s from ${start} s:\n${out}")
     endif()
     continue()
   endif()

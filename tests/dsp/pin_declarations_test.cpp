@@ -8,6 +8,11 @@
 #include "document/pin_types.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
+#include "modules/dsp/ug_filter_1pole.h"
+#include "modules/dsp/ug_filter_allpass.h"
+#include "modules/dsp/ug_filter_biquad.h"
+#include "modules/dsp/ug_filter_eq_parametric.h"
+#include "modules/dsp/ug_filter_sv.h"
 #include "modules/dsp/ug_generic_1_1.h"
 #include "modules/dsp/ug_math_base.h"
 #include "modules/dsp/ug_cross_fade.h"
@@ -226,4 +231,69 @@ TEST(PinDeclarations, Envelopes) {
         std::unique_ptr<ug_base> twin(u->create());
         EXPECT_EQ(typeid(*twin), typeid(*u));
     }
+}
+
+TEST(PinDeclarations, Filters) {
+    const char* scale_list = "1 Volt/Octave, 1 Volt/kHz ";
+    const char* scale_help = "Switches between 1 Volt per Octave or 1 Volt per kHz response.";
+    const char* pitch_help = "Controls the Filter's 'Cutoff'. 1 Volt per Octave";
+    const char* switchable_help = "Controls the Filter's 'Cutoff'. 1 Volt per Octave or 1 Volt / kHz switchable";
+    const char* emphasis_help = "Emphasises the Cutoff frequency";
+    const std::vector<Pin> one_pole = {
+        {"Signal", DR_IN, DT_FSAMPLE, "0", "", 0x200, ""},
+        {"Pitch", DR_IN, DT_FSAMPLE, "5", "", 0x1, switchable_help},
+        {"Output", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+        {"Freq Scale", DR_PARAMETER, DT_ENUM, "0", scale_list, 0x1, scale_help},
+    };
+    const std::vector<Pin> all_pass = {
+        {"Signal", DR_IN, DT_FSAMPLE, "0", "", 0x200, ""},
+        {"Pitch", DR_IN, DT_FSAMPLE, "5", "", 0x1, pitch_help},
+        {"Resonance", DR_IN, DT_FSAMPLE, "5", "", 0x1, "Controls the rollover frequency band width"},
+        {"Output", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+        {"Freq Scale", DR_PARAMETER, DT_ENUM, "0", scale_list, 0, scale_help},
+    };
+    const std::vector<Pin> sv = {
+        {"Signal", DR_IN, DT_FSAMPLE, "0", "", 0x200, ""},
+        {"Pitch", DR_IN, DT_FSAMPLE, "5", "", 0x1, pitch_help},
+        {"Resonance", DR_IN, DT_FSAMPLE, "5", "", 0x1, emphasis_help},
+        {"Low Pass", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+        {"Hi Pass", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+        {"Band Pass", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+        {"Band Reject", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+        {"Freq Scale", DR_PARAMETER, DT_ENUM, "0", scale_list, 0, scale_help},
+    };
+    // The Moog filter and the parametric EQ share pins; only the flags of
+    // "Mode" and "Boost/Cut" differ.
+    auto ladder_pins = [&](uint32_t mode_flags, uint32_t boost_flags) {
+        return std::vector<Pin>{
+            {"Signal", DR_IN, DT_FSAMPLE, "0", "", 0x200, ""},
+            {"Pitch", DR_IN, DT_FSAMPLE, "5", "", 0x1, switchable_help},
+            {"Resonance", DR_IN, DT_FSAMPLE, "5", "", 0x1, emphasis_help},
+            {"Output", DR_OUT, DT_FSAMPLE, "0", "", 0, ""},
+            {"Mode", DR_IN, DT_ENUM, "0", "4 Pole LP", mode_flags, "Not used at present"},
+            {"Boost/Cut", DR_IN, DT_FSAMPLE, "0", "10,-10,10,-10", boost_flags,
+             "For Parametric Filters, +ve = boost, -ve = cut. NOT USED AT PRESENT"},
+            {"Freq Scale", DR_PARAMETER, DT_ENUM, "0", scale_list, 0, scale_help},
+        };
+    };
+    struct Type {
+        const char* name;
+        Factory make;
+        std::vector<Pin> pins;
+    } types[] = {
+        {"1 Pole LP", [] { return new ug_filter_1pole(); }, one_pole},
+        {"1 Pole HP", [] { return new ug_filter_1pole_hp(); }, one_pole},
+        {"All Pass", [] { return new ug_filter_allpass(); }, all_pass},
+        {"SV Filter", [] { return new ug_filter_sv(); }, sv},
+        {"Moog Filter", [] { return new ug_filter_biquad(); }, ladder_pins(0x100, 0x101)},
+        {"Parametric EQ", [] { return new ug_filter_eq_parametric(); }, ladder_pins(0, 0x1)},
+    };
+    for (const Type& t : types) {
+        std::unique_ptr<ug_base> u(t.make());
+        expect_pins(*u, t.pins, t.name);
+        std::unique_ptr<ug_base> twin(u->create());
+        EXPECT_EQ(typeid(*twin), typeid(*u)) << t.name;
+    }
+    EXPECT_TRUE(ug_filter_1pole().low_pass());
+    EXPECT_FALSE(ug_filter_1pole_hp().low_pass());
 }

@@ -1,7 +1,9 @@
 // The end-to-end check of the plug-in library:
-//   oscillator_patch_tool write <file.dat> [variant]
-//                                                writes the oscillator patch, or
-//                                                a variant of it (see variants)
+//   oscillator_patch_tool write <file.dat> [variant | module type]
+//                                                writes the oscillator patch, a
+//                                                variant of it (see variants), or
+//                                                the patch through a module of
+//                                                that type (a filter)
 //   oscillator_patch_tool resource <file.kv1>   the same bytes, scrambled as
 //                                                a patch resource
 //   oscillator_patch_tool check <file.wav>      0 when the first channel is
@@ -147,15 +149,19 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write" && (argc == 3 || argc == 4)) {
         OscillatorPatchOptions options;
-        if (!variant(argc == 4 ? argv[3] : "default", options)) {
-            std::printf("variants: default v94399 v50 empty-skins feedback effect stereo\n");
-            return 2;
+        const std::string name = argc == 4 ? argv[3] : "default";
+        if (!variant(name, options)) {
+            if (!GetModuleRegistry().FindModule(name)) {
+                std::printf("variants: default v94399 v50 empty-skins feedback effect stereo, or a module type\n");
+                return 2;
+            }
+            options.filter = name;
         }
         return write_file(argv[2], write_oscillator_patch(options)) ? 0 : 1;
     }
     if (argc != 3) {
-        std::printf("usage: oscillator_patch_tool write <file> [variant] | resource <file> | check <file.wav> | "
-                    "library <file.dll>\n");
+        std::printf("usage: oscillator_patch_tool write <file> [variant | type] | resource <file> | check <file.wav> "
+                    "| library <file.dll>\n");
         return 2;
     }
     if (command == "resource") return write_file(argv[2], scrambled(write_oscillator_patch())) ? 0 : 1;

@@ -21,7 +21,19 @@ std::vector<uint8_t> write_oscillator_patch(const OscillatorPatchOptions& option
     if (!options.program_names.empty()) f.patch.box->program_names = options.program_names;
     PatchWriter::Module& osc = f.add("Oscillator");
     f.place_io();
-    for (int32_t i = 0; i < options.oscillator_outputs; ++i) f.connect(osc.pin("Audio Out"), f.output());
+    PatchWriter::Pin* sound = &osc.pin("Audio Out");
+    if (!options.filter.empty()) {
+        PatchWriter::Module& filter = f.add(options.filter, "Filter");
+        PatchWriter::Pin* in = nullptr;
+        PatchWriter::Pin* out = nullptr;
+        for (auto& p : filter.pins) {
+            if (!in && p->direction == DR_IN && p->datatype == DT_FSAMPLE) in = p.get();
+            if (!out && p->direction == DR_OUT && p->datatype == DT_FSAMPLE) out = p.get();
+        }
+        f.connect(*sound, *in);
+        sound = out;
+    }
+    for (int32_t i = 0; i < options.oscillator_outputs; ++i) f.connect(*sound, f.output());
     for (int32_t i = 0; i < options.inputs; ++i) {
         PatchWriter::Pin& from_host = f.input();
         PatchWriter::Pin& to_host = f.output();

@@ -4,7 +4,8 @@
 // an "Oscillator" (pitch 5 V: 440 Hz) feeds the container's IO module, so
 // the patch has one audio output. Written from the registered module types.
 //
-// The options give variants of it: more outputs fed by the oscillator,
+// The options give variants of it: a filter after the oscillator, more
+// outputs fed by the oscillator,
 // audio inputs that each come back inverted on an output of their own
 // (after the oscillator's), a feedback loop, other header fields and
 // program names.
@@ -31,6 +32,9 @@ struct OscillatorPatchOptions {
     int32_t version = 94994;  // file version the whole document is written at
     DocumentHeader header;  // id "KvOs", one program, synth, outputs not in pairs
     int32_t oscillator_outputs = 1;
+    // A module of this type (a filter: its first input and first output are
+    // its signal pins) between the oscillator and every output it feeds.
+    std::string filter;
     int32_t inputs = 0;
     Loop loop = Loop::none;
     std::vector<std::string> program_names;  // empty: "Patch 1" to "Patch 128"

@@ -178,7 +178,7 @@ TEST(HostRun, ProbesNotesAtTheirPitch) {
     std::ostringstream out;
     EXPECT_EQ(run_host(&dummy_plugin_main, o, out), 1);
     const std::string text = out.str();
-    for (const char* line : {"probe 0.100+0.300 s: rms 0.353", ", pitch 441.0 Hz, nonzero ",
+    for (const char* line : {"probe 0.100+0.300 s: rms 0.353", ", pitch 441.0 Hz, peak 5.00e-01, nonzero ",
                              "probe 0.100+0.300 s: note 441.00 Hz: rms 0.3536, share 100.0%, neighbours ",
                              " dB, peak +0.0 cents: sounds\n",
                              "probe 0.100+0.300 s: 1 of 1 notes sound, holding 100.0% of the power\n",

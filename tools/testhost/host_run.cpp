@@ -1,5 +1,6 @@
 #include "tools/testhost/host_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,14 +111,18 @@ int64_t print_probes(const std::vector<std::vector<float>>& outputs, const RunOp
         const std::string head = "probe " + fixed(w.start, 3) + "+" + fixed(w.length, 3) + " s: ";
         ProbeResult p;
         int64_t nonzero = 0, denormal = 0;
+        double peak = 0.0;
         for (size_t channel = 0; channel < outputs.size(); ++channel) {
             const ProbeResult c = probe_samples(outputs[channel], options.sample_rate, w);
             if (channel == 0) p = c;
             nonzero += c.nonzero;
             denormal += c.denormal;
+            peak = std::max(peak, c.peak);
         }
-        out << head << "rms " << fixed(p.rms, 4) << ", pitch " << fixed(p.pitch_hz, 1) << " Hz, nonzero " << nonzero
-            << ", denormal " << denormal << "\n";
+        char peak_text[32];
+        std::snprintf(peak_text, sizeof peak_text, "%.2e", peak);
+        out << head << "rms " << fixed(p.rms, 4) << ", pitch " << fixed(p.pitch_hz, 1) << " Hz, peak " << peak_text
+            << ", nonzero " << nonzero << ", denormal " << denormal << "\n";
         if (w.notes_hz.empty()) continue;
         const std::vector<NoteCheck> notes = check_notes(outputs[0], options.sample_rate, w);
         int sounding = 0;
@@ -153,7 +158,7 @@ std::string run_usage() {
            "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
            "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
-           "                 output, nonzero and denormal samples of all outputs, and whether each listed\n"
+           "                 output, peak, nonzero and denormal samples of all outputs, and whether each listed\n"
            "                 note sounds at its pitch (a failed note makes the run fail)\n";
 }
 

@@ -50,6 +50,7 @@ ProbeResult probe_samples(const std::vector<float>& samples, int sample_rate, co
     for (int64_t i = first; i < last; ++i) {
         const float sample = samples[static_cast<size_t>(i)];
         if (sample != 0.0f) ++r.nonzero;
+        r.peak = std::max(r.peak, static_cast<double>(std::fabs(sample)));
         if (std::fpclassify(sample) == FP_SUBNORMAL) ++r.denormal;
         const double a = samples[static_cast<size_t>(i - 1)], b = sample;
         sum += b * b;

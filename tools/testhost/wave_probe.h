@@ -16,6 +16,7 @@ struct ProbeWindow {
 struct ProbeResult {
     double rms = 0.0;
     double pitch_hz = 0.0;  // 0 when fewer than two crossings
+    double peak = 0.0;      // largest magnitude
     int64_t nonzero = 0;    // samples that are not exactly 0
     int64_t denormal = 0;   // subnormal samples
 };
