@@ -8,14 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/geometry.h"
 #include "document/archive/archive_exception.h"
 #include "document/archive/byte_source.h"
 #include "document/archive/serial_class.h"
-
-struct KvRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const KvRect&) const = default;
-};
 
 class CArchive {
 public:
