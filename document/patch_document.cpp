@@ -18,7 +18,12 @@
 
 namespace {
 
-SkinBlockReader g_skin_reader = nullptr;
+// Without a skin manager: only a block that holds no skins can be read.
+void read_empty_skin_block(CArchive& ar) {
+    if (ar.ReadInt() > 0) throw_archive_error(CArchiveException::generic, "skin block");
+}
+
+SkinBlockReader g_skin_reader = &read_empty_skin_block;
 
 std::string newer_version_text(int32_t v) {
     char text[200];
@@ -31,7 +36,7 @@ std::string newer_version_text(int32_t v) {
 
 }  // namespace
 
-void set_skin_block_reader(SkinBlockReader reader) { g_skin_reader = reader; }
+void set_skin_block_reader(SkinBlockReader reader) { g_skin_reader = reader ? reader : &read_empty_skin_block; }
 
 CKelvortanDocBase::CKelvortanDocBase(PatchDocumentHost* host) : host_(host) {}
 
@@ -193,10 +198,7 @@ void CKelvortanDocBase::read_header(CArchive& ar, int32_t v, int32_t load_flag) 
         if (v > 68 && v < 94400) ar.ReadString();
         if (v > 68) product_text_ = ar.ReadString();
         has_skin_ = ar.ReadInt();
-        if (has_skin_ != 0) {
-            if (!g_skin_reader) throw_archive_error(CArchiveException::generic, "skin block");
-            g_skin_reader(ar);
-        }
+        if (has_skin_ != 0) g_skin_reader(ar);
     }
 }
 

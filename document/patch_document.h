@@ -31,9 +31,10 @@ public:
     virtual ApplicationLink* Application() { return nullptr; }
 };
 
-// Reads the skin block of a header whose has-skin field is set. The skin
-// manager installs the reader; without one a skin block is refused with
-// an archive error (the panel's skins come with the panel code).
+// Reads the skin block of a header whose has-skin field is set: a 32-bit
+// count, then that many skin records. The skin manager installs the reader;
+// without one an empty block (a count of 0 or less) is read and a block
+// with records is refused with an archive error.
 using SkinBlockReader = void (*)(CArchive& ar);
 void set_skin_block_reader(SkinBlockReader reader);
 

@@ -58,7 +58,22 @@ void CPlugIO2::Serialize(CArchive& ar) {
 
 void CPlugIO2::AfterLoad() {
     if (partner_ && (partner_ == this || partner_->partner_ != this)) SetPartner(nullptr);
+    if (datatype_ < 0) {
+        datatype_ = InsideDatatype(0);
+        if (partner_ && partner_->datatype_ < 0) partner_->datatype_ = datatype_;
+    }
     CPlugNameable::AfterLoad();
+}
+
+int32_t CPlugIO2::InsideDatatype(int depth) {
+    // The side of the pair that lies inside the container: the IO module's pin.
+    CPlugIO2* inside = owner() && (owner()->GetTypeFlags() & MF_IO_MODULE) ? this : partner_;
+    CPlug2* far = inside ? inside->GetConnectedPlug() : nullptr;
+    if (!far) return -1;
+    auto* io = dynamic_cast<CPlugIO2*>(far);
+    if (!io) return far->GetDatatype();
+    if (io->datatype_ >= 0) return io->datatype_;
+    return depth < kMaxCrossings ? io->InsideDatatype(depth + 1) : -1;
 }
 
 void CPlugIO2::SetPartner(CPlugIO2* partner) {

@@ -22,7 +22,9 @@ public:
     // The nameable fields, int16 direction, the partner reference and from
     // version 94962 on the int16 datatype.
     void Serialize(CArchive& ar) override;
-    // A partner that does not name this pin back is forgotten.
+    // A partner that does not name this pin back is forgotten. Documents
+    // older than 94962 store no datatype: the pair then takes the datatype
+    // of the pin wired to it inside its container, as a new wire would give.
     void AfterLoad() override;
 
     CPlugIO2* GetPartner() override { return partner_; }
@@ -50,6 +52,10 @@ public:
     void SetDatatype(int32_t datatype) { datatype_ = datatype; }
 
 private:
+    // The datatype of the pin the inside half of the pair is wired to,
+    // through nested containers; -1 when nothing inside is wired.
+    int32_t InsideDatatype(int depth);
+
     CPlugIO2* partner_ = nullptr;
     int32_t direction_;
     int32_t datatype_;

@@ -15,16 +15,10 @@
 #include "engine/midi_ring.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "plugin/host_records.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/param_info.h"
 #include "plugin/plugin_document.h"
-
-void copy_host_text(char* dst, const std::string& text, size_t max_chars) {
-    if (!dst) return;
-    const size_t n = text.size() < max_chars ? text.size() : max_chars;
-    std::memcpy(dst, text.data(), n);
-    dst[n] = '\0';
-}
 
 namespace {
 // Clears the in-process byte however the audio call ends.
@@ -218,17 +212,13 @@ void KvVst::OnValueChanged() {
 // ---- names and capabilities -------------------------------------------------------------------
 
 bool KvVst::getOutputProperties(int32_t index, VstPinProperties* properties) {
-    if (!properties) return false;
-    std::memset(properties, 0, sizeof *properties);
     std::string name;
-    if (!patch_ || index < 0 || !patch_->AudioOutputPinName(index, name)) return false;
-    properties->flags = kVstPinIsActive;
+    if (!properties || !patch_ || index < 0 || !patch_->AudioOutputPinName(index, name)) return false;
+    int32_t flags = kVstPinIsActive;
     kv_plugin_document* doc = app_.GetDocument();
     const int32_t outputs = cEffect.numOutputs;
-    if (doc && outputs >= 2 && outputs % 2 == 0 && (doc->GetPluginFlags() & 2))
-        properties->flags = kVstPinIsActive | kVstPinIsStereo;
-    copy_host_text(properties->label, name, kVstMaxLabelLen - 1);
-    copy_host_text(properties->shortLabel, name, kVstMaxShortLabelLen - 1);
+    if (doc && outputs >= 2 && outputs % 2 == 0 && (doc->GetPluginFlags() & 2)) flags |= kVstPinIsStereo;
+    write_pin_properties(properties, name, flags);
     return true;
 }
 

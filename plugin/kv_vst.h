@@ -97,6 +97,3 @@ private:
     std::vector<param_info*> params_;
     VstEventBlock outgoing_midi_;
 };
-
-// Copies at most `max_chars` characters of `text` into `dst` and ends it.
-void copy_host_text(char* dst, const std::string& text, size_t max_chars);

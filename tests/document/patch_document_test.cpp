@@ -11,6 +11,7 @@
 #include "tests/support/document_writer.h"
 #include "tests/support/temp_folder.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -118,6 +119,26 @@ TEST(PatchDocument, ThePluginsOwnLoadKeepsTheFlagZeroFieldsAtTheirDefaults) {
     EXPECT_TRUE(doc.flag_b());
 }
 
+TEST(PatchDocument, AnEmptySkinBlockReadsLikeNoSkinBlock) {
+    FakeHost plain_host;
+    CKelvortanDocVST plain(&plain_host);
+    ASSERT_TRUE(read(plain, header_only(94994), 1).ok);
+    for (const int32_t count : {0, -1, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        DocumentHeader h;
+        h.has_skin = 1;
+        h.skin_count = count;
+        FakeHost host;
+        CKelvortanDocVST doc(&host);
+        const ReadResult r = read(doc, header_only(94994, h), 1);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.left, 0u);
+        EXPECT_EQ(doc.product_text(), plain.product_text());
+        EXPECT_EQ(doc.program_count(), plain.program_count());
+        EXPECT_EQ(doc.editor_width(), plain.editor_width());
+    }
+}
+
 TEST(PatchDocument, ANewerFileIsRefusedWithItsVersion) {
     doc_test::MessageRecorder messages;
     FakeHost host;
@@ -152,6 +173,7 @@ TEST(PatchDocument, CountsAndSizesAreClamped) {
 TEST(PatchDocument, LoadEmbeddedPatchReportsEveryFailureOnceAndKeepsNoRoot) {
     DocumentHeader skinned;
     skinned.has_skin = 1;
+    skinned.skin_count = 1;
     std::vector<uint8_t> whole = header_only(94994);
     const std::vector<uint8_t> truncated(whole.begin(), whole.end() - 5);
     struct Case {
@@ -162,7 +184,7 @@ TEST(PatchDocument, LoadEmbeddedPatchReportsEveryFailureOnceAndKeepsNoRoot) {
     const Case cases[] = {
         {"no patch at all", false, {}},
         {"truncated", true, truncated},
-        {"skin block without a skin reader", true, header_only(94994, skinned)},
+        {"skin records without a skin reader", true, header_only(94994, skinned)},
         {"wrong root class", true,
          [] {
              ArchiveBuilder b;

@@ -84,7 +84,7 @@ std::vector<uint8_t> write_oscillator_patch(const OscillatorPatchOptions& option
     root.box->modules = {&patch, &root_io};
 
     ArchiveBuilder b;
-    write_document_header(b, 94994, options.header);
+    write_document_header(b, options.version, options.header);
     w.write(b, root);
     return b.bytes();
 }

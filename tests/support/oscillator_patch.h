@@ -28,6 +28,7 @@ struct OscillatorPatchOptions {
 
     OscillatorPatchOptions();
 
+    int32_t version = 94994;  // file version the whole document is written at
     DocumentHeader header;  // id "KvOs", one program, synth, outputs not in pairs
     int32_t oscillator_outputs = 1;
     int32_t inputs = 0;

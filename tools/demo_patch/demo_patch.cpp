@@ -64,6 +64,9 @@ std::vector<uint8_t> write_document(ModuleTypeResolver& types) {
     Module& notes = w.module("Midi to CV");
     Module& osc = w.module("Oscillator");
     osc.pin("Waveform").value = "0";  // Sine
+    // The gate restarts the oscillator at phase 0 on the note's sample, so a
+    // note sounds the same however the host splits its blocks.
+    osc.pin("Sync X-Fade (Anti Alias)").value = "0";
     Module& env = w.module("ADSR");
     Module& vca = w.module("VCA");
     vca.pin("Response Curve").value = "2";  // Linear: 7 V of sustain is 0.7
@@ -77,6 +80,7 @@ std::vector<uint8_t> write_document(ModuleTypeResolver& types) {
         &w.connect(midi_in, notes.pin("MIDI In")),
         &w.connect(notes.pin("Pitch"), osc.pin("Pitch")),
         &w.connect(notes.pin("Gate"), env.pin("Gate")),
+        &w.connect(notes.pin("Gate"), osc.pin("Sync")),
         &w.connect(osc.pin("Audio Out"), vca.pin("Signal")),
         &w.connect(env.pin("Signal Out"), vca.pin("Volume")),
         &w.connect(vca.pin("Output"), pan.pin("Input")),

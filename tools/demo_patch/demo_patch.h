@@ -1,6 +1,7 @@
 #pragma once
 // The demo patch, written as a patch document from readable code: an
-// 8-voice synth "Midi to CV" -> "Oscillator" / "ADSR" -> "VCA" -> "Pan",
+// 8-voice synth "Midi to CV" -> "Oscillator" (restarted by the gate) /
+// "ADSR" -> "VCA" -> "Pan",
 // whose container pins are "MIDI In", "Left Out" and "Right Out" (the
 // plug-in joins its host input and output modules to them).
 #include <cstdint>

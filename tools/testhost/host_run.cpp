@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "tools/testhost/host_sequences.h"
+#include "tools/testhost/plugin_validator.h"
 #include "tools/testhost/smf_reader.h"
 #include "tools/testhost/test_host.h"
 #include "tools/testhost/wave_writer.h"
@@ -148,6 +150,7 @@ std::string run_usage() {
            "  --chunk        read the bank chunk, set it back and compare\n"
            "  --editor       open the editor on a parent window and report its size\n"
            "  --time         print the time spent in the audio calls per block\n"
+           "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
            "                 output, nonzero and denormal samples of all outputs, and whether each listed\n"
            "                 note sounds at its pitch (a failed note makes the run fail)\n";
@@ -194,6 +197,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             }
         } else if (name == "--time") {
             if (!flag(options.timing)) return false;
+        } else if (name == "--conformance") {
+            if (!flag(options.conformance)) return false;
         } else if (name == "--probe") {
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--notes") {
@@ -336,6 +341,17 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         out << "error: " << silent_notes << " probed notes do not sound at their pitch\n";
         out.flush();
         return 1;
+    }
+    if (options.conformance) {
+        RenderJob checks = job;
+        checks.accumulate = false;
+        int failed = print_check_results("sequence", run_host_sequences(entry, settings, checks), out);
+        failed += print_check_results("validator", run_validation(entry, settings, checks), out);
+        if (failed > 0) {
+            out << "error: " << failed << " conformance checks failed\n";
+            out.flush();
+            return 1;
+        }
     }
     out.flush();
     return 0;

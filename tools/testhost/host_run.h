@@ -27,6 +27,9 @@ struct RunOptions {
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
     bool timing = false;  // print the time per block
+    // After the render: the host sequences and the validator's checks, with
+    // the same rate, block size, MIDI and length.
+    bool conformance = false;
     std::vector<ProbeWindow> probes;  // level, pitch, silence and notes of the output
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/testhost/host_run.h"
+#include "tools/testhost/host_sequences.h"
 #include "tools/testhost/win32_host_windows.h"
 
 namespace {
@@ -29,6 +30,34 @@ VstPluginEntry find_entry(HMODULE module) {
         }
     }
     return nullptr;
+}
+
+// The library unloaded and loaded again in this process must work as
+// after its first load.
+int reload_and_check(const RunOptions& options) {
+    for (int load = 2; load <= 3; ++load) {
+        HMODULE module = LoadLibraryA(options.plugin_path.c_str());
+        const VstPluginEntry entry = module ? find_entry(module) : nullptr;
+        if (!entry) {
+            std::cout << "error: load " << load << " of " << options.plugin_path << " failed\n";
+            if (module) FreeLibrary(module);
+            return 1;
+        }
+        HostSettings settings;
+        settings.sample_rate = options.sample_rate;
+        settings.block_size = options.block_size;
+        RenderJob job;
+        job.frames = options.sample_rate / 2;
+        job.midi = notes_to_timed(options.notes, options.sample_rate);
+        const std::string kind = "load " + std::to_string(load);
+        const int failed = print_check_results(kind.c_str(), run_host_sequences(entry, settings, job), std::cout);
+        FreeLibrary(module);
+        if (failed > 0) {
+            std::cout << "error: the library fails after being loaded again\n";
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int run(int argc, char** argv) {
@@ -54,9 +83,10 @@ int run(int argc, char** argv) {
         return 1;
     }
     Win32HostWindows windows;
-    const int code = run_host(entry, options, std::cout, &windows);
+    int code = run_host(entry, options, std::cout, &windows);
     std::cout.flush();
     FreeLibrary(module);
+    if (code == 0 && options.conformance) code = reload_and_check(options);
     return code;
 }
 

@@ -189,6 +189,7 @@ RenderResult TestHost::render(const RenderJob& job) {
     for (int64_t done = 0; done < job.frames;) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, job.frames - done));
         const int64_t start = position_;
+        if (job.before_block) job.before_block(done);
         for (int32_t c = 0; c < ins; ++c) {
             for (int32_t i = 0; i < n; ++i) {
                 const double phase = static_cast<double>(start + i) * phase_step;

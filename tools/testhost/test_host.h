@@ -5,6 +5,7 @@
 // runs a DLL (Windows front end) or a plug-in linked into a test program.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,9 @@ struct RenderJob {
     float sine_amplitude = 0.5f;
     bool accumulate = false;        // the accumulating call onto outputs of accumulate_base
     float accumulate_base = 0.0f;
+    // Called with the first frame of each block before its MIDI and audio
+    // call (host automation between blocks).
+    std::function<void(int64_t frame)> before_block;
 };
 
 struct RenderResult {

@@ -1,0 +1,137 @@
+#include "tools/testhost/plugin_validator.h"
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+namespace {
+
+std::string sample_text(size_t channel, int64_t frame, float a, float b) {
+    return "channel " + std::to_string(channel) + " frame " + std::to_string(frame) + ": " + std::to_string(a) +
+           " against " + std::to_string(b);
+}
+
+// The first sample from `from` on where the two renders differ by more than
+// `tolerance` (after taking `offset` off the second), or nothing.
+std::string first_difference(const RenderResult& a, const RenderResult& b, int64_t from, float offset = 0.0f,
+                             float tolerance = 0.0f) {
+    if (a.outputs.size() != b.outputs.size()) return "channel counts differ";
+    for (size_t c = 0; c < a.outputs.size(); ++c) {
+        if (a.outputs[c].size() != b.outputs[c].size()) return "lengths differ";
+        for (size_t i = static_cast<size_t>(from); i < a.outputs[c].size(); ++i) {
+            const float x = a.outputs[c][i];
+            const float y = b.outputs[c][i] - offset;
+            if (!(std::fabs(x - y) <= tolerance)) return sample_text(c, static_cast<int64_t>(i), x, y);
+        }
+    }
+    return {};
+}
+
+// One instance, opened and resumed at the rate and block size asked for.
+std::unique_ptr<TestHost> start(CheckRun& run, int32_t block) {
+    auto h = run.load();
+    if (!h) return nullptr;
+    h->set_sample_rate(run.settings().sample_rate);
+    h->set_block_size(block);
+    h->open();
+    h->resume();
+    return h;
+}
+
+void parameters_from_another_thread(CheckRun& run) {
+    auto h = start(run, run.settings().block_size);
+    if (!h) return;
+    AEffect* e = h->effect();
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> calls{0};
+    std::thread other([&] {
+        for (int k = 0; !stop.load(); ++k) {
+            for (int32_t i = 0; i < e->numParams; ++i) {
+                e->setParameter(e, i, static_cast<float>((k + i) % 11) / 10.0f);
+                e->getParameter(e, i);
+            }
+            calls.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    run.render(*h, "while another thread sets parameters", 0);
+    stop.store(true);
+    other.join();
+    if (calls.load() == 0) run.fail("the other thread never ran");
+    h->close();
+}
+
+void automation_every_32_samples(CheckRun& run) {
+    auto h = start(run, 32);
+    if (!h) return;
+    AEffect* e = h->effect();
+    RenderJob job = run.job();
+    job.before_block = [&](int64_t frame) {
+        const float v = static_cast<float>((frame / 32) % 17) / 16.0f;
+        for (int32_t i = 0; i < e->numParams; ++i) {
+            e->setParameter(e, i, v);
+            if (e->getParameter(e, i) != v) run.fail("parameter " + std::to_string(i) + " does not read back");
+        }
+    };
+    run.render(*h, "automated every 32 samples", job);
+    h->close();
+}
+
+void accumulating_and_replacing_agree(CheckRun& run) {
+    constexpr float kBase = 0.25f;
+    auto replacing = start(run, run.settings().block_size);
+    auto accumulating = start(run, run.settings().block_size);
+    if (!replacing || !accumulating) return;
+    const RenderResult a = run.render(*replacing, "replacing", 0);
+    RenderJob job = run.job();
+    job.accumulate = true;
+    job.accumulate_base = kBase;
+    const RenderResult b = run.render(*accumulating, "accumulating", job);
+    const std::string d = first_difference(a, b, 0, kBase, 1e-6f);
+    if (!d.empty()) run.fail("the accumulating call differs: " + d);
+}
+
+void block_sizes_give_the_same_samples(CheckRun& run, const ValidationOptions& options) {
+    auto reference = start(run, 512);
+    if (!reference) return;
+    const RenderResult want = run.render(*reference, "blocks of 512", 0);
+    for (int32_t block : {1, 37, 8192}) {
+        auto h = start(run, block);
+        if (!h) return;
+        const RenderResult got = run.render(*h, "blocks of " + std::to_string(block), 0);
+        const std::string d = first_difference(want, got, options.compare_after, 0.0f, options.tolerance);
+        if (!d.empty()) run.fail("blocks of " + std::to_string(block) + " differ from blocks of 512: " + d);
+    }
+}
+
+void create_and_close_cycles(CheckRun& run, int32_t cycles) {
+    for (int32_t i = 0; i < cycles && !run.failed(); ++i) {
+        auto h = start(run, 64);
+        if (!h) return;
+        run.render(*h, "cycle " + std::to_string(i), 1);
+        h->suspend();
+        h->close();
+    }
+}
+
+}  // namespace
+
+std::vector<CheckResult> run_validation(VstPluginEntry entry, const HostSettings& settings, const RenderJob& job,
+                                        const ValidationOptions& options) {
+    const std::pair<const char*, std::function<void(CheckRun&)>> checks[] = {
+        {"parameter calls from another thread while processing", parameters_from_another_thread},
+        {"automation every 32 samples", automation_every_32_samples},
+        {"the accumulating and the replacing call agree", accumulating_and_replacing_agree},
+        {"block sizes 1, 37 and 8192 give the samples of 512",
+         [&](CheckRun& r) { block_sizes_give_the_same_samples(r, options); }},
+        {"create, resume, suspend and close cycles", [&](CheckRun& r) { create_and_close_cycles(r, options.cycles); }},
+    };
+    std::vector<CheckResult> results;
+    for (const auto& [name, check] : checks) {
+        CheckRun run(name, entry, settings, job);
+        check(run);
+        results.push_back(run.take());
+    }
+    return results;
+}
