@@ -1,7 +1,7 @@
 #pragma once
 // The PNG decoder (stb_image, PNG only) behind one call: RGBA bytes, rows top
-// to bottom. False when the stream is not a whole image or a side exceeds
-// 16384 pixels.
+// to bottom. False when the stream is not a whole image, a side exceeds
+// 16384 pixels or the picture holds more than 2^26 pixels.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

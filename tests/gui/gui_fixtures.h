@@ -100,3 +100,21 @@ public:
 };
 
 }  // namespace gui_test
+
+#include "document/message_box.h"
+
+namespace gui_test {
+
+// Records the message boxes instead of showing them.
+class Messages : public MessageBoxService {
+public:
+    Messages() : previous_(message_box_service()) { set_message_box_service(this); }
+    ~Messages() override { set_message_box_service(previous_); }
+    void Show(const std::string& text, MessageIcon) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+
+private:
+    MessageBoxService* previous_;
+};
+
+}  // namespace gui_test

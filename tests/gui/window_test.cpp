@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "document/message_box.h"
+#include "gui/skins/font_cache.h"
+#include "gui/skins/skin_font_info.h"
+#include "gui/skins/skin_info.h"
+#include "gui/skins/skin_manager.h"
+#include "gui/skins/skin_text_measure.h"
 #include "gui/visual_state.h"
 #include "platform/paint_tile.h"
 #include "platform/wnd.h"
 #include "tests/gui/gui_fixtures.h"
+#include "tests/support/skin_writer.h"
 
 using namespace gui_test;
 
@@ -192,4 +198,38 @@ TEST(WindowMoves, AWindowFollowsItsMovedGroupWithoutARedraw) {
     EXPECT_EQ(in_parent(), (KvRect{30, 0, 50, 20}));
     EXPECT_EQ(widget->GetClientRect(), (KvRect{0, 0, 20, 20}));
     EXPECT_EQ(widget->ClientToScreen(1, 2), (KvPoint{50 + 30 + 1, 50 + 0 + 2}));
+}
+
+TEST(WindowFonts, SerifFourteenIsATimesNewRomanFontOfHeightMinus14) {
+    ScopedSkinManager skins;
+    FontCache* serif = skins.manager().GetFont(SkinFontInfo("c", "serif", 14, 0));
+    ASSERT_NE(serif->handle(), nullptr);
+    LOGFONTA lf{};
+    ASSERT_NE(GetObjectA(static_cast<HFONT>(serif->handle()), sizeof lf, &lf), 0);
+    EXPECT_EQ(lf.lfHeight, -14);
+    EXPECT_STREQ(lf.lfFaceName, "Times New Roman");
+    EXPECT_EQ(lf.lfPitchAndFamily, FF_ROMAN);
+    EXPECT_EQ(serif->face(), "serif");
+    EXPECT_GT(serif->average_char_size().cx, 0);
+    EXPECT_GT(serif->average_char_size().cy, 0);
+}
+
+TEST(WindowFonts, TextIsMeasuredWithGdiInTheSkinsFont) {
+    ScopedSkinManager skins;
+    SkinFields s{"default"};
+    s.fonts = {{"tabbox", "Arial", 16, 0}};
+    skins.Read({s});
+    const std::vector<int32_t> widths = skin_text_measure().TextWidths(nullptr, "tabbox", {"TAB1", "WWWWWW", ""});
+    FontCache* font = skins.manager().FindSkin("default")->GetFont("tabbox");
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, static_cast<HFONT>(font->handle()));
+    SIZE tab{};
+    GetTextExtentPoint32A(screen, "TAB1", 4, &tab);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths[0], tab.cx);
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(widths[2], 0);
+    EXPECT_FALSE(installed_font_families().empty());
 }

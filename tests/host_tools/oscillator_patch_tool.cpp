@@ -1,5 +1,7 @@
 // The end-to-end check of the plug-in library:
 //   oscillator_patch_tool write <file.dat>      writes the oscillator patch
+//   oscillator_patch_tool write-skinned <file.dat>  the same patch with two
+//                                                skins stored in it
 //   oscillator_patch_tool resource <file.kv1>   the same bytes, scrambled as
 //                                                a patch resource
 //   oscillator_patch_tool check <file.wav>      0 when the first channel is
@@ -25,6 +27,24 @@
 #include "tests/support/resource_scrambler.h"
 
 namespace {
+
+// The oscillator patch carrying a skin block: "default" with a knob strip,
+// a background and two font categories, and "Blue" with a button.
+OscillatorPatchOptions skinned_options() {
+    OscillatorPatchOptions o;
+    o.header.has_skin = 1;
+    SkinFields standard{"default"};
+    SkinImageFields knob = make_test_image("knob", 32, 96, 1);
+    knob.frame_width = 32;
+    knob.frame_height = 32;
+    knob.last_frame = 2;
+    standard.images = {knob, make_test_image("background", 64, 64, 2)};
+    standard.fonts = {{"control_label", "Arial", 12, 0xFFFFFF}, {"tty", "Courier New", 11, 0x00FF00}};
+    SkinFields blue{"Blue"};
+    blue.images = {make_test_image("button", 20, 40, 3)};
+    o.header.skins = {standard, blue};
+    return o;
+}
 
 bool read_file(const char* path, std::vector<uint8_t>& out) {
     FILE* f = std::fopen(path, "rb");
@@ -175,6 +195,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     if (command == "write") return write_file(argv[2], write_oscillator_patch()) ? 0 : 1;
+    if (command == "write-skinned") return write_file(argv[2], write_oscillator_patch(skinned_options())) ? 0 : 1;
     if (command == "resource") return write_file(argv[2], scrambled(write_oscillator_patch())) ? 0 : 1;
     if (command == "check") return check(argv[2]);
     if (command == "library") return check_library(argv[2]);

@@ -2,12 +2,16 @@
 # kv_testhost.exe: the patch is the ".dat" file beside the copy; the WAVE
 # file must hold the oscillator's sound.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=oscillator_patch_tool.exe -DOUT=folder
+# [-DWRITE=write-skinned: the patch with skins stored in it]
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 file(COPY ${PLUGIN} DESTINATION ${OUT})
 get_filename_component(dll_name ${PLUGIN} NAME)
 get_filename_component(dll_title ${PLUGIN} NAME_WE)
-execute_process(COMMAND ${WINE} ${TOOL} write ${dll_title}.dat
+if(NOT WRITE)
+  set(WRITE write)
+endif()
+execute_process(COMMAND ${WINE} ${TOOL} ${WRITE} ${dll_title}.dat
   WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "writing the patch failed (${rc}):\n${out}\n${err}")

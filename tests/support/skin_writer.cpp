@@ -2,7 +2,27 @@
 
 #include <cstdio>
 
+#include "document/archive/archive.h"
+#include "document/archive/byte_source.h"
+#include "document/load_version.h"
+#include "gui/skins/skin_manager.h"
 #include "tests/support/png_encoder.h"
+
+ScopedSkinManager::ScopedSkinManager() : manager_(std::make_unique<SkinManager>()) {
+    SkinManager::SetInstance(manager_.get());
+}
+
+ScopedSkinManager::~ScopedSkinManager() { SkinManager::SetInstance(nullptr); }
+
+void ScopedSkinManager::Read(const std::vector<SkinFields>& skins, int32_t version) {
+    ArchiveBuilder b;
+    b.set_file_version(version);
+    write_skin_block(b, skins);
+    LoadVersionScope v(version);
+    MemorySource source(b.bytes().data(), b.size());
+    CArchive ar(source);
+    manager_->Serialize(ar);
+}
 
 SkinImageFields make_test_image(const std::string& name, int32_t width, int32_t height, uint32_t seed) {
     SkinImageFields f;
@@ -28,9 +48,8 @@ void write_anim_bitmap(ArchiveBuilder& b, const SkinImageFields& f) {
     if (b.file_version() < 94961) {
         const int32_t n = f.raw_count.value_or(f.width * f.height);
         b.i32(n).i32(0);
-        if (n > 0) {
-            for (int32_t i = 0; i < n; ++i) b.dword(i < static_cast<int32_t>(f.pixels.size()) ? f.pixels[static_cast<size_t>(i)] : 0);
-        }
+        // At most the picture's pixels: a larger count runs past the bytes.
+        for (int32_t i = 0; i < n && i < static_cast<int32_t>(f.pixels.size()); ++i) b.dword(f.pixels[static_cast<size_t>(i)]);
     } else {
         const std::vector<uint8_t> stream = f.png_stream.value_or(encode_png(f.width, f.height, f.pixels));
         b.i32(static_cast<int32_t>(stream.size())).raw(stream);
@@ -41,7 +60,6 @@ void write_anim_bitmap(ArchiveBuilder& b, const SkinImageFields& f) {
 }
 
 void write_skin_record(ArchiveBuilder& b, const SkinFields& s) {
-    b.object("SkinInfo");
     b.text(s.name);
     for (const SkinImageFields& image : s.images) write_anim_bitmap(b, image);
     b.null_ref();

@@ -4,6 +4,7 @@
 // pixels below 94961, PNG streams from it), and the image files of a skin
 // folder (PNG, 24-bit BMP, masks, descriptions).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +44,26 @@ struct SkinFields {
     std::vector<SkinFontFields> fonts;
 };
 
-// A solid or patterned test picture.
+class SkinManager;
+
+// A skin manager of its own for a test, installed as the process's for the
+// test's lifetime.
+class ScopedSkinManager {
+public:
+    ScopedSkinManager();
+    ~ScopedSkinManager();
+    ScopedSkinManager(const ScopedSkinManager&) = delete;
+    ScopedSkinManager& operator=(const ScopedSkinManager&) = delete;
+    SkinManager& manager() { return *manager_; }
+    // Reads a skin block of these skins into the manager.
+    void Read(const std::vector<SkinFields>& skins, int32_t version = 94994);
+
+private:
+    std::unique_ptr<SkinManager> manager_;
+};
+
+// A patterned test picture (opaque, half and fully transparent pixels), one
+// frame.
 SkinImageFields make_test_image(const std::string& name, int32_t width, int32_t height, uint32_t seed = 1);
 
 // The count, then each skin record.
