@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "document/message_box.h"
@@ -13,7 +15,9 @@
 #include "gui/skins/skin_info.h"
 #include "gui/skins/skin_manager.h"
 #include "gui/skins/skin_text_measure.h"
+#include "gui/multi_line.h"
 #include "gui/visual_state.h"
+#include "platform/gdiplus.h"
 #include "platform/paint_tile.h"
 #include "platform/wnd.h"
 #include "tests/gui/gui_fixtures.h"
@@ -232,4 +236,34 @@ TEST(WindowFonts, TextIsMeasuredWithGdiInTheSkinsFont) {
     EXPECT_GT(widths[1], widths[0]);
     EXPECT_EQ(widths[2], 0);
     EXPECT_FALSE(installed_font_families().empty());
+}
+
+TEST(WindowLines, ATranslucentSmoothLineAndThePlainPenBothDraw) {
+    ASSERT_TRUE(gdiplus_start());
+    for (bool smooth : {true, false}) {
+        set_gdiplus_available(smooth);
+        TestView view;
+        auto* black = new ColourBox(0x000000);
+        black->SetRect({0, 0, 100, 60});
+        view.AddOwnedChild(black);
+        auto* line = new MultiLine;
+        line->set_colour(0xFFFFFF);
+        line->Start(10, 30);
+        line->AddPoint(90, 30);
+        view.AddOwnedChild(line, true);
+        ASSERT_TRUE(view.Create({200, 200, 300, 260}));
+        view.UpdateWindow();
+        pump();
+        HDC dc = GetDC(static_cast<HWND>(view.GetSafeHwnd()));
+        uint32_t brightest = 0;
+        for (int y = 25; y <= 35; ++y) brightest = std::max<uint32_t>(brightest, GetPixel(dc, 50, y) & 0xFF);
+        ReleaseDC(static_cast<HWND>(view.GetSafeHwnd()), dc);
+        if (smooth) {
+            EXPECT_GT(brightest, 0u);
+            EXPECT_LE(brightest, 143u);  // translucent
+        } else {
+            EXPECT_EQ(brightest, 255u);
+        }
+    }
+    set_gdiplus_available(true);
 }
