@@ -114,8 +114,12 @@ TEST(Blitters, TransparencyZeroHalfAndFullForEachBlitter) {
             const uint32_t r = (got >> 16) & 0xFF, g = (got >> 8) & 0xFF, bl = got & 0xFF;
             EXPECT_EQ(r, g);
             EXPECT_EQ(g, bl);
-            if (c.transparency == 0) EXPECT_EQ(r, 255u);
-            if (c.transparency == 255) EXPECT_EQ(r, 0u);
+            if (c.transparency == 0) {
+                EXPECT_EQ(r, 255u);
+            }
+            if (c.transparency == 255) {
+                EXPECT_EQ(r, 0u);
+            }
             if (c.transparency == 128) {
                 const int32_t* G = gamma_to_linear();
                 const int32_t w = (128 * 16384 + 127) / 255;

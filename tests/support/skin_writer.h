@@ -39,7 +39,10 @@ struct SkinFontFields {
 };
 
 struct SkinFields {
-    std::string name = "default";
+    SkinFields(std::string name = "default", std::vector<SkinImageFields> images = {},
+               std::vector<SkinFontFields> fonts = {})
+        : name(std::move(name)), images(std::move(images)), fonts(std::move(fonts)) {}
+    std::string name;
     std::vector<SkinImageFields> images;
     std::vector<SkinFontFields> fonts;
 };
