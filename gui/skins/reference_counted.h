@@ -7,9 +7,8 @@
 class ReferenceCounted {
 public:
     void AddRef() { ++refs_; }
-    void Release() {
-        if (--refs_ <= 0) delete this;
-    }
+    // Deletes the object when the count falls to 0.
+    void Release();
     int RefCount() const { return refs_; }
 
 protected:
