@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds and runs every test: native under ASan/UBSan, win64 under Wine, the
-# win32 link check, and a short fuzzing run.
+# Builds and runs every test: native under ASan/UBSan, win64 under Wine (our
+# test host and the independent JUCE host), the win32 link check, and a
+# short fuzzing run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -13,6 +14,8 @@ tools/build.sh native
 ctest --test-dir build/native --output-on-failure -j"$JOBS"
 
 echo "== win64 (wine64)"
+# The independent JUCE host first: the win64 tests run the DLL in it.
+tools/juce-host.sh
 tools/build.sh win64
 source tools/wine-session.sh build/win64
 trap kv_wine_session_end EXIT

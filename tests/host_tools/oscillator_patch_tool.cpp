@@ -1,7 +1,7 @@
 // The end-to-end check of the plug-in library:
-//   oscillator_patch_tool write <file.dat>      writes the oscillator patch
-//   oscillator_patch_tool write-skinned <file.dat>  the same patch with two
-//                                                skins stored in it
+//   oscillator_patch_tool write <file.dat> [variant]
+//                                                writes the oscillator patch, or
+//                                                a variant of it (see variants)
 //   oscillator_patch_tool resource <file.kv1>   the same bytes, scrambled as
 //                                                a patch resource
 //   oscillator_patch_tool check <file.wav>      0 when the first channel is
@@ -25,85 +25,21 @@
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/oscillator_patch_check.h"
 #include "tests/support/resource_scrambler.h"
+#include "tools/testhost/wave_reader.h"
 
 namespace {
 
-// The oscillator patch carrying a skin block: "default" with a knob strip,
-// a background and two font categories, and "Blue" with a button.
-OscillatorPatchOptions skinned_options() {
-    OscillatorPatchOptions o;
-    o.header.has_skin = 1;
-    SkinFields standard{"default"};
-    SkinImageFields knob = make_test_image("knob", 32, 96, 1);
-    knob.frame_width = 32;
-    knob.frame_height = 32;
-    knob.last_frame = 2;
-    standard.images = {knob, make_test_image("background", 64, 64, 2)};
-    standard.fonts = {{"control_label", "Arial", 12, 0xFFFFFF}, {"tty", "Courier New", 11, 0x00FF00}};
-    SkinFields blue{"Blue"};
-    blue.images = {make_test_image("button", 20, 40, 3)};
-    o.header.skins = {standard, blue};
-    return o;
-}
-
-bool read_file(const char* path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    uint8_t chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-    std::fclose(f);
-    return true;
-}
-
-uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-// The first channel of a 16-bit PCM or 32-bit float WAVE file.
-bool first_channel(const std::vector<uint8_t>& b, std::vector<float>& out, uint32_t& rate) {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return false;
-    uint16_t tag = 0, channels = 0, bits = 0;
-    for (size_t pos = 12; pos + 8 <= b.size();) {
-        const uint32_t size = u32(&b[pos + 4]);
-        const size_t body = pos + 8;
-        if (size > b.size() - body) return false;
-        if (std::memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
-            tag = u16(&b[body]);
-            channels = u16(&b[body + 2]);
-            rate = u32(&b[body + 4]);
-            bits = u16(&b[body + 14]);
-        } else if (std::memcmp(&b[pos], "data", 4) == 0) {
-            if (channels == 0) return false;
-            const size_t frame = static_cast<size_t>(channels) * bits / 8;
-            if (frame == 0) return false;
-            for (size_t at = body; at + frame <= body + size; at += frame) {
-                if (tag == 1 && bits == 16)
-                    out.push_back(static_cast<float>(static_cast<int16_t>(u16(&b[at]))) / 32767.0f);
-                else if (tag == 3 && bits == 32) {
-                    float x;
-                    std::memcpy(&x, &b[at], 4);
-                    out.push_back(x);
-                } else
-                    return false;
-            }
-            return true;
-        }
-        pos = body + size + (size & 1);
-    }
-    return false;
-}
-
 int check(const char* path) {
-    std::vector<uint8_t> bytes;
-    std::vector<float> x;
-    uint32_t rate = 0;
-    if (!read_file(path, bytes) || !first_channel(bytes, x, rate) || rate == 0) {
-        std::printf("check: %s is no readable WAVE file\n", path);
+    WaveChannels channels;
+    int rate = 0;
+    std::string error;
+    if (!read_wave_file(path, channels, rate, error) || rate <= 0) {
+        std::printf("check: %s is no readable WAVE file (%s)\n", path, error.c_str());
         return 1;
     }
-    const size_t skip = rate / 10;  // the start settles
-    if (x.size() < skip + rate / 10) {
+    const std::vector<float>& x = channels[0];
+    const size_t skip = static_cast<size_t>(rate) / 10;  // the start settles
+    if (x.size() < skip + static_cast<size_t>(rate) / 10) {
         std::printf("check: %zu samples are too few\n", x.size());
         return 1;
     }
@@ -186,16 +122,60 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The patch carrying a skin block: "default" with a knob strip, a
+// background and two font categories, and "Blue" with a button.
+void add_skins(OscillatorPatchOptions& o) {
+    o.header.has_skin = 1;
+    SkinFields standard{"default"};
+    SkinImageFields knob = make_test_image("knob", 32, 96, 1);
+    knob.frame_width = 32;
+    knob.frame_height = 32;
+    knob.last_frame = 2;
+    standard.images = {knob, make_test_image("background", 64, 64, 2)};
+    standard.fonts = {{"control_label", "Arial", 12, 0xFFFFFF}, {"tty", "Courier New", 11, 0x00FF00}};
+    SkinFields blue{"Blue"};
+    blue.images = {make_test_image("button", 20, 40, 3)};
+    o.header.skins = {standard, blue};
+}
+
+// The named variants: old file versions, an empty skin block, two stored
+// skins, a feedback loop, an effect with two audio inputs, two outputs in a
+// stereo pair.
+bool variant(const std::string& name, OscillatorPatchOptions& o) {
+    if (name == "default") return true;
+    if (name == "v94399") o.version = 94399;
+    else if (name == "v50") o.version = 50;
+    else if (name == "empty-skins") o.header.has_skin = 1;
+    else if (name == "skins") add_skins(o);
+    else if (name == "feedback") o.loop = OscillatorPatchOptions::Loop::pair;
+    else if (name == "effect") {
+        o.header.plugin_flags = 0;
+        o.inputs = 2;
+    } else if (name == "stereo") {
+        o.header.plugin_flags = 3;
+        o.oscillator_outputs = 2;
+    } else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "write" && (argc == 3 || argc == 4)) {
+        OscillatorPatchOptions options;
+        if (!variant(argc == 4 ? argv[3] : "default", options)) {
+            std::printf("variants: default v94399 v50 empty-skins skins feedback effect stereo\n");
+            return 2;
+        }
+        return write_file(argv[2], write_oscillator_patch(options)) ? 0 : 1;
+    }
     if (argc != 3) {
-        std::printf("usage: oscillator_patch_tool write|resource <file> | check <file.wav> | library <file.dll>\n");
+        std::printf("usage: oscillator_patch_tool write <file> [variant] | resource <file> | check <file.wav> | "
+                    "library <file.dll>\n");
         return 2;
     }
-    const std::string command = argv[1];
-    if (command == "write") return write_file(argv[2], write_oscillator_patch()) ? 0 : 1;
-    if (command == "write-skinned") return write_file(argv[2], write_oscillator_patch(skinned_options())) ? 0 : 1;
     if (command == "resource") return write_file(argv[2], scrambled(write_oscillator_patch())) ? 0 : 1;
     if (command == "check") return check(argv[2]);
     if (command == "library") return check_library(argv[2]);

@@ -1,3 +1,4 @@
+#include "tools/testhost/wave_reader.h"
 #include "tools/testhost/wave_writer.h"
 
 #include <gtest/gtest.h>
@@ -83,4 +84,41 @@ TEST(WaveWriter, WritesFileAndReportsUnwritablePath) {
     EXPECT_EQ(written.size(), 44u + 6u);
     EXPECT_FALSE(write_wave_file(folder.file("no/such/folder/out.wav"), {{0.0f}}, 22050, WaveFormat::Pcm16, error));
     EXPECT_NE(error.find("can't create"), std::string::npos);
+}
+
+TEST(WaveReader, ReadsWhatTheWriterWrites) {
+    const WaveChannels channels = {{0.0f, 0.25f, -0.5f, 1.0f}, {0.125f, -1.0f, 0.75f, 0.0f}};
+    for (WaveFormat format : {WaveFormat::Float32, WaveFormat::Pcm16}) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(wave_file_bytes(channels, 48000, format, bytes, error)) << error;
+        WaveChannels back;
+        int rate = 0;
+        ASSERT_TRUE(wave_from_bytes(bytes, back, rate, error)) << error;
+        EXPECT_EQ(rate, 48000);
+        ASSERT_EQ(back.size(), 2u);
+        for (size_t c = 0; c < 2; ++c) {
+            ASSERT_EQ(back[c].size(), 4u);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR(back[c][i], channels[c][i], format == WaveFormat::Float32 ? 0.0f : 1.0f / 16384) << c << i;
+        }
+    }
+}
+
+TEST(WaveReader, RefusesDamagedFiles) {
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(wave_file_bytes({{0.5f, 0.25f}}, 44100, WaveFormat::Pcm16, good, error));
+    std::vector<uint8_t> past_end = good;
+    past_end[40] = 0xFF;  // the data chunk claims more than the file holds
+    std::vector<uint8_t> eight_bit = good;
+    eight_bit[34] = 8;
+    const std::vector<uint8_t> cases[] = {{}, std::vector<uint8_t>(good.begin(), good.begin() + 20), past_end,
+                                          eight_bit, bytes_of({"RIFF", "04000000", "WAVE"})};
+    for (const auto& bytes : cases) {
+        WaveChannels back;
+        int rate = 0;
+        EXPECT_FALSE(wave_from_bytes(bytes, back, rate, error));
+        EXPECT_FALSE(error.empty());
+    }
 }

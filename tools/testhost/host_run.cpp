@@ -151,6 +151,7 @@ std::string run_usage() {
            "  --editor       open the editor on a parent window and report its size\n"
            "  --time         print the time spent in the audio calls per block\n"
            "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
+           "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
            "                 output, nonzero and denormal samples of all outputs, and whether each listed\n"
            "                 note sounds at its pitch (a failed note makes the run fail)\n";
@@ -199,6 +200,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!flag(options.timing)) return false;
         } else if (name == "--conformance") {
             if (!flag(options.conformance)) return false;
+        } else if (name == "--answer-messages") {
+            if (!flag(options.answer_messages)) return false;
         } else if (name == "--probe") {
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--notes") {

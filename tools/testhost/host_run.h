@@ -30,6 +30,9 @@ struct RunOptions {
     // After the render: the host sequences and the validator's checks, with
     // the same rate, block size, MIDI and length.
     bool conformance = false;
+    // Press OK on the plug-in's message boxes and print their texts
+    // (the Windows program only).
+    bool answer_messages = false;
     std::vector<ProbeWindow> probes;  // level, pitch, silence and notes of the output
 };
 

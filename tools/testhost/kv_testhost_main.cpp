@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/testhost/host_run.h"
 #include "tools/testhost/host_sequences.h"
+#include "tools/testhost/message_box_answerer.h"
 #include "tools/testhost/win32_host_windows.h"
 
 namespace {
@@ -83,10 +85,17 @@ int run(int argc, char** argv) {
         return 1;
     }
     Win32HostWindows windows;
+    std::unique_ptr<MessageBoxAnswerer> answerer;
+    if (options.answer_messages) answerer = std::make_unique<MessageBoxAnswerer>();
     int code = run_host(entry, options, std::cout, &windows);
     std::cout.flush();
     FreeLibrary(module);
     if (code == 0 && options.conformance) code = reload_and_check(options);
+    if (answerer) {
+        const std::vector<std::string> texts = answerer->texts();
+        for (const std::string& t : texts) std::cout << "message box: " << t << "\n";
+        std::cout << "message boxes: " << texts.size() << "\n";
+    }
     return code;
 }
 

@@ -45,9 +45,7 @@ void parameters_from_another_thread(CheckRun& run) {
     AEffect* e = h->effect();
     std::atomic<bool> stop{false};
     std::atomic<int64_t> calls{0};
-    std::atomic<bool> started{false};
     std::thread other([&] {
-        started.store(true);
         for (int k = 0; !stop.load(); ++k) {
             for (int32_t i = 0; i < e->numParams; ++i) {
                 e->setParameter(e, i, static_cast<float>((k + i) % 11) / 10.0f);
@@ -57,13 +55,10 @@ void parameters_from_another_thread(CheckRun& run) {
             std::this_thread::yield();
         }
     });
-    // The render overlaps the other thread only once that thread runs (a
-    // thread can take longer to start than a short render takes).
-    while (!started.load()) std::this_thread::yield();
+    while (calls.load() == 0) std::this_thread::yield();
     run.render(*h, "while another thread sets parameters", 0);
     stop.store(true);
     other.join();
-    if (calls.load() == 0) run.fail("the other thread never ran");
     h->close();
 }
 
