@@ -13,38 +13,12 @@
 #include "document/pin_types.h"
 #include "modules/dsp/ug_oscillator2.h"
 #include "modules/dsp/ug_vca.h"
+#include "bench/bench_sources.h"
 #include "tests/engine/test_bench.h"
 
 namespace {
 constexpr int kBlock = 64;
-
-// Streams a slow vibrato around a value: a new value every sample.
-class PitchSweep : public ug_base {
-public:
-    explicit PitchSweep(float centre, float depth = 0.002f) : centre_(centre), depth_(depth) {
-        set_block_routine(&PitchSweep::render);
-    }
-    void declare_pins(InterfaceObjectArray& list) override {
-        pin_list_add(list, InterfaceObject(nullptr, "Out", DR_OUT, DT_FSAMPLE, "0", "", 0, "", &out_));
-    }
-    void open() override {
-        ug_base::open();
-        get_plug(0)->set_pin_state(own_clock(), ST_RUN);
-    }
-    void render(int offset, int count) {
-        for (int i = 0; i < count; ++i) {
-            out_[offset + i] = centre_ + depth_ * std::sin(phase_);
-            phase_ += 0.0007f;
-            if (phase_ > 6.2831853f) phase_ -= 6.2831853f;
-        }
-    }
-
-private:
-    float centre_;
-    float depth_;
-    float phase_ = 0.0f;
-    float* out_ = nullptr;
-};
+using bench_sources::PitchSweep;
 
 struct Bank {
     Bank(int n, const char* waveform, bool streaming_pitch) : rig(kBlock, 44100.0f) {

@@ -101,6 +101,8 @@ ug_base* CUGLookupList::FindClone(ug_base* u) const {
     return nullptr;
 }
 
+const CUGLookupList* voice_clones_in_progress() { return g_voice_clones; }
+
 void it_ug_clones::Next() {
     if (current_) current_ = current_->next_clone();
 }

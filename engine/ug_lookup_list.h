@@ -16,6 +16,10 @@ public:
     ug_base* FindClone(ug_base* u) const;
 };
 
+// The clones made so far while a container clones one voice (a unit's
+// clone operation may look up the clones of its neighbours), else null.
+const CUGLookupList* voice_clones_in_progress();
+
 // A unit generator, then each of its clones in turn.
 class it_ug_clones {
 public:

@@ -14,6 +14,8 @@
 #include "engine/ug_voice_monitor.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
+#include "modules/dsp/ug_delay.h"
+#include "modules/dsp/ug_envelope_ms.h"
 #include "engine/ug_io_mod.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
@@ -21,12 +23,20 @@
 #include "document/portal.h"
 #include "document/tab_box.h"
 #include "modules/dsp/ug_generic_1_1.h"
+#include "modules/dsp/ug_logic_bin_count.h"
+#include "modules/dsp/ug_logic_counter.h"
+#include "modules/dsp/ug_logic_gate.h"
+#include "modules/dsp/ug_logic_not.h"
+#include "modules/dsp/ug_logic_shift.h"
 #include "modules/dsp/ug_math_base.h"
+#include "modules/dsp/ug_monostable.h"
+#include "modules/dsp/ug_oscillator_pd.h"
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
+#include "panels/envelope_editor.h"
 
 namespace {
 
@@ -38,6 +48,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
+    {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
@@ -49,6 +60,12 @@ constexpr BuiltInModuleRow kRows[] = {
     {43, "Group", 0x88, document_of<CUG>, nullptr},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
+    {52, "AND Gate", 0x100, document_of<CUG>, engine_of<ug_logic_AND>},
+    {53, "OR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_OR>},
+    {54, "XOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_XOR>},
+    {55, "NAND Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NAND>},
+    {56, "NOT Gate", 0x100, document_of<CUG>, engine_of<ug_logic_not>},
+    {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
@@ -58,9 +75,16 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
+    {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
+    {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},
+    {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
+    {89, "Monostable", 0x100, document_of<CUG>, engine_of<ug_monostable>},
+    {93, "Step Counter", 0x100, document_of<CUG>, engine_of<ug_logic_counter>},
     {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
+    {96, "Multistage Env", 0x180, document_of<Ctl_Env_Edit>, engine_of<ug_envelope_ms>},
     {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
     {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},

@@ -5,10 +5,19 @@
 #include "document/module_registry.h"
 #include "engine/ug_adder.h"
 #include "engine/ug_soundcard.h"
+#include "modules/dsp/ug_delay.h"
+#include "modules/dsp/ug_feedback_delay.h"
+#include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
+#include "panels/feedback_delay.h"
 
 namespace {
 
+const ModuleRegistration kDelay2("Delay2", 117, 0x100, document_of<CUG>, engine_of<ug_delay2>, 517, 317);
+const ModuleRegistration kFeedbackDelay("Feedback Delay", 124, 0x100, &CFeedbackDelay::Create,
+                                        engine_of<ug_feedback_delay>, 524, 324);
+const ModuleRegistration kStepCounter2("Step Counter2", 125, 0x100, document_of<CUG>, engine_of<ug_logic_counter2>,
+                                       525, 325);
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
 const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);

@@ -1,10 +1,11 @@
 #include "modules/dsp/osc_wavetables.h"
 
-#include <cstdlib>
 #include <ctime>
 
+#include "common/shared_random.h"
+
 osc_wavetables::osc_wavetables() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    shared_random_seed(static_cast<uint32_t>(std::time(nullptr)));
     build_wavetable_set(sine, WK_SINE, true);
     sine.front()->band_low = 0;
     sine.front()->next_band_high = 0;
@@ -27,6 +28,7 @@ const osc_wavetables& shared_osc_wavetables() {
 
 const wavetable_set& shared_cosine_wavetables() {
     static const wavetable_set set = [] {
+        shared_random_seed(static_cast<uint32_t>(std::time(nullptr)));
         wavetable_set s;
         build_wavetable_set(s, WK_COSINE, true);
         return s;

@@ -21,5 +21,6 @@ struct osc_wavetables {
 // pseudo-random generator from the current time.
 const osc_wavetables& shared_osc_wavetables();
 
-// The cosine set of the phase-distortion oscillator, built on first use.
+// The cosine set of the phase-distortion oscillator; the first call (its
+// opening) builds it and seeds the shared pseudo-random generator.
 const wavetable_set& shared_cosine_wavetables();

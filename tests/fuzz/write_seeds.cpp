@@ -119,6 +119,24 @@ std::vector<ArchiveBuilder> archive_seeds() {
         w.write(b, m);
         out.push_back(b);
     }
+    // The module documents of their own classes: a multistage envelope with
+    // its texts, a feedback delay wired into it, a switch.
+    {
+        PatchWriter w(GetModuleRegistry());
+        auto& env = w.module("Multistage Env");
+        env.control->texts = {"(0.1,1.0)S(0.4,0.8)(1.0,0.0)", "(0.2,0.5)(0.3"};
+        auto& fd = w.module("Feedback Delay");
+        auto& sw = w.module_without_pins("Switch (1->Many)", 38);
+        sw.class_name = "CSwitch";
+        auto& wire = w.connect(fd.pin("Audio Out"), env.pin("Gate"));
+        ArchiveBuilder b;
+        b.set_file_version(94994);
+        w.write(b, env);
+        w.write(b, fd);
+        w.write(b, sw);
+        w.write(b, wire);
+        out.push_back(b);
+    }
     return out;
 }
 

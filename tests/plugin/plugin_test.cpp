@@ -27,6 +27,8 @@
 #include "plugin/vst_main.h"
 #include "tests/plugin/plugin_fakes.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/module_patch.h"
+#include "tests/support/module_patch_check.h"
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/oscillator_patch_check.h"
 #include "tools/testhost/test_host.h"
@@ -1136,5 +1138,124 @@ TEST_F(PluginTest, RealTruncatedPatchGivesOneMessageAndNoEffect) {
         EXPECT_FALSE(h.load(&kv_vst_main, error));
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0], "unexpected end of archive");
+    }
+}
+
+// ---- the signal modules in the real patch document --------------------------------------------
+
+TEST_F(PluginTest, RealModulePatchPlaysEveryLogicDelayEnvelopeAndOscillatorModule) {
+    install_patch_document_factory();
+    DatFile dat(write_module_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(h.effect()->numOutputs, kModulePatchOutputs);
+    h.set_block_size(512);
+    h.resume();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    RenderJob job;
+    job.frames = 44100 * 5 / 2;
+    const RenderResult r = h.render(job);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.non_finite, 0);
+    for (const std::string& m : module_patch_mismatches(r.outputs, 44100.0)) ADD_FAILURE() << m;
+    h.suspend();
+}
+
+namespace {
+
+// Plays `frames` of the input x(t) through the loaded plug-in in host
+// blocks of `block`; returns every output channel.
+std::vector<std::vector<float>> play_input(TestHost& h, int32_t block, int32_t frames, float (*x)(int32_t)) {
+    const int32_t outs = h.effect()->numOutputs;
+    std::vector<std::vector<float>> result(static_cast<size_t>(outs));
+    std::vector<float> in(static_cast<size_t>(block));
+    std::vector<std::vector<float>> out(static_cast<size_t>(outs), std::vector<float>(static_cast<size_t>(block)));
+    for (int32_t start = 0; start < frames; start += block) {
+        for (int32_t i = 0; i < block; ++i) in[static_cast<size_t>(i)] = x(start + i);
+        float* ins[1] = {in.data()};
+        std::vector<float*> out_ptrs;
+        for (auto& o : out) out_ptrs.push_back(o.data());
+        h.process_block(ins, out_ptrs.data(), block);
+        for (int32_t c = 0; c < outs; ++c)
+            result[static_cast<size_t>(c)].insert(result[static_cast<size_t>(c)].end(), out[static_cast<size_t>(c)].begin(),
+                                                  out[static_cast<size_t>(c)].end());
+    }
+    return result;
+}
+
+float test_input(int32_t t) { return 0.4f * std::sin(0.0123f * static_cast<float>(t)) + (t % 97 == 0 ? 0.3f : 0.0f); }
+
+}  // namespace
+
+// The host input through a "Feedback Delay": the output is the input
+// exactly one sub-block later (128 samples at host blocks of 512, 63 at
+// 441), and "Delay Time Out" reports that latency in milliseconds.
+TEST_F(PluginTest, RealFeedbackDelayAddsExactlyOneSubBlock) {
+    install_patch_document_factory();
+    DatFile dat(write_feedback_delay_patch(FeedbackRoute::through));
+    ASSERT_TRUE(dat.written());
+    const struct {
+        int32_t block;
+        int32_t sub_block;
+    } cases[] = {{512, 128}, {441, 63}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        TestHost h;
+        KvVst* plugin = load_at(h, 44100.0, c.block);
+        ASSERT_TRUE(plugin);
+        ASSERT_EQ(h.effect()->numInputs, 1);
+        ASSERT_EQ(h.effect()->numOutputs, 2);
+        h.resume();
+        ASSERT_EQ(plugin->application().engine_master()->sub_block_size(), c.sub_block);
+        const auto out = play_input(h, c.block, c.block * 20, &test_input);
+        for (int32_t t = 0; t < static_cast<int32_t>(out[0].size()); ++t) {
+            const float want = t < c.sub_block ? 0.0f : test_input(t - c.sub_block);
+            ASSERT_EQ(out[0][static_cast<size_t>(t)], want) << "sample " << t;
+        }
+        EXPECT_FLOAT_EQ(out[1].back(), static_cast<float>(c.sub_block) / 44100.0f * 100.0f);
+        EXPECT_TRUE(boxes.texts.empty());
+        h.suspend();
+    }
+}
+
+// A loop through "Feedback Delay" builds and echoes every sub-block; the
+// same loop without it is a feedback path: one message and silence.
+TEST_F(PluginTest, RealLoopThroughFeedbackDelayBuildsWhereTheDirectLoopIsRefused) {
+    install_patch_document_factory();
+    {
+        DatFile dat(write_feedback_delay_patch(FeedbackRoute::echo_loop));
+        ASSERT_TRUE(dat.written());
+        TestHost h;
+        KvVst* plugin = load_at(h, 44100.0, 256);
+        ASSERT_TRUE(plugin);
+        h.resume();
+        EXPECT_TRUE(boxes.texts.empty());
+        ASSERT_TRUE(plugin->application().engine_master());
+        const int32_t g = plugin->application().engine_master()->sub_block_size();
+        const auto out = play_input(h, 256, 256 * 16, &test_input);
+        std::vector<float> want(out[0].size());
+        for (size_t t = 0; t < want.size(); ++t) {
+            const float fed = t >= static_cast<size_t>(g) ? want[t - static_cast<size_t>(g)] : 0.0f;
+            want[t] = (test_input(static_cast<int32_t>(t)) + fed) * 0.5f;
+        }
+        for (size_t t = 0; t < want.size(); ++t) ASSERT_NEAR(out[0][t], want[t], 1e-6f) << "sample " << t;
+        h.suspend();
+    }
+    {
+        DatFile dat(write_feedback_delay_patch(FeedbackRoute::loop_without_delay));
+        ASSERT_TRUE(dat.written());
+        boxes.texts.clear();
+        TestHost h;
+        KvVst* plugin = load_at(h, 44100.0, 256);
+        ASSERT_TRUE(plugin);
+        h.resume();
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("FEEDBACK"), std::string::npos) << boxes.texts[0];
+        EXPECT_EQ(plugin->application().engine_master(), nullptr);
+        const auto silent = play_input(h, 256, 256 * 2, &test_input);
+        for (float x : silent[0]) ASSERT_EQ(x, 0.0f);
+        h.suspend();
     }
 }

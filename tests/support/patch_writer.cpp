@@ -21,6 +21,21 @@ const char* class_name_of(PatchWriter::PinClass cls) {
     return "CPlug2";
 }
 
+// The document class of the registered types whose documents store more
+// than, or under another class than, the module part.
+void use_document_class(PatchWriter::Module& m) {
+    const std::string& t = m.type_name;
+    if (t == "Feedback Delay") {
+        m.class_name = "CFeedbackDelay";
+    } else if (t == "Switch (1->Many)" || t == "Switch (Many->1)") {
+        m.class_name = "CSwitch";
+    } else if (t == "Multistage Env") {
+        m.class_name = "Ctl_Env_Edit";
+        m.control = std::make_unique<PatchWriter::ControlPart>();
+        m.control->texts = {"(0.1,1.0)S(0.4,0.8)(1.0,0.0)"};
+    }
+}
+
 }  // namespace
 
 // ---- modules -----------------------------------------------------------------
@@ -85,6 +100,7 @@ PatchWriter::Module& PatchWriter::module(const std::string& type_name) {
     }
     Module& m = module_without_pins(type_name, type->GetLegacyId());
     m.title = type->GetDisplayName();
+    use_document_class(m);
     const InterfaceObjectArray& defs = type->pin_definitions();
     for (size_t i = 0; i < defs.size(); ++i) {
         const InterfaceObject& d = defs[i];
@@ -171,6 +187,7 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     if (v <= 7) b.i32(m.legacy_id);
     b.i16(m.disabled ? 1 : 0);
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+    if (m.control) write_control_fields(b, *m.control);
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n = static_cast<uint32_t>(c.modules.size() + c.wires.size());
@@ -194,6 +211,30 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
         b.i32(c.current_program);
     }
     if (v > 94950) b.byte(c.spare_hidden ? 1 : 0);
+}
+
+void PatchWriter::write_control_fields(ArchiveBuilder& b, const ControlPart& c) {
+    const int32_t v = b.file_version();
+    if (v > 18) {
+        if (v > 83) b.i32(c.parameter_id);
+        switch (c.datatype) {
+            case DT_ENUM:
+                b.i32(static_cast<int32_t>(c.ints.size()));
+                for (int32_t x : c.ints) b.i32(x);
+                break;
+            case DT_DOUBLE:
+                b.i32(static_cast<int32_t>(c.doubles.size()));
+                for (double x : c.doubles) b.f64(x);
+                break;
+            case DT_TEXT:
+                b.i32(static_cast<int32_t>(c.texts.size()));
+                b.strings(c.texts);
+                break;
+            default: b.i32(0); break;
+        }
+    }
+    b.rect(c.panel_rect.left, c.panel_rect.top, c.panel_rect.right, c.panel_rect.bottom);
+    if (v > 60) b.text(c.hint);
 }
 
 void PatchWriter::write(ArchiveBuilder& b, Pin& p) {

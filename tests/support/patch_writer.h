@@ -83,6 +83,19 @@ public:
         bool spare_hidden = false;
     };
 
+    // The stored fields of a control module (a CControl), written after
+    // its module fields: the value table of its datatype, one value a
+    // program (a single value stands for all).
+    struct ControlPart {
+        int32_t parameter_id = 0;
+        int32_t datatype = 1;  // 0 integers, 3 doubles, 1 texts
+        std::vector<int32_t> ints;
+        std::vector<double> doubles;
+        std::vector<std::string> texts;
+        KvRect panel_rect{0, 0, 10, 10};
+        std::string hint;
+    };
+
     struct Module {
         std::string class_name = "CUG";
         std::string type_name;
@@ -92,6 +105,7 @@ public:
         KvRect rect{0, 0, 20, 20};
         std::vector<std::unique_ptr<Pin>> pins;
         std::unique_ptr<ContainerPart> box;  // containers only
+        std::unique_ptr<ControlPart> control;  // control modules only
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -153,7 +167,10 @@ public:
     // Pin tables come from the resolver's registered types.
     explicit PatchWriter(ModuleTypeResolver& types);
 
-    // A module of a registered type with every pin its type declares.
+    // A module of a registered type with every pin its type declares,
+    // stored under its document's class ("Feedback Delay" as
+    // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
+    // "Ctl_Env_Edit" with the default envelope for every program).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
@@ -184,6 +201,7 @@ public:
 private:
     bool write_ref(ArchiveBuilder& b, const void* object);
     void write_pin_fields(ArchiveBuilder& b, Pin& p);
+    void write_control_fields(ArchiveBuilder& b, const ControlPart& c);
 
     ModuleTypeResolver& types_;
     std::vector<std::unique_ptr<Module>> modules_;

@@ -1,0 +1,165 @@
+#include "modules/dsp/ug_delay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "document/pin_types.h"
+
+void ug_delay::declare_delay_pins(InterfaceObjectArray& list, const char* mod_default, const char* mod_range,
+                                  const char* mod_help, const char* time_default) {
+    pin_list_add(list, InterfaceObject(nullptr, "Signal In", DR_IN, DT_FSAMPLE, "", "", IO_VOICE_NEUTRAL, "", &in_));
+    pin_list_add(list, InterfaceObject(nullptr, "Modulation", DR_IN, DT_FSAMPLE, mod_default, mod_range, IO_INPUT_MARK,
+                                       mod_help, &modulation_));
+    pin_list_add(list, InterfaceObject(nullptr, "Signal Out", DR_OUT, DT_FSAMPLE, "", "", 0, "", &out_));
+    pin_list_add(list, InterfaceObject(&delay_time_, "Delay Time (secs)", DR_PARAMETER, DT_FLOAT, time_default, "", 0,
+                                       "Max delay time in Seconds. Limited to maximum 10s."));
+    pin_list_add(list, InterfaceObject(&interpolate_, "Interpolate Output", DR_PARAMETER, DT_BOOL, "0", "", 0,
+                                       "Provides smoother modulation of delay time, but increases CPU load"));
+    pin_list_add(list, InterfaceObject(nullptr, "Feedback", DR_IN, DT_FSAMPLE, "0", "10,0,10,0", IO_INPUT_MARK, "",
+                                       &feedback_samples_));
+}
+
+ug_delay::ug_delay() { set_block_routine(&ug_delay::process<false, false, false>); }
+
+ug_delay2::ug_delay2() { base_offset_ = 1.0f; }
+
+void ug_delay::declare_pins(InterfaceObjectArray& list) {
+    declare_delay_pins(list, "5", "5,-5,5,-5", "Varies the delay time dynamically ( -5V to +5V )", "0.25");
+}
+
+void ug_delay2::declare_pins(InterfaceObjectArray& list) {
+    declare_delay_pins(list, "10", "10,0,10,0", "Varies the delay time dynamically ( 0 to 10V )", "1.0");
+}
+
+void ug_delay::open() {
+    ug_base::open();
+    get_plug(PN_SIGNAL_OUT)->set_pin_state(own_clock_, ST_RUN);
+    if (!line_) {
+        const double fs = std::trunc(static_cast<double>(sample_rate()));
+        capacity_ = std::max(1, static_cast<int32_t>(fs * kMaxSeconds));
+        line_.reset(static_cast<float*>(std::calloc(static_cast<size_t>(capacity_), sizeof(float))));
+        if (!line_) throw std::bad_alloc();
+        allocate_buffer();
+    }
+}
+
+void ug_delay::allocate_buffer() {
+    float t = delay_time_;
+    if (!(t > 0.0f)) t = 0.0f;  // NaN too
+    if (t > kMaxSeconds) t = kMaxSeconds;
+    const double want = static_cast<double>(sample_rate()) * static_cast<double>(t);
+    int32_t n = static_cast<int32_t>(want);
+    n = std::clamp(n, 1, std::max(1, capacity_));
+    length_ = n;
+    std::fill(line_.get(), line_.get() + n, 0.0f);
+    write_index_ = 0;
+}
+
+void ug_delay::set_read_offset(float m) {
+    if (std::isnan(m)) m = 0.0f;
+    const double t = (static_cast<double>(base_offset_) - static_cast<double>(m)) * static_cast<double>(length_);
+    // A clamped offset reads exactly there: no fraction, no extrapolation.
+    if (!(t >= 1.0)) {
+        read_offset_ = 1;
+        fraction_ = 0.0f;
+    } else if (t >= static_cast<double>(length_)) {
+        read_offset_ = length_;
+        fraction_ = 0.0f;
+    } else {
+        read_offset_ = static_cast<int32_t>(t);
+        fraction_ = static_cast<float>(t - static_cast<double>(read_offset_));
+    }
+}
+
+ug_delay::block_routine ug_delay::chosen_routine() const {
+    static const block_routine routines[2][2][2] = {
+        {{static_cast<block_routine>(&ug_delay::process<false, false, false>),
+          static_cast<block_routine>(&ug_delay::process<false, false, true>)},
+         {static_cast<block_routine>(&ug_delay::process<false, true, false>),
+          static_cast<block_routine>(&ug_delay::process<false, true, true>)}},
+        {{static_cast<block_routine>(&ug_delay::process<true, false, false>),
+          static_cast<block_routine>(&ug_delay::process<true, false, true>)},
+         {static_cast<block_routine>(&ug_delay::process<true, true, false>),
+          static_cast<block_routine>(&ug_delay::process<true, true, true>)}},
+    };
+    const bool mod = get_plug(PN_MODULATION)->get_state() == ST_RUN;
+    const bool fb = get_plug(PN_FEEDBACK)->get_state() == ST_RUN;
+    return routines[interpolate_ ? 1 : 0][mod ? 1 : 0][fb ? 1 : 0];
+}
+
+void ug_delay::on_plug_state_change(uint32_t time, connector* c, int32_t state) {
+    const UPlug* pin = c->to;
+    if (pin == get_plug(PN_DELAY_TIME)) {
+        allocate_buffer();
+        set_read_offset(get_plug(PN_MODULATION)->get_value());
+        return;
+    }
+    if (pin == get_plug(PN_FEEDBACK)) feedback_ = get_plug(PN_FEEDBACK)->get_value();
+    if (pin == get_plug(PN_MODULATION)) set_read_offset(get_plug(PN_MODULATION)->get_value());
+    const block_routine r = chosen_routine();
+    set_block_routine(r);
+    UPlug* in = get_plug(PN_SIGNAL_IN);
+    if (pin == in) {
+        static_countdown_ = length_;
+        get_plug(PN_SIGNAL_OUT)->set_pin_state(time, ST_RUN);
+    }
+    if (in->get_state() != ST_RUN) {
+        inner_ = r;
+        set_block_routine(&ug_delay::process_silence_countdown);
+    }
+}
+
+template <bool Interpolate, bool ModulationStreams, bool FeedbackStreams>
+void ug_delay::process(int offset, int count) {
+    const float* in = in_ + offset;
+    [[maybe_unused]] const float* mod = modulation_ + offset;
+    const float* fb = feedback_samples_ + offset;
+    float* out = out_ + offset;
+    float* line = line_.get();
+    const int32_t length = length_;
+    const float feedback = feedback_;
+    int32_t w = write_index_;
+    float last = last_output_;
+    int32_t n = read_offset_;
+    [[maybe_unused]] float f = fraction_;
+    for (int i = 0; i < count; ++i) {
+        if constexpr (ModulationStreams) {
+            set_read_offset(mod[i]);
+            n = read_offset_;
+            f = fraction_;
+        }
+        const float g = FeedbackStreams ? fb[i] : feedback;
+        line[w] = in[i] + g * last;
+        int32_t r = w + n;
+        if (r >= length) r -= length;
+        float y = line[r];
+        if constexpr (Interpolate) {
+            int32_t r1 = r + 1;
+            if (r1 >= length) r1 -= length;
+            y = (1.0f - f) * y + f * line[r1];
+        }
+        y = (y + 1e-18f) - 1e-18f;
+        out[i] = y;
+        last = y;
+        if (++w >= length) w = 0;
+    }
+    write_index_ = w;
+    last_output_ = last;
+}
+
+void ug_delay::process_silence_countdown(int offset, int count) {
+    (this->*inner_)(offset, count);
+    const float* out = out_ + offset;
+    bool silent = true;
+    for (int i = 0; i < count; ++i) silent = silent && out[i] == 0.0f;
+    if (!silent) {
+        static_countdown_ = length_;
+        return;
+    }
+    static_countdown_ -= count;
+    if (static_countdown_ <= 0) {
+        set_sleep_routine();
+        get_plug(PN_SIGNAL_OUT)->set_pin_state(own_clock_ + static_cast<uint32_t>(count), ST_ONE_OFF);
+    }
+}

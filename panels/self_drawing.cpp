@@ -1,0 +1,3 @@
+#include "panels/self_drawing.h"
+
+KV_IMPLEMENT_SERIAL(Ctl_SelfDrawing, CControl, 1, false)
