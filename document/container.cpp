@@ -19,6 +19,7 @@
 #include "engine/kv_exception.h"
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
+#include "gui/skins/skin_manager.h"
 
 KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 95, true)
 
@@ -71,7 +72,7 @@ private:
 CContainer::CContainer(Module_Info* type) : CUG_with_patches(type) {
     if (type) {
         for (int i = 0; i < kProgramCount; ++i) program_names_[static_cast<size_t>(i)] = "Patch " + std::to_string(i + 1);
-        skin_name_ = "default";
+        skin_ = SkinManager::Instance().FindSkin("default");
     }
     for (int32_t kind = 0; kind < 3; ++kind) add_extra_parameter(std::make_unique<parameter_cug_xtra>(this, kind));
 }
@@ -304,8 +305,8 @@ void CContainer::UpdateDebugTitle() {
     CUG::UpdateDebugTitle();
 }
 
-void CContainer::SetSkinName(const std::string& name) {
-    skin_name_ = name;
+void CContainer::SetSkin(SkinInfo* skin) {
+    skin_ = skin;
     Notify(NC_SKIN, 0);
 }
 
@@ -404,7 +405,7 @@ void CContainer::Serialize(CArchive& ar) {
         structure_origin_.y = ar.ReadInt();
     }
     if (v > 8) open_windows_ = ar.ReadDWord();
-    SetSkinName(v >= 48 ? ar.ReadString() : std::string("default"));
+    SetSkin(SkinManager::Instance().FindSkin(v >= 48 ? ar.ReadString() : std::string("default")));
     if (v >= 50) {
         const uint32_t count = ar.ReadCount();
         std::vector<std::string> names;

@@ -15,6 +15,7 @@
 #include "document/panel_object.h"
 #include "document/programs/patch_programs.h"
 
+class SkinInfo;
 class ug_container;
 class ug_container_services;
 
@@ -74,9 +75,10 @@ public:
     CPlug2* FindMidiInputPlug();
     CPlug2* FindMidiOutputPlug();
 
-    // ---- skin (by name until the skin manager exists)
-    const std::string& GetSkinName() const { return skin_name_; }
-    void SetSkinName(const std::string& name);
+    // ---- skin: the one the panel is drawn with (shared, not owned)
+    SkinInfo* GetSkin() const { return skin_; }
+    // Stores it and notifies code 20.
+    void SetSkin(SkinInfo* skin);
 
     // ---- programs
     void SetCurrentProgram(int32_t program);
@@ -126,7 +128,7 @@ private:
     KvRect panel_rect_{0, 0, 0, 0};
     KvPoint panel_origin_{};
     KvPoint structure_origin_{};
-    std::string skin_name_;
+    SkinInfo* skin_ = nullptr;
     std::vector<CDocOb*> children_;  // owned
     uint8_t spare_hidden_ = 0;
 };

@@ -17,11 +17,6 @@ class CMenu;
 class CVisualOb;
 class Module_Info;
 
-struct KvPoint {
-    int32_t x = 0, y = 0;
-    bool operator==(const KvPoint&) const = default;
-};
-
 // View kinds (bit values).
 enum ViewKind : int32_t {
     VIEW_PANEL = 128,

@@ -9,9 +9,11 @@ class Notifier;
 
 // Notification codes.
 enum NotifyCode : int32_t {
+    NC_REPAINT = 4,             // null; visuals repaint
     NC_GOING_AWAY = 8,          // null; the source is being destroyed
     NC_SELECTION = 9,           // the new selected state, 0 or 1
     NC_NAME = 10,               // pointer to the new text
+    NC_SCROLL_ORIGIN = 13,      // pointer to the new origin (a KvPoint)
     NC_STRUCTURE = 14,          // the object whose shape changed
     NC_CHILD_GONE = 16,         // the object being destroyed
     NC_CHILD_ADDED = 17,        // the new child
@@ -28,6 +30,7 @@ enum NotifyCode : int32_t {
     NC_EDITABLE = 38,           // null
     NC_TABBOX_DELETED = 43,     // null; a tabbed box is being deleted
     NC_SUB_PANEL = 48,          // the sub panel whose target or scroll mode changed
+    NC_BRING_TO_TOP = 51,       // the document object whose visuals are raised
 };
 
 // Codes a pin sends upstream to the module that feeds it (never through a

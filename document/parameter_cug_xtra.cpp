@@ -4,6 +4,8 @@
 
 #include "document/container.h"
 #include "document/pin_types.h"
+#include "gui/skins/skin_info.h"
+#include "gui/skins/skin_manager.h"
 
 std::string parameter_cug_xtra::GetName() {
     switch (kind_) {
@@ -18,7 +20,7 @@ int32_t parameter_cug_xtra::GetDatatype() { return kind_ == 0 ? DT_ENUM : DT_TEX
 
 std::string parameter_cug_xtra::GetValueText() {
     switch (kind_) {
-        case 0: return "0";
+        case 0: return std::to_string(owner_->GetSkin() ? owner_->GetSkin()->index() : 0);
         case 1: return std::to_string(owner_->GetCurrentProgram());
         case 2: return owner_->GetCurrentProgramName();
         default: return "error";
@@ -27,6 +29,9 @@ std::string parameter_cug_xtra::GetValueText() {
 
 void parameter_cug_xtra::SetValueText(const std::string& text) {
     switch (kind_) {
+        case 0:
+            owner_->SetSkin(SkinManager::Instance().GetSkinByIndex(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))));
+            break;
         case 1: owner_->SetCurrentProgram(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))); break;
         case 2: owner_->SetCurrentProgramName(text); break;
         default: break;
@@ -34,7 +39,7 @@ void parameter_cug_xtra::SetValueText(const std::string& text) {
 }
 
 std::string parameter_cug_xtra::GetListText() {
-    if (kind_ == 0) return owner_->GetSkinName();
+    if (kind_ == 0) return SkinManager::Instance().GetSkinNames();
     if (kind_ != 2) return {};
     std::string s;
     const auto& names = owner_->program_names();
@@ -48,7 +53,7 @@ std::string parameter_cug_xtra::GetListText() {
 
 int32_t parameter_cug_xtra::get_maximum() {
     switch (kind_) {
-        case 0: return 0;
+        case 0: return SkinManager::Instance().GetSkinCount() - 1;
         case 1:
         case 2: return 127;
         default: return 0;

@@ -15,15 +15,9 @@
 #include "document/message_box.h"
 #include "document/module_registry.h"
 #include "document/patch_source.h"
+#include "gui/skins/skin_manager.h"
 
 namespace {
-
-// Without a skin manager: only a block that holds no skins can be read.
-void read_empty_skin_block(CArchive& ar) {
-    if (ar.ReadInt() > 0) throw_archive_error(CArchiveException::generic, "skin block");
-}
-
-SkinBlockReader g_skin_reader = &read_empty_skin_block;
 
 std::string newer_version_text(int32_t v) {
     char text[200];
@@ -35,8 +29,6 @@ std::string newer_version_text(int32_t v) {
 }
 
 }  // namespace
-
-void set_skin_block_reader(SkinBlockReader reader) { g_skin_reader = reader ? reader : &read_empty_skin_block; }
 
 CKelvortanDocBase::CKelvortanDocBase(PatchDocumentHost* host) : host_(host) {}
 
@@ -198,7 +190,9 @@ void CKelvortanDocBase::read_header(CArchive& ar, int32_t v, int32_t load_flag) 
         if (v > 68 && v < 94400) ar.ReadString();
         if (v > 68) product_text_ = ar.ReadString();
         has_skin_ = ar.ReadInt();
-        if (has_skin_ != 0) g_skin_reader(ar);
+        // The skin block: a count (nothing more when it is 0 or less), then
+        // the skin records, read by the skin manager.
+        if (has_skin_ != 0) SkinManager::Instance().Serialize(ar);
     }
 }
 

@@ -31,13 +31,6 @@ public:
     virtual ApplicationLink* Application() { return nullptr; }
 };
 
-// Reads the skin block of a header whose has-skin field is set: a 32-bit
-// count, then that many skin records. The skin manager installs the reader;
-// without one an empty block (a count of 0 or less) is read and a block
-// with records is refused with an archive error.
-using SkinBlockReader = void (*)(CArchive& ar);
-void set_skin_block_reader(SkinBlockReader reader);
-
 class CKelvortanDocBase : public DocumentLink {
 public:
     static constexpr int32_t kNewestRefusedVersion = 94995;

@@ -1,5 +1,8 @@
 #include "plugin/kelvortan_app_base.h"
 
+#include "gui/skins/gamma_tables.h"
+#include "platform/gdiplus.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +46,10 @@ void CKelvortanAppBase::SetSampleRate(float rate) { g_sample_rate.store(rate); }
 
 bool CKelvortanAppBase::InitInstance() {
     GetModuleRegistry().InitFileTypes();
+    // Before any panel is painted: the blitters' gamma tables and, where it
+    // can be loaded, GDI+ for anti-aliased lines.
+    InitGammaTables();
+    gdiplus_start();
     return true;
 }
 

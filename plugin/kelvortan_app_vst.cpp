@@ -3,6 +3,7 @@
 #include "document/cug.h"
 #include "engine/kv_audio_master.h"
 #include "engine/ug_base.h"
+#include "gui/skins/skin_manager.h"
 #include "plugin/kv_vst.h"
 #include "plugin/plugin_document.h"
 #include "plugin/plugin_path.h"
@@ -27,6 +28,9 @@ bool CKelvortanAppVST::InitInstance() {
     set_gui_thread();
     const std::string path = plugin_library_path();
     if (path.empty()) return false;
+    // Skin folders lie in the "skins" folder beside the plug-in library.
+    const size_t cut = path.find_last_of("\\/");
+    SkinManager::Instance().SetRootFolder((cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "skins\\");
     return OpenDocument(path);
 }
 

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "document/message_box.h"
+#include "document/text_measure.h"
+#include "gui/skins/skin_text_measure.h"
 #include "platform/message_boxes.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "plugin/kelvortan_app_vst.h"
@@ -21,6 +23,8 @@ extern "C" AEffect* KV_VST_CALL kv_vst_main(audioMasterCallback host) {
         if (!plugin_document_factory()) install_patch_document_factory();
         // The platform's message boxes unless a test installed its own.
         if (!message_box_service()) set_message_box_service(&platform_message_box_service());
+        // Text widths in the skins' fonts unless a test installed its own.
+        if (!text_measure()) set_text_measure(&skin_text_measure());
         g_startup_failed = false;
         KvVst* plugin = new KvVst(host, &g_startup_failed);
         if (g_startup_failed) {

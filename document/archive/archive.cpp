@@ -8,7 +8,14 @@ CArchive::CArchive(ByteSource& source) : mode_(load), source_(&source) { table_.
 
 CArchive::CArchive(std::vector<uint8_t>& sink) : mode_(store), sink_(&sink) { table_.push_back({}); }
 
-CArchive::~CArchive() { DeleteUnclaimed(); }
+CArchive::~CArchive() {
+    DeleteUnclaimed();
+    kept_.clear();
+}
+
+void CArchive::KeepUntilEnd(std::unique_ptr<CObject> object) {
+    if (object) kept_.push_back(std::move(object));
+}
 
 CObject* CArchive::ReadSharedObject(const SerialClass* expected) {
     bool created = false;

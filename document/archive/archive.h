@@ -4,18 +4,15 @@
 // archive writes primitives, texts and counts into a byte vector.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "common/geometry.h"
 #include "document/archive/archive_exception.h"
 #include "document/archive/byte_source.h"
 #include "document/archive/serial_class.h"
-
-struct KvRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const KvRect&) const = default;
-};
 
 class CArchive {
 public:
@@ -82,6 +79,9 @@ public:
     // bad-index errors.
     void DeleteUnclaimed();
     size_t UnclaimedCount() const { return held_.size(); }
+    // Keeps an object alive until the archive ends (objects the archive's
+    // table may still refer to after their owner dropped them).
+    void KeepUntilEnd(std::unique_ptr<CObject> object);
 
     // Schema stored for the object being read.
     unsigned GetObjectSchema() const { return schema_; }
@@ -127,6 +127,7 @@ private:
     std::vector<uint8_t>* sink_ = nullptr;
     std::vector<Entry> table_;  // index 0 is null
     std::unordered_map<CObject*, size_t> held_;  // object -> its entry in table_
+    std::vector<std::unique_ptr<CObject>> kept_;
     std::unordered_map<const void*, uint32_t> stored_;  // class or object -> its index (storing)
     uint32_t next_stored_ = 1;
     unsigned schema_ = 0xFFFF;

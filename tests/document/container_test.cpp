@@ -10,9 +10,11 @@
 #include "document/line.h"
 #include "document/load_version.h"
 #include "document/plug.h"
+#include "gui/skins/skin_info.h"
 #include "test_modules.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/patch_writer.h"
+#include "tests/support/skin_writer.h"
 
 using namespace doc_test;
 
@@ -48,6 +50,8 @@ TEST(ContainerDocument, StoredFieldsByFileVersion) {
         SCOPED_TRACE(k.version);
         TestTypes types;
         MessageRecorder messages;  // modules of very old files load inert
+        ScopedSkinManager skins;
+        skins.Read({SkinFields{"default"}, SkinFields{"Blue"}});
         PatchWriter w(types.registry);
         PatchWriter::Module& box = w.container(k.stored_type);
         PatchWriter::Module& x = w.module("Test Gain");
@@ -94,7 +98,8 @@ TEST(ContainerDocument, StoredFieldsByFileVersion) {
         EXPECT_EQ(c->GetViewOrigin(VIEW_PANEL).x, k.origins ? 13 : 0);
         EXPECT_EQ(c->GetViewOrigin(VIEW_STRUCTURE).y, k.origins ? 16 : 0);
         EXPECT_EQ(c->open_windows(), 0x80u);
-        EXPECT_EQ(c->GetSkinName(), k.skin ? "Blue" : "default");
+        ASSERT_TRUE(c->GetSkin());
+        EXPECT_EQ(c->GetSkin()->name(), k.skin ? "Blue" : "default");
         ASSERT_EQ(c->program_names().size(), 128u);
         EXPECT_EQ(c->GetCurrentProgram(), k.programs ? 3 : 0);
         EXPECT_EQ(c->GetProgramName(3), k.programs ? "Strings" : "");

@@ -184,7 +184,7 @@ TEST(PatchDocument, LoadEmbeddedPatchReportsEveryFailureOnceAndKeepsNoRoot) {
     const Case cases[] = {
         {"no patch at all", false, {}},
         {"truncated", true, truncated},
-        {"skin records without a skin reader", true, header_only(94994, skinned)},
+        {"skin block cut short", true, header_only(94994, skinned)},
         {"wrong root class", true,
          [] {
              ArchiveBuilder b;

@@ -9,6 +9,7 @@
 #include "document/pin_types.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/patch_writer.h"
+#include "tests/support/skin_writer.h"
 #include "tests/fuzz/fuzz_patch.h"
 
 namespace {
@@ -19,6 +20,41 @@ void save(const std::string& dir, int n, uint8_t mode, const ArchiveBuilder& b) 
     std::fputc(mode, f);
     std::fwrite(b.bytes().data(), 1, b.size(), f);
     std::fclose(f);
+}
+
+// Skin blocks: mode 2 reads PNG streams, mode 6 raw pixels.
+std::vector<std::pair<uint8_t, ArchiveBuilder>> skin_seeds() {
+    std::vector<std::pair<uint8_t, ArchiveBuilder>> out;
+    SkinFields standard{"default"};
+    SkinImageFields knob = make_test_image("knob", 8, 24, 1);
+    knob.frame_width = 8;
+    knob.frame_height = 8;
+    knob.last_frame = 2;
+    standard.images = {knob, make_test_image("background", 6, 6, 2)};
+    standard.fonts = {{"control_label", "Arial", 12, 0xFFFFFF}, {"tty", "Courier New", 11, 0x00FF00}};
+    SkinFields blue{"Blue"};
+    blue.images = {make_test_image("button", 4, 8, 3)};
+    for (int32_t version : {94994, 94960}) {
+        ArchiveBuilder b;
+        b.set_file_version(version);
+        write_skin_block(b, {standard, blue, SkinFields{"DEFAULT"}});
+        out.emplace_back(version < 94961 ? 6 : 2, b);
+    }
+    SkinImageFields damaged = make_test_image("bad", 4, 4, 4);
+    damaged.raw_count = 7;
+    damaged.frame_height = 0;
+    ArchiveBuilder raw;
+    raw.set_file_version(94960);
+    write_skin_block(raw, {SkinFields{"default", {damaged}, {}}});
+    out.emplace_back(6, raw);
+    SkinImageFields cut = make_test_image("cut", 4, 4, 5);
+    std::vector<uint8_t> stream = encode_png(4, 4, cut.pixels);
+    stream.resize(stream.size() / 2);
+    cut.png_stream = stream;
+    ArchiveBuilder png;
+    write_skin_block(png, {SkinFields{"default", {cut}, {}}});
+    out.emplace_back(2, png);
+    return out;
 }
 
 std::vector<ArchiveBuilder> archive_seeds() {
@@ -163,6 +199,7 @@ int main(int argc, char** argv) {
     if (target == "fuzz_archive") {
         for (const auto& b : archive_seeds()) save(dir, n++, 0, b);
         for (const auto& b : text_seeds()) save(dir, n++, 1, b);
+        for (const auto& [mode, b] : skin_seeds()) save(dir, n++, mode, b);
     }
     if (target == "fuzz_chunk") {
         for (const auto& [mode, bytes] : chunk_seeds()) {

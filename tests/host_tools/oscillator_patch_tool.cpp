@@ -124,13 +124,31 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The named variants: old file versions, an empty skin block, a feedback
-// loop, an effect with two audio inputs, two outputs in a stereo pair.
+// The patch carrying a skin block: "default" with a knob strip, a
+// background and two font categories, and "Blue" with a button.
+void add_skins(OscillatorPatchOptions& o) {
+    o.header.has_skin = 1;
+    SkinFields standard{"default"};
+    SkinImageFields knob = make_test_image("knob", 32, 96, 1);
+    knob.frame_width = 32;
+    knob.frame_height = 32;
+    knob.last_frame = 2;
+    standard.images = {knob, make_test_image("background", 64, 64, 2)};
+    standard.fonts = {{"control_label", "Arial", 12, 0xFFFFFF}, {"tty", "Courier New", 11, 0x00FF00}};
+    SkinFields blue{"Blue"};
+    blue.images = {make_test_image("button", 20, 40, 3)};
+    o.header.skins = {standard, blue};
+}
+
+// The named variants: old file versions, an empty skin block, two stored
+// skins, a feedback loop, an effect with two audio inputs, two outputs in a
+// stereo pair.
 bool variant(const std::string& name, OscillatorPatchOptions& o) {
     if (name == "default") return true;
     if (name == "v94399") o.version = 94399;
     else if (name == "v50") o.version = 50;
     else if (name == "empty-skins") o.header.has_skin = 1;
+    else if (name == "skins") add_skins(o);
     else if (name == "feedback") o.loop = OscillatorPatchOptions::Loop::pair;
     else if (name == "effect") {
         o.header.plugin_flags = 0;
@@ -152,7 +170,7 @@ int main(int argc, char** argv) {
         const std::string name = argc == 4 ? argv[3] : "default";
         if (!variant(name, options)) {
             if (!GetModuleRegistry().FindModule(name)) {
-                std::printf("variants: default v94399 v50 empty-skins feedback effect stereo, or a module type\n");
+                std::printf("variants: default v94399 v50 empty-skins skins feedback effect stereo, or a module type\n");
                 return 2;
             }
             options.filter = name;

@@ -1,15 +1,15 @@
 # Plays the oscillator patch through a copy of Kelvortan.dll in
 # kv_testhost.exe: the patch is the ".dat" file beside the copy; the WAVE
 # file must hold the oscillator's sound. The same for the patch written at
-# old file versions (whose container pins store no datatype) and with an
-# empty skin block.
+# old file versions (whose container pins store no datatype), with an
+# empty skin block and with two skins stored in it.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=oscillator_patch_tool.exe -DOUT=folder
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 file(COPY ${PLUGIN} DESTINATION ${OUT})
 get_filename_component(dll_name ${PLUGIN} NAME)
 get_filename_component(dll_title ${PLUGIN} NAME_WE)
-foreach(variant default v94399 v50 empty-skins)
+foreach(variant default v94399 v50 empty-skins skins)
   execute_process(COMMAND ${WINE} ${TOOL} write ${dll_title}.dat ${variant}
     WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

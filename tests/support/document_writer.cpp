@@ -28,5 +28,9 @@ void write_document_header(ArchiveBuilder& b, int32_t v, const DocumentHeader& h
     if (v > 68 && v < 94400) b.text(h.old_text);
     if (v > 68) b.text(h.product);
     b.i32(h.has_skin);
-    if (h.has_skin != 0) b.i32(h.skin_count);
+    if (h.has_skin == 0) return;
+    if (h.skins.empty())
+        b.i32(h.skin_count);
+    else
+        write_skin_block(b, h.skins);
 }

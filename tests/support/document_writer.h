@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/skin_writer.h"
 
 struct EmbeddedFileFields {
     std::string name;
@@ -38,7 +39,8 @@ struct DocumentHeader {
     std::string old_text = "old";  // the discarded text of versions below 94400
     std::string product = "Product";
     int32_t has_skin = 0;
-    int32_t skin_count = 0;  // written after a has-skin field that is not 0
+    int32_t skin_count = 0;  // written after a has-skin field that is not 0, without `skins`
+    std::vector<SkinFields> skins;  // the skin block after a has-skin field that is not 0
 };
 
 // Writes the version and the header; sets the builder's file version.

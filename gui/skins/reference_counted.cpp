@@ -1,0 +1,5 @@
+#include "gui/skins/reference_counted.h"
+
+void ReferenceCounted::Release() {
+    if (--refs_ <= 0) delete this;
+}

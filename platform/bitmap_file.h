@@ -1,0 +1,23 @@
+#pragma once
+// Bitmap (".bmp") files read into 32-bit pixels: rows top to bottom, words
+// 0x00RRGGBB. The system's loader on Windows, a small reader of our own
+// elsewhere. Sizes are checked: each side at most kMaxBitmapSide.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t kMaxBitmapSide = 16384;
+
+struct BitmapPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// False when the file cannot be opened or is not a bitmap this loader takes.
+bool load_bitmap_file(const std::string& path, BitmapPixels& out);
+// The portable reader (used natively; tests run it on every platform).
+bool read_bmp_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out);

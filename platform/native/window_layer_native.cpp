@@ -1,0 +1,49 @@
+// Natively there are no windows, no menus on screen and no keyboard state:
+// windows are never created and every window operation does nothing.
+#include "platform/dc.h"
+#include "platform/menu.h"
+#include "platform/system_colours.h"
+#include "platform/wnd.h"
+
+bool platform_shift_key_down() { return false; }
+
+void platform_track_popup_menu(const CMenu&, int32_t, int32_t, CWnd*) {}
+
+uint32_t system_colour(int index) {
+    switch (index) {
+        case KV_COLOR_WINDOW: return 0xFFFFFFu;
+        case KV_COLOR_BTNFACE: return 0xF0F0F0u;
+        case KV_COLOR_BTNSHADOW: return 0xA0A0A0u;
+        default: return 0;
+    }
+}
+
+CWnd::~CWnd() = default;
+bool CWnd::CreateEx(uint32_t, const char*, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
+    return false;
+}
+void CWnd::DestroyWindow() {}
+CWnd* CWnd::FromHandle(void*) { return nullptr; }
+KvRect CWnd::ClientRect() const { return {}; }
+KvRect CWnd::WindowRect() const { return {}; }
+KvPoint CWnd::ToScreen(KvPoint p) const { return p; }
+KvPoint CWnd::ToClient(KvPoint p) const { return p; }
+void* CWnd::GetParentHwnd() const { return nullptr; }
+KvRect CWnd::CalcWindowRect(const KvRect& client) const { return client; }
+void CWnd::MoveSize(const KvRect&) {}
+void CWnd::OffsetWithoutRedraw(int32_t, int32_t) {}
+void CWnd::RaiseToTop() {}
+void CWnd::InvalidateRect(const KvRect*, bool) {}
+void CWnd::UpdateWindow() {}
+void CWnd::TakeFocus() {}
+bool CWnd::HasFocus() const { return false; }
+void CWnd::TakeCapture() {}
+bool CWnd::HasCapture() const { return false; }
+void CWnd::ReleaseCapture() {}
+intptr_t CWnd::Send(uint32_t, uintptr_t, intptr_t) { return 0; }
+void CWnd::EnableToolTips(bool) {}
+void CWnd::RelayToolTipMessage(uint32_t, uintptr_t, intptr_t) {}
+void CWnd::SetToolTipMaxWidth(void*, int32_t) {}
+KvPoint CWnd::GetCursorPos() { return {}; }
+intptr_t CWnd::WindowProc(uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t CWnd::Default() { return 0; }

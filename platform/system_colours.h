@@ -1,0 +1,17 @@
+#pragma once
+// System colours as Windows colour values 0x00BBGGRR. Natively the usual
+// Windows defaults.
+#include <cstdint>
+
+enum SystemColour : int {
+    KV_COLOR_WINDOW = 5,
+    KV_COLOR_BTNFACE = 15,
+    KV_COLOR_BTNSHADOW = 16,
+};
+
+uint32_t system_colour(int index);
+
+// 0x00BBGGRR to the tile's 0x00RRGGBB and back (the same swap).
+inline uint32_t swap_red_blue(uint32_t c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
