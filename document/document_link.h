@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/geometry.h"
+
 class CDocOb;
 class CommandMgr;
 
@@ -28,6 +30,8 @@ public:
     virtual int32_t GetGridSize() const { return 1; }
     virtual bool GetSnap() const { return false; }
     virtual void SetSnap(bool on) {}
+    // The largest size a scrolled panel asks for.
+    virtual KvSize GetMaxViewSize() { return {1000, 1000}; }
     // The undo manager the views run their menu commands through, or null.
     virtual CommandMgr* GetCommandManager() { return nullptr; }
     // The window that owns the dialogs a document opens (the open editor's

@@ -9,6 +9,7 @@
 #include "gui/dialogs/patch_copy.h"
 #include "gui/line_wnd.h"
 #include "gui/my_view.h"
+#include "gui/scroll_decorator.h"
 
 GuiPanelServices& gui_panel_services() {
     static GuiPanelServices services;
@@ -29,7 +30,13 @@ CVisualOb* GuiPanelServices::CreatePanelRoot(CContainer& container) {
     return root;
 }
 
-CVisualOb* GuiPanelServices::CreateScrollDecorator(CVisualOb*, int32_t, KvPoint) { return nullptr; }
+CVisualOb* GuiPanelServices::CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) {
+    auto* scroll = new ScrollDecorator;
+    scroll->set_scroll_mode(scroll_mode);
+    scroll->ScrollTo(origin.x, origin.y);
+    scroll->AddChild(child);
+    return scroll;
+}
 
 void GuiPanelServices::OpenPatchCopy(CUG_with_patches& module) {
     ApplicationLink* app = module.GetApplication();

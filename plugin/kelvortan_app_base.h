@@ -44,7 +44,8 @@ public:
     virtual void OnIdle();
     // The process-wide sample rate the engine reads.
     virtual void SetSampleRate(float rate);
-    virtual std::pair<int32_t, int32_t> GetMaxPanelSize() { return {1000, 1000}; }
+    // The largest scrolled panel.
+    KvSize GetMaxViewSize() override { return {1000, 1000}; }
     virtual bool InitInstance();
     virtual bool BeforeEngineBuild() { return true; }
     virtual kv_plugin_document* GetDocument() = 0;
