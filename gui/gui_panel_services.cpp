@@ -5,6 +5,7 @@
 #include "document/container.h"
 #include "document/cug_with_patches.h"
 #include "document/document_link.h"
+#include "gui/ctl_wnd.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
 #include "gui/line_wnd.h"
@@ -18,7 +19,11 @@ GuiPanelServices& gui_panel_services() {
 
 CVisualOb* GuiPanelServices::CreateDefaultControl(generic_parameter&) { return nullptr; }
 
-CVisualOb* GuiPanelServices::CreateModuleBox(CUG&, int32_t) { return nullptr; }
+CVisualOb* GuiPanelServices::CreateModuleBox(CUG& module, int32_t view_kind) {
+    auto* box = new Ctl_Wnd(&module);
+    if (view_kind == VIEW_STRUCTURE) box->SetFlags(VF_BUTTON_FACE, true);
+    return box;
+}
 
 void GuiPanelServices::DecorateModuleBox(CUG&, CVisualOb&) {}
 

@@ -84,3 +84,40 @@ TEST(ContainerPanel, TheRootForgetsAContainerThatGoes) {
     EXPECT_EQ(root->container(), nullptr);
     view.Close();
 }
+
+TEST(ContainerPanel, TheRootFollowsTheContainersChildren) {
+    PanelLayer layer;
+    visual_state() = {};
+    std::unique_ptr<CContainer> c = new_container();
+    CDocOb* first = c->AddChild(CDocOb::CreateByTypeName("Multistage Env"));
+    ASSERT_TRUE(first);
+    first->SetRect(VIEW_PANEL, {10, 10, 20, 20});
+    ListBox view;
+    view.view_id = VIEW_PANEL;
+    view.SetFlags(VF_VIEW, true);
+    c->AddPropertiesPanel(view);
+    auto* root = static_cast<CMyView*>(view.children.front());
+    view.Open();
+    auto count = [&] {
+        int n = 0;
+        std::unique_ptr<it_visual_ob> it(root->CreateChildIterator());
+        for (it->First(); !it->IsDone(); it->Next()) ++n;
+        return n;
+    };
+    ASSERT_EQ(count(), 1);
+    // Added: a box appears, open.
+    CDocOb* second = c->AddChild(CDocOb::CreateByTypeName("Multistage Env"));
+    ASSERT_EQ(count(), 2);
+    std::unique_ptr<it_visual_ob> it(root->CreateChildIterator());
+    it->Last();
+    CVisualOb* box = it->Current();
+    EXPECT_EQ(box->GetDocOb(), second);
+    EXPECT_TRUE(box->IsOpen());
+    // Structure changed: the box is rebuilt in place.
+    c->Notify(NC_STRUCTURE, notify_arg(second));
+    EXPECT_TRUE(box->IsOpen());
+    // Deleted: its box goes.
+    second->Delete();
+    EXPECT_EQ(count(), 1);
+    view.Close();
+}
