@@ -5,12 +5,16 @@
 #include "document/container.h"
 #include "document/cug_with_patches.h"
 #include "document/document_link.h"
+#include "document/module_info.h"
+#include "document/plug.h"
 #include "gui/ctl_wnd.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
 #include "gui/line_wnd.h"
+#include "gui/module_title.h"
 #include "gui/my_view.h"
 #include "gui/scroll_decorator.h"
+#include "gui/title_icons.h"
 
 GuiPanelServices& gui_panel_services() {
     static GuiPanelServices services;
@@ -25,7 +29,29 @@ CVisualOb* GuiPanelServices::CreateModuleBox(CUG& module, int32_t view_kind) {
     return box;
 }
 
-void GuiPanelServices::DecorateModuleBox(CUG&, CVisualOb&) {}
+void GuiPanelServices::DecorateModuleBox(CUG& module, CVisualOb& box) {
+    const int32_t view = box.GetViewId();
+    if (view == VIEW_PANEL && !module.ShowsTitleOnPanel()) {
+        auto* blank = new CMyTextLabel("   ", {}, true);
+        blank->SetCentred(true);
+        box.AddOwnedChild(blank);
+    } else {
+        auto* title = new CUGWndTitle(&module);
+        title->SetIconMark(module.disabled_flag());
+        title->SetText(module.GetName());
+        title->SetFontCategory(view == VIEW_STRUCTURE ? "module_title" : "control_label");
+        Module_Info* type = module.GetType();
+        if (type && type->GetDisplayName() == "Container") title->set_icon_id(kContainerIcon);
+        if (view == VIEW_PANEL) {
+            title->SetTransparent(true);
+            title->SetCentred(true);
+        }
+        box.AddOwnedChild(title);
+    }
+    if (view != VIEW_STRUCTURE) return;
+    for (CPlug2* pin : module.ShownPins())
+        if (CVisualOb* label = pin->CreateView(VIEW_STRUCTURE)) box.AddOwnedChild(label);
+}
 
 CVisualOb* GuiPanelServices::CreateWireLine(CLine2& wire) { return new CLineWnd(&wire); }
 

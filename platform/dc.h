@@ -59,6 +59,8 @@ public:
     // Text. Fonts are the platform's font handles (platform/fonts.h).
     virtual void* SelectFont(void* font) = 0;
     virtual uint32_t SetTextColor(uint32_t colour) = 0;
+    // The colour behind text drawn in the opaque mode; returns the previous.
+    virtual uint32_t SetBkColor(uint32_t colour) = 0;
     virtual int SetBkMode(int mode) = 0;
     virtual uint32_t SetTextAlign(uint32_t align) = 0;
     virtual void TextAt(int32_t x, int32_t y, const std::string& text) = 0;

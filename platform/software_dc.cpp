@@ -173,6 +173,12 @@ uint32_t SoftwareDC::SetTextColor(uint32_t colour) {
     return old;
 }
 
+uint32_t SoftwareDC::SetBkColor(uint32_t colour) {
+    const uint32_t old = bk_colour_;
+    bk_colour_ = colour;
+    return old;
+}
+
 int SoftwareDC::SetBkMode(int mode) {
     const int old = bk_mode_;
     bk_mode_ = mode;

@@ -27,6 +27,7 @@ public:
                     int32_t sy) override;
     void* SelectFont(void* font) override;
     uint32_t SetTextColor(uint32_t colour) override;
+    uint32_t SetBkColor(uint32_t colour) override;
     int SetBkMode(int mode) override;
     uint32_t SetTextAlign(uint32_t align) override;
     void TextAt(int32_t, int32_t, const std::string&) override {}
@@ -40,6 +41,7 @@ public:
     int32_t height() const { return height_; }
     void* font() const { return font_; }
     uint32_t text_colour() const { return text_colour_; }
+    uint32_t bk_colour() const { return bk_colour_; }
     int bk_mode() const { return bk_mode_; }
     uint32_t text_align() const { return text_align_; }
 
@@ -54,6 +56,7 @@ private:
     KvRect clip_;  // device coordinates
     void* font_ = nullptr;
     uint32_t text_colour_ = 0;
+    uint32_t bk_colour_ = 0xFFFFFF;
     int bk_mode_ = KV_OPAQUE;
     uint32_t text_align_ = 0;
 };

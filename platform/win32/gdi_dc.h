@@ -26,6 +26,7 @@ public:
                     int32_t sy) override;
     void* SelectFont(void* font) override;
     uint32_t SetTextColor(uint32_t colour) override;
+    uint32_t SetBkColor(uint32_t colour) override;
     int SetBkMode(int mode) override;
     uint32_t SetTextAlign(uint32_t align) override;
     void TextAt(int32_t x, int32_t y, const std::string& text) override;

@@ -94,6 +94,7 @@ void GdiDC::DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w,
 
 void* GdiDC::SelectFont(void* font) { return SelectObject(dc(hdc_), static_cast<HGDIOBJ>(font)); }
 uint32_t GdiDC::SetTextColor(uint32_t colour) { return ::SetTextColor(dc(hdc_), colour); }
+uint32_t GdiDC::SetBkColor(uint32_t colour) { return ::SetBkColor(dc(hdc_), colour); }
 int GdiDC::SetBkMode(int mode) { return ::SetBkMode(dc(hdc_), mode); }
 uint32_t GdiDC::SetTextAlign(uint32_t align) { return ::SetTextAlign(dc(hdc_), align); }
 

@@ -22,6 +22,11 @@ bool platform_shift_key_down() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 uint32_t system_colour(int index) { return GetSysColor(index); }
 
+int32_t small_icon_size() {
+    const int n = GetSystemMetrics(SM_CXSMICON);
+    return n > 0 ? n : 16;
+}
+
 void platform_track_popup_menu(const CMenu& menu, int32_t x, int32_t y, CWnd* owner) {
     if (!owner || !owner->IsWindow()) return;
     HMENU popup = CreatePopupMenu();
