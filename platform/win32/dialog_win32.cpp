@@ -114,6 +114,8 @@ struct DialogAccess {
         d->ended_ = false;
         CreateDialogParamA(own_module(), MAKEINTRESOURCEA(d->template_id_), hw(d->parent_), &DialogAccess::proc,
                            reinterpret_cast<LPARAM>(d));
+        // The templates carry no visible style: a dialog shows once it is made.
+        if (d->hwnd_) ShowWindow(hw(d->hwnd_), SW_SHOW);
         return d->hwnd_ != nullptr;
     }
 

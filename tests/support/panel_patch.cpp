@@ -24,6 +24,9 @@ std::vector<PanelBox> panel_box_grid(int n, int32_t columns) {
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Synth");
+    // One audio output, so hosts have something to play.
+    PatchWriter::Module& osc = f.add("Oscillator");
+    f.connect(osc.pin("Audio Out"), f.output());
     for (const PanelBox& box : o.boxes) {
         PatchWriter::Module& m = f.add("Multistage Env", box.title);
         m.control->panel_rect = box.rect;

@@ -2,7 +2,8 @@
 // A whole patch document for the editor's panel: the "default" skin with a
 // 100 x 60 "background" of a known pattern (tiled, or "tiled false"), an
 // about text, the editor size, and module boxes ("Multistage Env" modules,
-// which show on the panel) at given places, each with a title and a hint.
+// which show on the panel) at given places, each with a title and a hint;
+// an "Oscillator" feeds the patch's one audio output.
 #include <cstdint>
 #include <string>
 #include <vector>

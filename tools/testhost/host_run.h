@@ -26,6 +26,7 @@ struct RunOptions {
     bool accumulate = false;
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
+    std::string editor_script;  // then run these user actions on it (editor_script.h)
     bool timing = false;  // print the time per block
     // After the render: the host sequences and the validator's checks, with
     // the same rate, block size, MIDI and length.
