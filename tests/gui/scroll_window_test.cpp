@@ -80,7 +80,9 @@ TEST(ScrollWindow, ScrollBarAndWheelMessagesScrollTheContents) {
     EXPECT_EQ(p.scroll->GetScrollOrigin(), (KvPoint{55, 10}));
     SendMessageA(p.window(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(150, 150));
     EXPECT_EQ(p.scroll->GetScrollOrigin(), (KvPoint{55, 130}));
-    SCROLLINFO si{sizeof si, SIF_ALL};
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     GetScrollInfo(p.window(), SB_VERT, &si);
     EXPECT_EQ(si.nMax, p.scroll->bar(KV_SB_VERT).maximum);
     EXPECT_EQ(static_cast<int32_t>(si.nPage), p.scroll->bar(KV_SB_VERT).page);

@@ -169,7 +169,7 @@ TEST_F(EditorTest, ClosingAndReopeningRebuildsThePanel) {
 }
 
 TEST_F(EditorTest, TheBackgroundsContextMenuOffersAboutOnlyWithAnAboutText) {
-    for (const std::string about : {std::string(), std::string("Kelvortan test patch\nby the tests")}) {
+    for (const std::string& about : {std::string(), std::string("Kelvortan test patch\nby the tests")}) {
         SCOPED_TRACE(about);
         TestHost h;
         PanelPatchOptions o;

@@ -224,19 +224,21 @@ int Win32HostWindows::thread_count() {
     return n;
 }
 
+namespace {
+BOOL CALLBACK count_dialog(HWND w, LPARAM arg) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(w))
+        ++*reinterpret_cast<int*>(arg);
+    return TRUE;
+}
+}  // namespace
+
 int Win32HostWindows::dialog_count() {
     int n = 0;
-    EnumWindows(
-        [](HWND w, LPARAM arg) -> BOOL {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            char cls[16] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(w))
-                ++*reinterpret_cast<int*>(arg);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&n));
+    EnumWindows(&count_dialog, reinterpret_cast<LPARAM>(&n));
     return n;
 }
 
