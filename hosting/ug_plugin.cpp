@@ -57,6 +57,8 @@ void ug_plugin::release_descriptor() {
     d->host = nullptr;
     if (d->dispatcher) d->dispatcher(d, kvm_close, 0, 0, nullptr, 0.0f);
     descriptor_ = nullptr;
+    // The library may have freed what its pointers lived in.
+    for (auto& t : text_pins_) t->library_variable = nullptr;
     remove_from_live_list();
 }
 

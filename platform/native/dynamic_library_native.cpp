@@ -30,6 +30,7 @@ public:
 }  // namespace
 
 DynamicLibraries& platform_dynamic_libraries() {
-    static NativeLibraries libraries;
-    return libraries;
+    // Never destroyed: registry entries free their libraries at program exit.
+    static NativeLibraries* libraries = new NativeLibraries();
+    return *libraries;
 }

@@ -40,6 +40,7 @@ public:
 }  // namespace
 
 DynamicLibraries& platform_dynamic_libraries() {
-    static Win32Libraries libraries;
-    return libraries;
+    // Never destroyed: registry entries free their libraries at program exit.
+    static Win32Libraries* libraries = new Win32Libraries();
+    return *libraries;
 }
