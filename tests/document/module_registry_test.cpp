@@ -220,7 +220,7 @@ TEST(ModuleRegistry, ModuleFilesAndLibraries) {
     const size_t loads = libs.loads.size();
     messages.texts.clear();
     r.AddModuleFile("Cat", "lib.kvp", "X\\LIB.kvp");
-    r.AddModuleFile("", "broken.kvp", "x\broken.kvp");
+    r.AddModuleFile("", "broken.kvp", "x\\broken.kvp");
     EXPECT_EQ(libs.loads.size(), loads);
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(r.EntryCount(), before + 1);
