@@ -1,6 +1,8 @@
 #include "hosting/ug_plugin.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "document/pin_types.h"
@@ -10,6 +12,15 @@
 #include "engine/samp_block.h"
 #include "hosting/module_info_plugin.h"
 #include "hosting/plugin_wrapper_list.h"
+
+// The records as the 32-bit build lays them out.
+static_assert(sizeof(ModuleDllEvent) == 24, "six 32-bit words");
+#if INTPTR_MAX == INT32_MAX
+static_assert(offsetof(ModuleDllDescriptor, dispatcher) == 4 && offsetof(ModuleDllDescriptor, host) == 24 &&
+                  offsetof(ModuleDllDescriptor, process) == 44,
+              "descriptor fields at 4, 24 and 44");
+static_assert(sizeof(ModuleDllPinInfo) == 32 && sizeof(ModuleDllInfo) == 20, "32- and 20-byte records");
+#endif
 
 namespace {
 

@@ -114,11 +114,27 @@ protected:
     RecordedBoxes boxes;
 };
 
-std::set<std::string> folder_listing(const std::string& folder) {
+std::string program_folder() {
+    const std::string path = plugin_library_path();
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// What the plug-in could write beside itself: files and folders named
+// after it (its ".dat", its library folder), with everything inside.
+std::set<std::string> plugin_files() {
+    const std::string path = plugin_library_path();
+    const std::string title = path_strip_extension(path_file_name(path));
     std::set<std::string> names;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(host_path(folder), ec), end; !ec && it != end; it.increment(ec))
+    for (fs::recursive_directory_iterator it(host_path(program_folder()), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it.depth() == 0 && name.rfind(title, 0) != 0) {
+            it.disable_recursion_pending();
+            continue;
+        }
         names.insert(it->path().string());
+    }
     return names;
 }
 
@@ -134,10 +150,6 @@ LibraryPatchOptions with_library(const std::string& file) {
     return o;
 }
 
-std::string program_folder() {
-    const std::string path = plugin_library_path();
-    return path.substr(0, path.find_last_of("\\/") + 1);
-}
 
 }  // namespace
 
@@ -169,10 +181,35 @@ TEST_F(LibraryPluginTest, ALibraryBesideThePluginPlaysInputTimesGainAtHostBlocks
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Two instances of the plug-in in one process: the second finds the
+// libraries registered (no message), and each engine binds descriptors of
+// its own.
+TEST_F(LibraryPluginTest, TwoInstancesPlayOneLibraryWithoutAMessage) {
+    LibraryFolder folder;
+    folder.add(kGainLibrary);
+    DatFile dat(write_gain_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost first, second;
+    ASSERT_TRUE(load(first));
+    ASSERT_TRUE(load(second));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    first.set_block_size(64);
+    second.set_block_size(441);
+    first.resume();
+    second.resume();
+    RenderJob job;
+    job.frames = 4410;
+    job.sine_hz = 441.0;
+    for (TestHost* h : {&first, &second})
+        for (const std::string& m : gain_patch_mismatches(h->render(job).outputs, false)) ADD_FAILURE() << m;
+    first.suspend();
+    second.suspend();
+}
+
 TEST_F(LibraryPluginTest, AMissingLibraryLoadsWithThePlaceholderOneMessageAndItsWires) {
     DatFile dat(write_gain_patch(with_module_id("Missing Gain")));
     ASSERT_TRUE(dat.written());
-    const std::set<std::string> before = folder_listing(program_folder());
+    const std::set<std::string> before = plugin_files();
     {
         TestHost h;
         KvVst* plugin = load(h);
@@ -190,7 +227,7 @@ TEST_F(LibraryPluginTest, AMissingLibraryLoadsWithThePlaceholderOneMessageAndIts
         EXPECT_EQ(missing->engine_object(), nullptr);
     }
     EXPECT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(folder_listing(program_folder()), before) << "nothing written beside the plug-in";
+    EXPECT_EQ(plugin_files(), before) << "nothing written beside the plug-in";
 }
 
 // Notes become gates of the text pin's level at their samples, at any host

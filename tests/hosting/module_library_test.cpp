@@ -236,3 +236,25 @@ TEST(ModuleLibrary, RegistryEntriesAreKeyedByTheModuleIdWithTheNextLegacyNumber)
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(r.FindModule("Test Gain"), gain);
 }
+
+// Objects of a running engine (another plug-in instance's) keep the
+// library loaded: a reload then says so and changes nothing.
+TEST(ModuleLibrary, AReloadWhileAnEngineHoldsTheLibraryKeepsItAndSaysSo) {
+    ProbeLibrary probe;
+    RecordedBoxes boxes;
+    auto entry = describe(probe);
+    std::unique_ptr<ug_base> live(entry->CreateEngineObject());
+    ASSERT_TRUE(live);
+    EXPECT_FALSE(entry->FreeDll());
+    EXPECT_TRUE(entry->is_loaded());
+    const int32_t made = probe.descriptors();
+    EXPECT_FALSE(entry->Reload());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Can't reload KV Plugin(" + probe.path() + "): a running engine uses it.");
+    EXPECT_EQ(entry->pin_definitions().size(), 7u) << "the definitions stay";
+    EXPECT_EQ(probe.descriptors(), made) << "not described again";
+    live.reset();
+    EXPECT_TRUE(entry->Reload());
+    EXPECT_EQ(entry->pin_definitions().size(), 7u);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
