@@ -39,6 +39,9 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/midi/ug_midi_filter.h"
+#include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
@@ -54,12 +57,14 @@ constexpr BuiltInModuleRow kRows[] = {
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
+    {16, "MIDI In", 0x100, document_of<CUG>, engine_of<ug_midi_in>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
+    {30, "MIDI Out", 0x100, document_of<CUG>, engine_of<ug_midi_out>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
@@ -92,6 +97,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {89, "Monostable", 0x100, document_of<CUG>, engine_of<ug_monostable>},
+    {92, "MIDI Filter", 0x100, document_of<CUG>, engine_of<ug_midi_filter>},
     {93, "Step Counter", 0x100, document_of<CUG>, engine_of<ug_logic_counter>},
     {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
