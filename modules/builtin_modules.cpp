@@ -39,12 +39,16 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/midi/ug_midi_automator.h"
+#include "modules/midi/ug_midi_automator_out.h"
+#include "modules/midi/ug_midi_controllers.h"
 #include "modules/midi/ug_midi_filter.h"
 #include "modules/midi/ug_midi_in.h"
 #include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
+#include "panels/midi_automator.h"
 
 namespace {
 
@@ -65,6 +69,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {30, "MIDI Out", 0x100, document_of<CUG>, engine_of<ug_midi_out>},
+    {31, "Controllers", 0x100, document_of<CUG>, engine_of<ug_midi_controllers>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
@@ -97,6 +102,8 @@ constexpr BuiltInModuleRow kRows[] = {
     {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {89, "Monostable", 0x100, document_of<CUG>, engine_of<ug_monostable>},
+    {90, "MIDI Automator", 0x500, &CMidiAutomator::Create, engine_of<ug_midi_automator>},
+    {91, "MIDI Automator Output", 0x8, document_of<CUG>, engine_of<ug_midi_automator_out>},
     {92, "MIDI Filter", 0x100, document_of<CUG>, engine_of<ug_midi_filter>},
     {93, "Step Counter", 0x100, document_of<CUG>, engine_of<ug_logic_counter>},
     {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
