@@ -39,6 +39,7 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/midi/ug_cv_midi.h"
 #include "modules/midi/ug_midi_automator.h"
 #include "modules/midi/ug_midi_automator_out.h"
 #include "modules/midi/ug_midi_controllers.h"
@@ -98,6 +99,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
+    {84, "Trigger to MIDI", 0x100, document_of<CUG>, engine_of<ug_cv_midi>},
     {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},
     {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
