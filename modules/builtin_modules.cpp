@@ -40,6 +40,7 @@
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
 #include "modules/midi/ug_cv_midi.h"
+#include "modules/midi/ug_drum_trigger.h"
 #include "modules/midi/ug_midi_automator.h"
 #include "modules/midi/ug_midi_automator_out.h"
 #include "modules/midi/ug_midi_controllers.h"
@@ -62,6 +63,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
+    {14, "Drum Trigger", 0x120, document_of<CUG>, engine_of<ug_drum_trigger>},
     {16, "MIDI In", 0x100, document_of<CUG>, engine_of<ug_midi_in>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
