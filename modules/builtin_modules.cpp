@@ -46,10 +46,12 @@
 #include "modules/midi/ug_midi_controllers.h"
 #include "modules/midi/ug_midi_filter.h"
 #include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_keyboard.h"
 #include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
+#include "panels/keyboard2.h"
 #include "panels/midi_automator.h"
 
 namespace {
@@ -90,6 +92,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {64, "KeyBoard", 0x180, &Ctl_Keyboard2::Create, engine_of<ug_midi_keyboard>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},

@@ -1,0 +1,69 @@
+#pragma once
+// The document of "KeyBoard": a small piano keyboard on the panel, played
+// with the mouse (clicks and drags) and the computer keyboard, that sends
+// each note on and off to its engine unit as a message (3 note on, 4 note
+// off, value the note). In hold mode (the "T" in the corner) a click
+// latches a note until it is clicked again. Key states live only while the
+// engine runs, so no key sticks after a restart.
+#include <cstdint>
+
+#include "common/geometry.h"
+#include "document/cug.h"
+
+class CDC;
+
+class Ctl_Keyboard2 : public CUG {
+    KV_DECLARE_SERIAL(Ctl_Keyboard2)
+public:
+    static constexpr int32_t kWidth = 120;
+    static constexpr int32_t kHeight = 19;
+    static constexpr int32_t kHoldBox = 10;  // the "T": x and y up to 10
+    static constexpr uint32_t kRepeatedKey = 0x4000;
+
+    explicit Ctl_Keyboard2(Module_Info* type = nullptr) : CUG(type) {}
+    static CDocOb* Create(Module_Info* type) { return new Ctl_Keyboard2(type); }
+
+    // The module part, then the panel rectangle (four 32-bit integers).
+    void Serialize(CArchive& ar) override;
+    // View 128: the document's own panel rectangle.
+    KvRect GetRect(int32_t view_kind) override;
+    // View 128, when it differs: stored, code 35 with 0x80.
+    void SetRect(int32_t view_kind, const KvRect& rect) override;
+    // Every key cleared, code 28, the engine link dropped.
+    void ForgetEngineObject() override;
+
+    // ---- playing (GUI thread), in the host window's client coordinates
+    // of a keyboard `size` large
+    // Nothing without an engine. With hold on a sounding key stops; else
+    // the key sounds and becomes the last note.
+    void Press(int32_t note);
+    // With an engine, hold off and the key sounding: it stops (code 28).
+    void Release(int32_t note);
+    // The "T" toggles hold (turning it off releases every latched key);
+    // elsewhere the key under the point is pressed.
+    void MouseDown(KvPoint point, KvSize size);
+    // While the button is down: entering another key presses it and, with
+    // hold off, releases the one left.
+    void MouseMove(KvPoint point, KvSize size);
+    void MouseUp();
+    // Repeats, Shift or Control held, and keys without a note play nothing.
+    void KeyDown(uint32_t virtual_key, uint32_t key_flags);
+    // A key with a note releases it, whatever modifier is held now (a note
+    // pressed before Shift went down must still end).
+    void KeyUp(uint32_t virtual_key);
+    // The keys, the latched and sounding ones red, and the hold mark.
+    void PaintKeys(CDC& dc, KvSize size);
+
+    bool hold() const { return hold_ != 0; }
+    int32_t last_note() const { return last_note_; }
+    bool sounding(int32_t note) const { return note >= 0 && note < 128 && keys_[note] != 0; }
+
+private:
+    void post(int32_t code, int32_t note);
+    void repaint();
+
+    KvRect panel_rect_{0, 0, 10, 10};
+    uint8_t hold_ = 0;
+    int32_t last_note_ = -1;
+    uint8_t keys_[128] = {};
+};
