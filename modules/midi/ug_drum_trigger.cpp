@@ -186,10 +186,22 @@ void ug_drum_trigger::note_off(int32_t, int32_t key, int32_t) {
 }
 
 void ug_drum_trigger::handle_event(ug_event* e) {
-    if (e->event_type == UET_DRUM_PULSE)
+    if (e->event_type == UET_DRUM_PULSE) {
         pulse_edge(e->parm1, e->parm2 != 0);
-    else
-        ug_notesource::handle_event(e);
+        return;
+    }
+    // A drum's voice is released at its note off, which can come before
+    // the end of its pulse: while the trigger is high the voice is not put
+    // to sleep (its monitor asks again at every pass).
+    const auto* voice = static_cast<Voice*>(e->payload);
+    if (e->event_type == UET_SUSPEND && voice && trigger_high_in(voice->voice_index)) return;
+    ug_notesource::handle_event(e);
+}
+
+bool ug_drum_trigger::trigger_high_in(int32_t voice) const {
+    for (const drum_slot& d : slots_)
+        if (d.voice == voice && d.voice > 0 && d.trigger_level > 0.0f) return true;
+    return false;
 }
 
 void ug_drum_trigger::pulse_edge(int32_t slot, bool start) {

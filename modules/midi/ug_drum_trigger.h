@@ -75,6 +75,7 @@ private:
     };
 
     void pulse_edge(int32_t slot, bool start);
+    bool trigger_high_in(int32_t voice) const;
 
     int16_t user_notes_[kUserNotes] = {62, 64, 70, 37};
     float decay_value_ = 0.0f;

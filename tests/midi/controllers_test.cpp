@@ -226,7 +226,8 @@ TEST(MidiAutomator, ControllersRpnsAndNrpnsReachTheirControls) {
     const float f = 16256.0f;
     EXPECT_EQ(volume->got, (Got{{10, 1.0f}, {16, 12800 / f}, {17, 12810 / f}, {21, 138 / f}}))
         << "one 14-bit value per controller for every channel";
-    EXPECT_EQ(entry->got, (Got{{11, 8192 / f}, {14, 12800 / f}, {15, 12810 / f}, {20, 138 / f}})) << "data entry keeps its LSB";
+    EXPECT_EQ(entry->got, (Got{{11, 8192 / f}, {14, 12800 / f}, {15, 12810 / f}, {20, 138 / f}}))
+        << "data entry keeps its LSB";
     EXPECT_EQ(nrpn300->got, (Got{{14, 12800 / f}, {15, 12810 / f}})) << "only while NRPN 300 is selected";
     EXPECT_TRUE(nrpn0->got.empty()) << "an early data entry moves no NRPN 0 control";
     EXPECT_EQ(rpn0->got, (Got{{20, 138 / f}}));

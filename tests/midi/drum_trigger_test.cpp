@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/voice.h"
+#include "tests/engine/voice_units.h"
 #include "tests/midi/voice_rig.h"
 
 using namespace notes_test;
@@ -191,4 +192,39 @@ TEST(DrumTrigger, EveryWiredDrumHasItsOwnVoice) {
     EXPECT_TRUE(r.rig.root->voice(2)->is_held());
     EXPECT_FALSE(r.rig.root->voice(3)->is_held());
     EXPECT_EQ(r.rig.root->voice(1)->note, 35) << "the voice holds the drum's key";
+}
+
+// A drum's voice is released at its note off; the voice is put to sleep
+// only after the pulse ended, so what the drum plays follows the whole
+// pulse (a 1 ms note: 20 ms).
+TEST(DrumTrigger, AVoiceSleepsOnlyAfterItsPulse) {
+    DrumRig r(std::vector<int>{});
+    auto* kick = new voices::TestPass(false);
+    auto* mix = new SharedSink();
+    for (ug_base* u : {static_cast<ug_base*>(kick), static_cast<ug_base*>(mix)}) {
+        u->set_master(&r.rig.master);
+        u->setup_from_declaration();
+        u->count_audio_pins();
+        r.rig.root->add_unit_generator(u);
+    }
+    mix->set_voice_index(0);  // shared by every voice, as the plug-in's outputs are
+    ug_base::connect_plugs(r.drum->get_plug(D::PN_KICK_TRIG), kick->in());
+    ug_base::connect_plugs(kick->out(), mix->get_plug(0));
+    r.on(10, 36);
+    r.off(54, 36);
+    r.rig.start();
+    ASSERT_TRUE(r.rig.root->voice(1)->monitor) << "the kick's voice is watched";
+    std::vector<float> y;
+    while (r.rig.master.master_clock() < 1200) {
+        r.rig.run(1);
+        const float* b = kick->out()->get_buffer();
+        y.insert(y.end(), b, b + VoiceRig::kBlock);
+        const uint32_t now = r.rig.master.master_clock();
+        if (now < 10 + 882) EXPECT_FALSE(kick->has_flag(UGF_SUSPENDED)) << "at " << now;
+    }
+    EXPECT_EQ(y[12], 0.0f);
+    EXPECT_EQ(y[13], 1.0f);
+    EXPECT_EQ(y[10 + 881], 1.0f);
+    EXPECT_EQ(y[10 + 882], 0.0f);
+    EXPECT_TRUE(kick->has_flag(UGF_SUSPENDED)) << "asleep once the pulse is over";
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The frame every plug-in patch fixture shares: the root container "Main"
 // holding its IO module and the patch container, which holds an IO module
-// of its own; each pin pair of the patch's IO module becomes one audio pin
-// of the plug-in (outputs and inputs in the order they are made).
+// of its own; each audio pin pair of the patch's IO module becomes one
+// audio pin of the plug-in (outputs and inputs in the order they are made),
+// a MIDI input pair the host's MIDI.
 //
 //   PatchWriter w(GetModuleRegistry());
 //   PatchFrame f(w, "Synth");
@@ -31,6 +32,8 @@ public:
     // to wire from) of the plug-in.
     PatchWriter::Pin& output();
     PatchWriter::Pin& input();
+    // The host's MIDI inside the patch (the IO module pin to wire from).
+    PatchWriter::Pin& midi_input();
     // The whole document, at file version 94994 unless another is given.
     std::vector<uint8_t> write(const DocumentHeader& header, int32_t version = 94994);
 
@@ -41,7 +44,7 @@ public:
     PatchWriter::Module& io;
 
 private:
-    PatchWriter::Pin& next_pair(int32_t inner_direction);
+    PatchWriter::Pin& next_pair(int32_t inner_direction, int32_t datatype);
 
     bool io_placed_ = false;
     PatchWriter::Pin* inner_;  // the IO module's fresh spare
