@@ -11,6 +11,7 @@
 #include "document/module_info.h"
 #include "document/module_type_resolver.h"
 #include "document/parameter_cug_xtra.h"
+#include "document/panel_services.h"
 #include "document/patch_document.h"
 #include "document/programs/program_chunk.h"
 #include "document/pin_types.h"
@@ -20,6 +21,7 @@
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "gui/skins/skin_manager.h"
+#include "gui/visual_ob.h"
 
 KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 95, true)
 
@@ -272,6 +274,28 @@ void CContainer::SetRect(int32_t kind, const KvRect& rect) {
     if (rect == panel_rect_) return;
     panel_rect_ = rect;
     Notify(NC_RECT, VIEW_PANEL);
+}
+
+void CContainer::AddPropertiesPanel(CVisualOb& group) {
+    const int32_t kind = group.GetViewId();
+    open_windows_ |= static_cast<uint32_t>(kind);
+    if (kind == VIEW_PROPERTIES) {
+        CUG::AddPropertiesPanel(group);
+        return;
+    }
+    PanelServices* panel = panel_services();
+    CVisualOb* root = panel ? panel->CreatePanelRoot(*this) : nullptr;
+    if (!root) return;
+    for (CDocOb* c : children_)
+        if (CVisualOb* v = c->CreateView(kind)) root->AddChild(v);
+    CVisualOb* outer = root;
+    if (!group.HasFlag(VF_VIEW))
+        if (CVisualOb* scroll = panel->CreateScrollDecorator(root, 0, GetViewOrigin(kind))) outer = scroll;
+    group.AddOwnedChild(outer);
+}
+
+void CContainer::OnCommand(int32_t command_id) {
+    if (command_id == CMD_COPY_PROGRAMS) CUG_with_patches::OnCommand(command_id);
 }
 
 CVisualOb* CContainer::CreateView(int32_t kind) {

@@ -74,8 +74,10 @@ public:
     void AddIdleClient(CDocOb* object);
     void RemoveIdleClient(CDocOb* object);
     bool IsIdleClient(CDocOb* object);
-    int32_t GetGridSize() const { return snap_ ? 8 : 1; }
-    void SetSnap(bool on) { snap_ = on; }
+    int32_t GetGridSize() const override { return snap_ ? 8 : 1; }
+    bool GetSnap() const override { return snap_; }
+    void SetSnap(bool on) override { snap_ = on; }
+    CommandMgr* GetCommandManager() override { return command_mgr_.get(); }
     void SetDebugFlag(int32_t bit, bool on);
     bool GetDebugFlag(int32_t bit) const { return (debug_options_ & bit) != 0; }
     bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_; }
@@ -107,6 +109,8 @@ protected:
 
 private:
     PendingList pending_;
+    // Disabled: the plug-in takes no undo checkpoints.
+    std::unique_ptr<CommandMgr> command_mgr_;
     std::thread::id gui_thread_;
     bool snap_ = true;
     std::mutex idle_mutex_;

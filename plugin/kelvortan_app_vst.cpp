@@ -5,6 +5,7 @@
 #include "engine/ug_base.h"
 #include "gui/skins/skin_manager.h"
 #include "plugin/kv_vst.h"
+#include "plugin/kv_vst_editor.h"
 #include "plugin/plugin_document.h"
 #include "plugin/plugin_path.h"
 
@@ -106,3 +107,8 @@ const VstTimeInfo* CKelvortanAppVST::get_host_time_info(int32_t filter) {
 }
 
 host_io_port* CKelvortanAppVST::host_io() { return plugin_; }
+
+void* CKelvortanAppVST::DialogOwnerWindow() {
+    kv_vst_editor* editor = plugin_ ? plugin_->vst_editor() : nullptr;
+    return editor && editor->is_view_open() ? editor->view_window() : nullptr;
+}

@@ -23,6 +23,16 @@ CWnd::~CWnd() = default;
 bool CWnd::CreateEx(uint32_t, const char*, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
     return false;
 }
+bool CWnd::CreateEx(uint32_t, const WindowClassSpec&, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
+    return false;
+}
+void CWnd::SetScrollInfo(int, int32_t, int32_t, int32_t, int32_t, bool) {}
+void CWnd::SetScrollPos(int, int32_t, bool) {}
+void CWnd::ScrollWindow(int32_t, int32_t) {}
+// The usual Windows sizes.
+int32_t CWnd::VerticalScrollBarWidth() { return 17; }
+int32_t CWnd::HorizontalScrollBarHeight() { return 17; }
+void* CWnd::GetCaptureHwnd() { return nullptr; }
 void CWnd::DestroyWindow() {}
 CWnd* CWnd::FromHandle(void*) { return nullptr; }
 KvRect CWnd::ClientRect() const { return {}; }
