@@ -5,6 +5,8 @@
 #include "document/notifier.h"
 #include "engine/ug_base.h"
 #include "gui/skins/scoped_skin_font.h"
+#include "gui/visual_ob.h"
+#include "gui/visual_state.h"
 #include "modules/midi/ug_midi_keyboard.h"
 #include "panels/keyboard_layout.h"
 #include "platform/dc.h"
@@ -46,6 +48,27 @@ void Ctl_Keyboard2::ForgetEngineObject() {
     CUG::ForgetEngineObject();
 }
 
+void Ctl_Keyboard2::DecorateView(CVisualOb& group) {
+    CUG::DecorateView(group);
+    visual_state().key_target = CreateVisual(group);
+    group.SetFlags(VF_THICK_BORDER, true);
+}
+
+KvSize Ctl_Keyboard2::size_of(CWnd* window) {
+    if (window && window->IsWindow()) {
+        const KvRect r = window->ClientRect();
+        return {r.right - r.left, r.bottom - r.top};
+    }
+    return GetSize();
+}
+
+void Ctl_Keyboard2::LButtonDown(CWnd* window, uint32_t, int32_t x, int32_t y) { ClickAt({x, y}, size_of(window)); }
+void Ctl_Keyboard2::LButtonUp(CWnd*, uint32_t, int32_t, int32_t) { EndClick(); }
+void Ctl_Keyboard2::MouseMove(CWnd* window, uint32_t, int32_t x, int32_t y) { DragTo({x, y}, size_of(window)); }
+void Ctl_Keyboard2::KeyDown(CWnd*, uint32_t key, uint32_t, uint32_t flags) { PressKey(key, flags); }
+void Ctl_Keyboard2::KeyUp(CWnd*, uint32_t key, uint32_t, uint32_t) { ReleaseKey(key); }
+void Ctl_Keyboard2::Paint(CWnd* window, CDC& dc) { PaintKeys(dc, size_of(window)); }
+
 void Ctl_Keyboard2::post(int32_t code, int32_t note) {
     if (ug_base* u = engine_object()) u->post_gui_message(code, note);
 }
@@ -73,7 +96,7 @@ void Ctl_Keyboard2::Release(int32_t note) {
     repaint();
 }
 
-void Ctl_Keyboard2::MouseDown(KvPoint point, KvSize size) {
+void Ctl_Keyboard2::ClickAt(KvPoint point, KvSize size) {
     if (point.x <= kHoldBox && point.y <= kHoldBox) {
         hold_ = hold_ ? 0 : 1;
         if (!hold_) {
@@ -93,7 +116,7 @@ void Ctl_Keyboard2::MouseDown(KvPoint point, KvSize size) {
     repaint();
 }
 
-void Ctl_Keyboard2::MouseMove(KvPoint point, KvSize size) {
+void Ctl_Keyboard2::DragTo(KvPoint point, KvSize size) {
     const int32_t note = keyboard_layout::mouse_to_note(point.x, point.y, size.cx, size.cy);
     if (note == last_note_) return;
     const int32_t previous = last_note_;
@@ -105,11 +128,11 @@ void Ctl_Keyboard2::MouseMove(KvPoint point, KvSize size) {
     }
 }
 
-void Ctl_Keyboard2::MouseUp() {
+void Ctl_Keyboard2::EndClick() {
     if (last_note_ >= 0) Release(last_note_);
 }
 
-void Ctl_Keyboard2::KeyDown(uint32_t virtual_key, uint32_t key_flags) {
+void Ctl_Keyboard2::PressKey(uint32_t virtual_key, uint32_t key_flags) {
     if (key_flags & kRepeatedKey) return;
     if (shift_key_down() || control_key_down()) return;
     const int32_t note = keyboard_layout::key_to_note(virtual_key);
@@ -118,7 +141,7 @@ void Ctl_Keyboard2::KeyDown(uint32_t virtual_key, uint32_t key_flags) {
     repaint();
 }
 
-void Ctl_Keyboard2::KeyUp(uint32_t virtual_key) {
+void Ctl_Keyboard2::ReleaseKey(uint32_t virtual_key) {
     const int32_t note = keyboard_layout::key_to_note(virtual_key);
     if (note >= 0) Release(note);
 }

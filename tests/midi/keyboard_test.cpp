@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/midi_event.h"
+#include "gui/owner_drawn.h"
+#include "gui/visual_state.h"
 #include "modules/midi/ug_midi_keyboard.h"
 #include "panels/keyboard.h"
 #include "panels/keyboard2.h"
@@ -14,6 +16,7 @@
 #include "platform/software_dc.h"
 #include "tests/engine/document_build.h"
 #include "tests/engine/test_bench.h"
+#include "tests/gui/gui_fixtures.h"
 
 using namespace bench;
 
@@ -140,7 +143,7 @@ struct KeyboardFixture {
         }
         return notes;
     }
-    void click(int x, int y) { kb->MouseDown({x, y}, size); }
+    void click(int x, int y) { kb->ClickAt({x, y}, size); }
     KvSize size{120, 19};
     DocumentBuild d;
     Ctl_Keyboard2* kb;
@@ -157,12 +160,12 @@ TEST(KeyboardDocument, ClicksAndDrags) {
     f.click(3, 15);
     EXPECT_TRUE(f.kb->sounding(36));
     EXPECT_EQ(f.sent(), (Notes{36}));
-    f.kb->MouseMove({4, 16}, f.size);  // the same key
-    f.kb->MouseMove({9, 16}, f.size);  // into D
+    f.kb->DragTo({4, 16}, f.size);  // the same key
+    f.kb->DragTo({9, 16}, f.size);  // into D
     EXPECT_EQ(f.sent(), (Notes{38, -36}));
     EXPECT_EQ(f.kb->last_note(), 38);
-    f.kb->MouseMove({6, 2}, f.size);  // up onto C#
-    f.kb->MouseUp();
+    f.kb->DragTo({6, 2}, f.size);  // up onto C#
+    f.kb->EndClick();
     EXPECT_EQ(f.sent(), (Notes{37, -38, -37}));
     EXPECT_FALSE(f.kb->sounding(37));
     EXPECT_GE(f.repaints.count, 6);
@@ -173,15 +176,15 @@ TEST(KeyboardDocument, HoldLatchesNotesUntilClickedAgain) {
     f.click(5, 5);  // the "T"
     EXPECT_TRUE(f.kb->hold());
     f.click(15, 15);  // E
-    f.kb->MouseUp();
+    f.kb->EndClick();
     f.click(21, 15);  // F
-    f.kb->MouseUp();
+    f.kb->EndClick();
     EXPECT_EQ(f.sent(), (Notes{40, 41})) << "held after the button is up";
     f.click(15, 15);
     EXPECT_EQ(f.sent(), (Notes{-40})) << "a second click stops it";
     f.click(27, 15);  // G
-    f.kb->MouseMove({33, 15}, f.size);  // dragging toggles each key entered: A
-    f.kb->MouseUp();
+    f.kb->DragTo({33, 15}, f.size);  // dragging toggles each key entered: A
+    f.kb->EndClick();
     EXPECT_EQ(f.sent(), (Notes{43, 45}));
     f.click(0, 0);
     EXPECT_FALSE(f.kb->hold());
@@ -190,22 +193,22 @@ TEST(KeyboardDocument, HoldLatchesNotesUntilClickedAgain) {
 
 TEST(KeyboardDocument, ComputerKeys) {
     KeyboardFixture f;
-    f.kb->KeyDown('Z', 0);
-    f.kb->KeyDown('Z', Ctl_Keyboard2::kRepeatedKey);
-    f.kb->KeyUp('Z');
+    f.kb->PressKey('Z', 0);
+    f.kb->PressKey('Z', Ctl_Keyboard2::kRepeatedKey);
+    f.kb->ReleaseKey('Z');
     EXPECT_EQ(f.sent(), (Notes{48, -48})) << "a held key does not repeat";
     g_shift = true;
-    f.kb->KeyDown('Z', 0);
+    f.kb->PressKey('Z', 0);
     g_shift = false;
     g_control = true;
-    f.kb->KeyDown('Q', 0);
+    f.kb->PressKey('Q', 0);
     g_control = false;
-    f.kb->KeyDown('A', 0);
+    f.kb->PressKey('A', 0);
     EXPECT_TRUE(f.sent().empty()) << "Shift+Z, Control+Q and A play nothing";
     // Z, then Shift, then Z released: the note still ends.
-    f.kb->KeyDown('z', 0);
+    f.kb->PressKey('z', 0);
     g_shift = true;
-    f.kb->KeyUp('z');
+    f.kb->ReleaseKey('z');
     g_shift = false;
     EXPECT_EQ(f.sent(), (Notes{48, -48}));
     EXPECT_FALSE(f.kb->sounding(48));
@@ -214,7 +217,7 @@ TEST(KeyboardDocument, ComputerKeys) {
 TEST(KeyboardDocument, WithoutAnEngineNothingPlaysAndARestartClearsTheKeys) {
     KeyboardFixture f;
     f.click(3, 15);
-    f.kb->KeyDown('Q', 0);
+    f.kb->PressKey('Q', 0);
     EXPECT_EQ(f.sent(), (Notes{36, 60}));
     const int before = f.repaints.count;
     f.d.stop();
@@ -225,8 +228,8 @@ TEST(KeyboardDocument, WithoutAnEngineNothingPlaysAndARestartClearsTheKeys) {
     const int stopped = f.repaints.count;
     f.click(3, 15);
     EXPECT_EQ(f.repaints.count, stopped) << "a key click without an engine changes nothing";
-    f.kb->KeyDown('Q', 0);
-    f.kb->MouseMove({9, 15}, f.size);
+    f.kb->PressKey('Q', 0);
+    f.kb->DragTo({9, 15}, f.size);
     EXPECT_FALSE(f.kb->sounding(36));
     EXPECT_FALSE(f.kb->sounding(60));
     EXPECT_FALSE(f.kb->sounding(38));
@@ -302,4 +305,26 @@ TEST(KeyboardDocument, TheOldKeyboardIsAnIntegerControl) {
     EXPECT_EQ(old.GetDatatype(), DT_ENUM);
     EXPECT_EQ(std::string(old.GetRuntimeClass()->base_name), "CControl");
     EXPECT_EQ(old.GetRuntimeClass()->schema, 1);
+}
+
+// On the panel the keyboard is one owner-drawn host window of 120 x 19
+// after the title, the panel's key target; what the window passes on plays.
+TEST(KeyboardDocument, ItsPanelIsAnOwnerDrawnWindowThatTakesTheKeys) {
+    KeyboardFixture f;
+    visual_state() = {};
+    gui_test::ListBox group;
+    f.kb->DecorateView(group);
+    ASSERT_EQ(f.kb->visuals().size(), 1u);
+    CMyOwnerDrawn* window = f.kb->visuals().front();
+    EXPECT_EQ(window->GetParent(), &group);
+    EXPECT_EQ(window->GetPreferredSize(), (KvSize{120, 19}));
+    EXPECT_EQ(window->GetRect(), (KvRect{0, 0, 120, 19}));
+    EXPECT_EQ(visual_state().key_target, window);
+    EXPECT_TRUE(group.HasFlag(VF_THICK_BORDER));
+    f.kb->LButtonDown(window, 0, 9, 15);
+    f.kb->LButtonUp(window, 0, 9, 15);
+    f.kb->KeyDown(window, 'Q', 1, 0);
+    f.kb->KeyUp(window, 'Q', 1, 0xC000);
+    EXPECT_EQ(f.sent(), (Notes{38, -38, 60, -60}));
+    visual_state() = {};
 }
