@@ -67,7 +67,10 @@ void Ctl_Keyboard2::LButtonUp(CWnd*, uint32_t, int32_t, int32_t) { EndClick(); }
 void Ctl_Keyboard2::MouseMove(CWnd* window, uint32_t, int32_t x, int32_t y) { DragTo({x, y}, size_of(window)); }
 void Ctl_Keyboard2::KeyDown(CWnd*, uint32_t key, uint32_t, uint32_t flags) { PressKey(key, flags); }
 void Ctl_Keyboard2::KeyUp(CWnd*, uint32_t key, uint32_t, uint32_t) { ReleaseKey(key); }
-void Ctl_Keyboard2::Paint(CWnd* window, CDC& dc) { PaintKeys(dc, size_of(window)); }
+void Ctl_Keyboard2::Paint(CWnd* window, CDC& dc) {
+    auto* visual = dynamic_cast<CVisualOb*>(window);
+    PaintKeys(dc, size_of(window), visual ? visual->GetSkin() : nullptr);
+}
 
 void Ctl_Keyboard2::post(int32_t code, int32_t note) {
     if (ug_base* u = engine_object()) u->post_gui_message(code, note);
@@ -146,7 +149,7 @@ void Ctl_Keyboard2::ReleaseKey(uint32_t virtual_key) {
     if (note >= 0) Release(note);
 }
 
-void Ctl_Keyboard2::PaintKeys(CDC& dc, KvSize size) {
+void Ctl_Keyboard2::PaintKeys(CDC& dc, KvSize size, SkinInfo* skin) {
     const int32_t w = size.cx;
     const int32_t h = size.cy;
     const int32_t k = keyboard_layout::white_key_width(w);
@@ -165,8 +168,9 @@ void Ctl_Keyboard2::PaintKeys(CDC& dc, KvSize size) {
         dc.FillSolidRect({x, 0, x + 2 * k / 3, h / 2}, sounding(note) ? kRed : kBlack);
         note = keyboard_layout::next_black_note(note);
     }
-    auto* box = dynamic_cast<CContainer*>(GetParent());
-    ScopedSkinFont font(box ? box->GetSkin() : nullptr, dc, "tty", 0);
+    if (!skin)
+        if (auto* box = dynamic_cast<CContainer*>(GetParent())) skin = box->GetSkin();
+    ScopedSkinFont font(skin, dc, "tty", 0);
     dc.SetTextColor(hold_ ? kHoldOn : kHoldOff);
     dc.SetBkMode(KV_OPAQUE);
     dc.TextAt(0, 0, "T");

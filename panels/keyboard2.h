@@ -13,6 +13,7 @@
 #include "gui/owner_drawn.h"
 
 class CDC;
+class SkinInfo;
 
 class Ctl_Keyboard2 : public CUG, public hasOwnerDrawn {
     KV_DECLARE_SERIAL(Ctl_Keyboard2)
@@ -65,8 +66,9 @@ public:
     // A key with a note releases it, whatever modifier is held now (a note
     // pressed before Shift went down must still end).
     void ReleaseKey(uint32_t virtual_key);
-    // The keys, the latched and sounding ones red, and the hold mark.
-    void PaintKeys(CDC& dc, KvSize size);
+    // The keys, the latched and sounding ones red, and the hold mark in the
+    // skin's "tty" font (null: the skin of the document's container).
+    void PaintKeys(CDC& dc, KvSize size, SkinInfo* skin = nullptr);
 
     bool hold() const { return hold_ != 0; }
     int32_t last_note() const { return last_note_; }
