@@ -36,22 +36,21 @@ dlg_patch_mgr* open_patch_copy(Programs& m, CWnd& owner) {
     return modeless_dialogs::Open(std::move(d)) ? p : nullptr;
 }
 
+// A callback of the system's calling convention (a lambda has none in 32 bits).
+BOOL CALLBACK find_about_in(HWND w, LPARAM arg) {
+    char cls[32] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) == "#32770" && GetDlgItem(w, dlg_vst_about::kTextField)) {
+        *reinterpret_cast<HWND*>(arg) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND find_about_window() {
-    struct Search {
-        HWND found = nullptr;
-    } s;
-    EnumWindows(
-        [](HWND w, LPARAM arg) -> BOOL {
-            char cls[32] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            if (std::string(cls) == "#32770" && GetDlgItem(w, dlg_vst_about::kTextField)) {
-                reinterpret_cast<Search*>(arg)->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
+    HWND found = nullptr;
+    EnumWindows(find_about_in, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 }  // namespace
