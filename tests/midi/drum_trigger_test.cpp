@@ -220,7 +220,9 @@ TEST(DrumTrigger, AVoiceSleepsOnlyAfterItsPulse) {
         const float* b = kick->out()->get_buffer();
         y.insert(y.end(), b, b + VoiceRig::kBlock);
         const uint32_t now = r.rig.master.master_clock();
-        if (now < 10 + 882) EXPECT_FALSE(kick->has_flag(UGF_SUSPENDED)) << "at " << now;
+        if (now < 10 + 882) {
+            EXPECT_FALSE(kick->has_flag(UGF_SUSPENDED)) << "at " << now;
+        }
     }
     EXPECT_EQ(y[12], 0.0f);
     EXPECT_EQ(y[13], 1.0f);
