@@ -27,6 +27,12 @@ void ug_midi_automator::declare_pins(InterfaceObjectArray& list) {
                                        "Allows routing setup to position this ug correctly in sortorder"));
 }
 
+void ug_midi_automator::open() {
+    ug_midi_device::open();
+    controls_ = dynamic_cast<ug_container*>(program_owner());
+    if (!controls_) controls_ = dynamic_cast<ug_container*>(get_container());
+}
+
 void ug_midi_automator::process_with_events(int n) {
     if (midi_in_.is_empty()) set_sleep_routine();
     ug_midi_device::process_with_events(n);
@@ -70,11 +76,9 @@ void ug_midi_automator::on_midi_data(uint32_t time, uint32_t word) {
 }
 
 void ug_midi_automator::dispatch(uint32_t time, int32_t controller, int32_t value14) {
-    auto* box = dynamic_cast<ug_container*>(program_owner());
-    if (!box) box = dynamic_cast<ug_container*>(get_container());
-    if (!box) return;
+    if (!controls_) return;
     const int32_t v = std::min(value14, kFullScale);
     // -1 travels as 65535, which no control's number matches.
-    box->dispatch_midi_controller(time, controller, static_cast<uint16_t>(rpn_), static_cast<uint16_t>(nrpn_),
+    controls_->dispatch_midi_controller(time, controller, static_cast<uint16_t>(rpn_), static_cast<uint16_t>(nrpn_),
                                   static_cast<float>(v) / static_cast<float>(kFullScale));
 }

@@ -8,6 +8,8 @@
 #include "engine/midi_ring.h"
 #include "modules/midi/ug_midi_device.h"
 
+class ug_container;
+
 class ug_midi_automator : public ug_midi_device {
 public:
     enum pin : int {
@@ -21,6 +23,8 @@ public:
     ug_midi_automator();
     ug_base* create() override { return new ug_midi_automator(); }
     void declare_pins(InterfaceObjectArray& list) override;
+    // ug_base open; the container whose controls follow this automator.
+    void open() override;
     // Asleep while nothing waits at "MIDI In".
     void process_with_events(int n) override;
     void on_midi_data(uint32_t time, uint32_t word) override;
@@ -29,9 +33,9 @@ public:
     int16_t nrpn() const { return nrpn_; }
 
 private:
-    // The container whose controls follow this automator.
     void dispatch(uint32_t time, int32_t controller, int32_t value14);
 
+    ug_container* controls_ = nullptr;  // the program owner's container
     midi_output out_;     // stays empty: the pin leads to the output module's ring
     midi_output hidden_;  // orders the pair around the controls; nothing flows
     int16_t values_[32] = {};
