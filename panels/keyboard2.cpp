@@ -51,7 +51,7 @@ void Ctl_Keyboard2::ForgetEngineObject() {
 void Ctl_Keyboard2::DecorateView(CVisualOb& group) {
     CUG::DecorateView(group);
     visual_state().key_target = CreateVisual(group);
-    group.SetFlags(VF_THICK_BORDER, true);
+    group.SetFlags(VF_THICK_BORDER, true);  // flag 0x20
 }
 
 KvSize Ctl_Keyboard2::size_of(CWnd* window) {
