@@ -39,9 +39,20 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/midi/ug_cv_midi.h"
+#include "modules/midi/ug_drum_trigger.h"
+#include "modules/midi/ug_midi_automator.h"
+#include "modules/midi/ug_midi_automator_out.h"
+#include "modules/midi/ug_midi_controllers.h"
+#include "modules/midi/ug_midi_filter.h"
+#include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_keyboard.h"
+#include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
+#include "panels/keyboard2.h"
+#include "panels/midi_automator.h"
 
 namespace {
 
@@ -54,12 +65,16 @@ constexpr BuiltInModuleRow kRows[] = {
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
+    {14, "Drum Trigger", 0x120, document_of<CUG>, engine_of<ug_drum_trigger>},
+    {16, "MIDI In", 0x100, document_of<CUG>, engine_of<ug_midi_in>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
+    {30, "MIDI Out", 0x100, document_of<CUG>, engine_of<ug_midi_out>},
+    {31, "Controllers", 0x100, document_of<CUG>, engine_of<ug_midi_controllers>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
@@ -77,6 +92,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {64, "KeyBoard", 0x180, &Ctl_Keyboard2::Create, engine_of<ug_midi_keyboard>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
@@ -88,10 +104,14 @@ constexpr BuiltInModuleRow kRows[] = {
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
+    {84, "Trigger to MIDI", 0x100, document_of<CUG>, engine_of<ug_cv_midi>},
     {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},
     {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {89, "Monostable", 0x100, document_of<CUG>, engine_of<ug_monostable>},
+    {90, "MIDI Automator", 0x500, &CMidiAutomator::Create, engine_of<ug_midi_automator>},
+    {91, "MIDI Automator Output", 0x8, document_of<CUG>, engine_of<ug_midi_automator_out>},
+    {92, "MIDI Filter", 0x100, document_of<CUG>, engine_of<ug_midi_filter>},
     {93, "Step Counter", 0x100, document_of<CUG>, engine_of<ug_logic_counter>},
     {94, "VST Input", 0x8, document_of<CUG>, engine_of<ug_vst_in>},
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},

@@ -6,6 +6,7 @@
 #include "platform/wnd.h"
 
 bool platform_shift_key_down() { return false; }
+bool platform_control_key_down() { return false; }
 
 void platform_track_popup_menu(const CMenu&, int32_t, int32_t, CWnd*) {}
 

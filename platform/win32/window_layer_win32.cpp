@@ -1,7 +1,7 @@
 // Our window layer over Win32: one window class of our own, a window
 // procedure that finds the window's object and calls its WindowProc,
 // reflection of child notifications, the thread's tooltip control, popup
-// menus, the keyboard's Shift state, system colours and the multimedia
+// menus, the keyboard's Shift and Control states, system colours and the multimedia
 // clock.
 #include <windows.h>
 #include <commctrl.h>
@@ -19,6 +19,7 @@
 uint32_t multimedia_time_ms() { return timeGetTime(); }
 
 bool platform_shift_key_down() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+bool platform_control_key_down() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 uint32_t system_colour(int index) { return GetSysColor(index); }
 

@@ -16,6 +16,7 @@
 #include "engine/ug_container.h"
 #include "modules/dsp/ug_feedback_delay.h"
 #include "panels/feedback_delay.h"
+#include "document_build.h"
 #include "test_bench.h"
 #include "voice_units.h"
 
@@ -208,40 +209,6 @@ TEST(FeedbackDelay, EachVoiceHasItsOwnPair) {
     EXPECT_EQ(level[2], 0.0f);
 }
 
-namespace {
-
-// A container document of the registered types and the engine built from it.
-struct DocumentBuild {
-    DocumentBuild() : rig(64), top(static_cast<CContainer*>(GetModuleRegistry().CreateModule("Container"))) {}
-    ~DocumentBuild() {
-        if (root) {
-            top->ForgetEngineObject();
-            delete root;
-        }
-    }
-    CUG* add(const char* type) { return static_cast<CUG*>(top->AddChild(GetModuleRegistry().CreateModule(type))); }
-    void wire(CUG* from, const char* out, CUG* to, const char* in) {
-        ASSERT_TRUE(top->CreateWire(from->FindPlug(out), to->FindPlug(in)));
-    }
-    void build() {
-        EngineBuildScope scope(&rig.master);
-        root = dynamic_cast<ug_container*>(top->CreateEngineObject());
-        ASSERT_TRUE(root);
-        try {
-            top->PrepareEngine();
-        } catch (...) {
-            top->ForgetEngineObject();
-            delete root;
-            root = nullptr;
-            throw;
-        }
-    }
-    Rig rig;
-    std::unique_ptr<CContainer> top;
-    ug_container* root = nullptr;
-};
-
-}  // namespace
 
 // The document builds both halves into the same voice, wires from its
 // "Audio Out" end at the output half, and a loop through it builds; the

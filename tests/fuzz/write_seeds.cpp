@@ -159,6 +159,22 @@ std::vector<ArchiveBuilder> archive_seeds() {
         w.write(b, wire);
         out.push_back(b);
     }
+    // The MIDI documents: a keyboard with its panel rectangle, an automator
+    // wired to a drum trigger.
+    {
+        PatchWriter w(GetModuleRegistry());
+        auto& kb = w.module("KeyBoard");
+        auto& automator = w.module("MIDI Automator");
+        auto& drums = w.module("Drum Trigger");
+        auto& wire = w.connect(automator.pin("MIDI Out"), drums.pin("MIDI In"));
+        ArchiveBuilder b;
+        b.set_file_version(94994);
+        w.write(b, kb);
+        w.write(b, automator);
+        w.write(b, drums);
+        w.write(b, wire);
+        out.push_back(b);
+    }
     return out;
 }
 

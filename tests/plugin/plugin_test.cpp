@@ -27,10 +27,13 @@
 #include "plugin/vst_main.h"
 #include "tests/plugin/plugin_fakes.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/midi_patch.h"
+#include "tests/support/midi_patch_check.h"
 #include "tests/support/module_patch.h"
 #include "tests/support/module_patch_check.h"
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/oscillator_patch_check.h"
+#include "tools/testhost/smf_reader.h"
 #include "tools/testhost/test_host.h"
 
 #if defined(_WIN32)
@@ -1161,6 +1164,63 @@ TEST_F(PluginTest, RealModulePatchPlaysEveryLogicDelayEnvelopeAndOscillatorModul
     EXPECT_EQ(r.non_finite, 0);
     for (const std::string& m : module_patch_mismatches(r.outputs, 44100.0)) ADD_FAILURE() << m;
     h.suspend();
+}
+
+// ---- the MIDI modules in the real patch document ----------------------------------------------
+
+namespace {
+
+// Renders a patch with its song at a host block size; every output.
+RenderResult render_with_song(TestHost& h, const std::vector<uint8_t>& song_bytes, int32_t block,
+                              std::vector<TimedMidi>& timed) {
+    SmfSong song;
+    std::string error;
+    EXPECT_TRUE(smf_parse(song_bytes.data(), song_bytes.size(), song, error)) << error;
+    timed = smf_to_timed(song, 44100.0);
+    h.set_block_size(block);
+    h.resume();
+    RenderJob job;
+    job.frames = static_cast<int64_t>(44100.0 * kMidiPatchSeconds);
+    job.midi = timed;
+    RenderResult r = h.render(job);
+    h.suspend();
+    return r;
+}
+
+}  // namespace
+
+// Drums from MIDI: each wired drum in its own voice, pulses at their
+// samples, channel 1 filtered out, the clap from a gate through "Trigger
+// to MIDI"; at host blocks of 512 and 97.
+TEST_F(PluginTest, RealDrumPatchPlaysTheSongsNotesAtTheirSamples) {
+    install_patch_document_factory();
+    DatFile dat(write_drum_patch());
+    ASSERT_TRUE(dat.written());
+    for (int32_t block : {512, 97}) {
+        SCOPED_TRACE(block);
+        TestHost h;
+        ASSERT_TRUE(load(h));
+        ASSERT_EQ(h.effect()->numOutputs, kDrumPatchOutputs);
+        std::vector<TimedMidi> song;
+        const RenderResult r = render_with_song(h, write_drum_song(), block, song);
+        ASSERT_EQ(r.error, "");
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        for (const std::string& m : drum_patch_mismatches(r.outputs, 44100.0, song)) ADD_FAILURE() << m;
+    }
+}
+
+// "Controllers" follows a sweep of the wheel, the bend and the pressure.
+TEST_F(PluginTest, RealControllersPatchFollowsTheSweep) {
+    install_patch_document_factory();
+    DatFile dat(write_controllers_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    ASSERT_TRUE(load(h));
+    std::vector<TimedMidi> song;
+    const RenderResult r = render_with_song(h, write_controllers_song(), 256, song);
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    for (const std::string& m : controllers_patch_mismatches(r.outputs, 44100.0, song)) ADD_FAILURE() << m;
 }
 
 namespace {

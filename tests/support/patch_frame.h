@@ -1,8 +1,9 @@
 #pragma once
 // The frame every plug-in patch fixture shares: the root container "Main"
 // holding its IO module and the patch container, which holds an IO module
-// of its own; each pin pair of the patch's IO module becomes one audio pin
-// of the plug-in (outputs and inputs in the order they are made).
+// of its own; each audio pin pair of the patch's IO module becomes one
+// audio pin of the plug-in (outputs and inputs in the order they are made),
+// a MIDI input pair the host's MIDI.
 //
 //   PatchWriter w(GetModuleRegistry());
 //   PatchFrame f(w, "Synth");

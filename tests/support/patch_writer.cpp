@@ -29,6 +29,11 @@ void use_document_class(PatchWriter::Module& m) {
         m.class_name = "CFeedbackDelay";
     } else if (t == "Switch (1->Many)" || t == "Switch (Many->1)") {
         m.class_name = "CSwitch";
+    } else if (t == "MIDI Automator") {
+        m.class_name = "CMidiAutomator";
+    } else if (t == "KeyBoard") {
+        m.class_name = "Ctl_Keyboard2";
+        m.own_panel_rect = std::make_unique<KvRect>(KvRect{0, 0, 10, 10});
     } else if (t == "Multistage Env") {
         m.class_name = "Ctl_Env_Edit";
         m.control = std::make_unique<PatchWriter::ControlPart>();
@@ -210,6 +215,10 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
     if (m.control) write_control_fields(b, *m.control);
     if (m.module_id) b.text(*m.module_id);
+    if (m.own_panel_rect) {
+        const KvRect& r = *m.own_panel_rect;
+        b.rect(r.left, r.top, r.right, r.bottom);
+    }
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n =

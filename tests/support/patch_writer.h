@@ -123,6 +123,9 @@ public:
         std::unique_ptr<ContainerPart> box;  // containers only
         std::unique_ptr<ControlPart> control;  // control modules only
         std::unique_ptr<std::string> module_id;  // module-library modules ("CPlugin") only
+        // Documents that keep their panel rectangle themselves ("KeyBoard"),
+        // written after the module fields.
+        std::unique_ptr<KvRect> own_panel_rect;
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -187,7 +190,9 @@ public:
     // A module of a registered type with every pin its type declares,
     // stored under its document's class ("Feedback Delay" as
     // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
-    // "Ctl_Env_Edit" with the default envelope for every program).
+    // "Ctl_Env_Edit" with the default envelope for every program, "MIDI
+    // Automator" as "CMidiAutomator", "KeyBoard" as "Ctl_Keyboard2" with its
+    // panel rectangle).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
