@@ -6,6 +6,7 @@
 #include <string>
 
 class CDocOb;
+class FileServices;
 
 class ApplicationLink {
 public:
@@ -23,6 +24,8 @@ public:
     virtual bool IsEngineRunning() { return false; }
     virtual void StopSound() {}
     virtual void RestartSound() {}
+    // The file services of the application, or null.
+    virtual FileServices* Files() { return nullptr; }
 };
 
 class DocumentLink {

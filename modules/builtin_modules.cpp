@@ -39,9 +39,11 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/files/ug_sample_player2.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
+#include "panels/soundfont_document.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {27, "Sample Player obsolete", 0x128, document_of<CUG>, engine_of<ug_sample_player>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
@@ -89,6 +92,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
     {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},
+    {86, "Soundfont Player", 0x1a0, document_of<Ctl_SamplePlay2>, engine_of<ug_sample_player2>},
     {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {89, "Monostable", 0x100, document_of<CUG>, engine_of<ug_monostable>},

@@ -6,10 +6,12 @@
 #include "engine/ug_adder.h"
 #include "engine/ug_soundcard.h"
 #include "modules/dsp/ug_delay.h"
+#include "modules/files/ug_osc_sf.h"
 #include "modules/dsp/ug_feedback_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
 #include "panels/feedback_delay.h"
+#include "panels/soundfont_document.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ const ModuleRegistration kFeedbackDelay("Feedback Delay", 124, 0x100, &CFeedback
                                         engine_of<ug_feedback_delay>, 524, 324);
 const ModuleRegistration kStepCounter2("Step Counter2", 125, 0x100, document_of<CUG>, engine_of<ug_logic_counter2>,
                                        525, 325);
+const ModuleRegistration kSoundfontOscillator("Soundfont Oscillator", 114, 0x180, document_of<Cosc_sf>,
+                                                engine_of<ug_osc_sf>, 514, 32820);
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
 const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CUG;
+class FileServices;
 class generic_parameter;
 class ug_base;
 
@@ -93,4 +94,9 @@ public:
     // engine, clones voices. False with the error filled when the patch
     // cannot be run.
     virtual bool PrepareEngine(kv_engine_build_error& error) = 0;
+
+    // ---- files
+    // The file services that open the patch's embedded files; null when
+    // the document has none.
+    virtual FileServices* Files() { return nullptr; }
 };

@@ -10,7 +10,10 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/patch_writer.h"
 #include "tests/support/skin_writer.h"
+#include "tests/files/sf2_fixtures.h"
 #include "tests/fuzz/fuzz_patch.h"
+#include "tests/support/riff_writer.h"
+#include "tests/support/sf2_writer.h"
 
 namespace {
 void save(const std::string& dir, int n, uint8_t mode, const ArchiveBuilder& b) {
@@ -213,6 +216,28 @@ int main(int argc, char** argv) {
             ArchiveBuilder b;
             b.raw(fx_bytes(one));
             save(dir, n++, one ? 1 : 0, b);
+        }
+    }
+    if (target == "fuzz_riff" || target == "fuzz_sf2") {
+        std::vector<Bytes> files = {sf_test::test_bank().write()};
+        Bytes fmt;
+        put_le16(fmt, 1);
+        put_le16(fmt, 2);
+        put_le32(fmt, 44100);
+        put_le32(fmt, 176400);
+        put_le16(fmt, 4);
+        put_le16(fmt, 16);
+        files.push_back(riff_form("WAVE", {riff_chunk("fmt ", fmt), riff_list("INFO", {riff_chunk("odd ", {1, 2, 3})}),
+                                           riff_chunk("data", Bytes(64, 7))}));
+        Sf2Bank one;
+        one.add_sample(Sf2Sample::ramp("r", 20));
+        one.add_instrument("i", {{{gen(54, 1), gen_sample(0)}}});
+        one.add_preset("p", 0, 0, {{{gen_instrument(0)}}});
+        files.push_back(one.write());
+        for (const Bytes& f : files) {
+            ArchiveBuilder b;
+            b.raw(f);
+            save(dir, n++, target == "fuzz_riff" ? 16 : 0, b);
         }
     }
     return 0;
