@@ -262,7 +262,7 @@ void Ctl_Soundfont_base::OnCommand(int32_t id) {
         return;
     }
     if (id == kUnloadCommand) {
-        generic_parameter::SetValueText(std::string());
+        CControl::SetValueText(-1, std::string());
         SoundFontBank::release(bank_);
         loaded_file_.clear();
         CDocOb::Notify(NC_PROGRAM, 0);
