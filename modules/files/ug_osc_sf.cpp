@@ -67,12 +67,12 @@ void ug_osc_sf::open() {
 
 int ug_osc_sf::pitch_to_key(float pitch) {
     const double k = std::floor((static_cast<double>(pitch) - 0.5) * 120.0 + 69.5);
-    return static_cast<int>(std::clamp(k, 0.0, 127.0));
+    return k >= 0.0 ? static_cast<int>(std::min(k, 127.0)) : 0;  // not a number: 0
 }
 
 int ug_osc_sf::value_to_velocity(float value) {
     const double v = std::trunc(static_cast<double>(value) * 127.0);
-    return static_cast<int>(std::clamp(v, 0.0, 127.0));
+    return v >= 0.0 ? static_cast<int>(std::min(v, 127.0)) : 0;  // not a number: 0
 }
 
 uint32_t ug_osc_sf::step_for_pitch(float pitch) const {

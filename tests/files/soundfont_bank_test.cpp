@@ -75,8 +75,9 @@ TEST(SoundFontBank, PresetRangesNarrowTheInstrumentZones) {
     } cases[] = {{59, -1}, {60, S_SINE}, {72, S_SINE}, {73, -1}, {79, -1}, {80, S_SINE}, {90, S_SINE}, {91, -1}};
     for (const Case& c : cases) EXPECT_EQ(sample_of(b->sf2_find_zone(0, c.key, 100)), c.sample) << c.key;
     // 80-90 over the 0-63 zone is an empty range; over 64-127 it is 80-90.
-    ASSERT_EQ(b->zones().size(), 4u);
-    EXPECT_EQ(b->zones()[2].get_generator(SF2_KEY_RANGE), 80 | 63 << 8);
+    ASSERT_EQ(b->zones().size(), 4u) << "one zone of \"Sine\", three of \"Split\"";
+    EXPECT_EQ(b->zones()[1].get_generator(SF2_KEY_RANGE), 80 | 63 << 8);
+    EXPECT_EQ(b->zones()[2].get_generator(SF2_KEY_RANGE), 80 | 90 << 8);
     EXPECT_EQ(b->sf2_find_zone(0, 85, 100)->get_generator(SF2_COARSE_TUNE), 12) << "the later zone of two";
 }
 

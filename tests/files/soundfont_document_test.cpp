@@ -64,9 +64,7 @@ struct DocFixture {
         app().files.files["test.sf2"] = test_bank().write();
         app().files.files["my,bank.sf2"] = test_bank().write();
         patch.document = &link;
-        Module_Info* info = GetModuleRegistry().FindModule(type);
-        CDocOb* made = info->document(info);
-        sf = dynamic_cast<Ctl_Soundfont_base*>(made);
+        sf = dynamic_cast<Ctl_Soundfont_base*>(GetModuleRegistry().CreateModule(type));
         patch.AddChild(sf);
     }
     FilesApp& app() { return link.app; }
