@@ -58,7 +58,14 @@ void check_bank(const char* path, int min_presets) {
     SoundFontBank::release(bank);
 }
 
-TEST(RealBanks, TimGM6mb) { check_bank("/usr/share/sounds/sf2/TimGM6mb.sf2", 100); }
-TEST(RealBanks, FluidR3) { check_bank("/usr/share/sounds/sf2/FluidR3_GM.sf2", 180); }
+// Under Wine the machine's root is drive Z:.
+#ifdef _WIN32
+#define KV_SF2_FOLDER "Z:\\usr\\share\\sounds\\sf2\\"
+#else
+#define KV_SF2_FOLDER "/usr/share/sounds/sf2/"
+#endif
+
+TEST(RealBanks, TimGM6mb) { check_bank(KV_SF2_FOLDER "TimGM6mb.sf2", 100); }
+TEST(RealBanks, FluidR3) { check_bank(KV_SF2_FOLDER "FluidR3_GM.sf2", 180); }
 
 }  // namespace

@@ -1263,7 +1263,11 @@ TEST_F(PluginTest, RealLoopThroughFeedbackDelayBuildsWhereTheDirectLoopIsRefused
 
 TEST_F(PluginTest, GeneralMidiSongThroughASoundFontEmbeddedInThePatch) {
     // TimGM6mb from the distribution (timgm6mb-soundfont).
+#ifdef _WIN32
+    const char* bank_path = "Z:\\usr\\share\\sounds\\sf2\\TimGM6mb.sf2";  // the machine's root under Wine
+#else
     const char* bank_path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+#endif
     std::FILE* f = std::fopen(bank_path, "rb");
     if (!f) GTEST_SKIP() << bank_path << " is not installed";
     std::vector<uint8_t> bank;
