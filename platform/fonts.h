@@ -18,7 +18,7 @@ struct FontSpec {
 class PlatformFont {
 public:
     // Null when the system refuses the font.
-    static std::unique_ptr<PlatformFont> Create(const FontSpec& spec);
+    static std::unique_ptr<PlatformFont> Create(const FontSpec& wanted);
     virtual ~PlatformFont() = default;
     // The handle a context selects (an HFONT on Windows).
     virtual void* handle() const = 0;

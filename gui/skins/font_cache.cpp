@@ -10,13 +10,13 @@ FontSpec FontCache::spec_for(const std::string& face, int32_t size) {
         {"serif", "Times New Roman", 16}, {"sans-serif", "Arial", 32}, {"cursive", "Zapf-Chancery", 64},
         {"fantasy", "Western", 80},       {"monospace", "Courier New", 48},
     };
-    FontSpec spec{face, -size, 0};
+    FontSpec wanted{face, -size, 0};
     for (const Generic& g : generics)
         if (face == g.name) {
-            spec.face = g.face;
-            spec.pitch_and_family = g.family;
+            wanted.face = g.face;
+            wanted.pitch_and_family = g.family;
         }
-    return spec;
+    return wanted;
 }
 
 FontCache::FontCache(const std::string& face, int32_t size) : face_(face), size_(size) {

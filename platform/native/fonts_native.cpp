@@ -8,18 +8,18 @@ namespace {
 
 class NativeFont : public PlatformFont {
 public:
-    explicit NativeFont(const FontSpec& spec) : spec_(spec) {}
+    explicit NativeFont(const FontSpec& wanted) : wanted_(wanted) {}
     void* handle() const override { return const_cast<NativeFont*>(this); }
-    std::string face() const override { return spec_.face; }
-    int32_t height() const override { return spec_.height; }
+    std::string face() const override { return wanted_.face; }
+    int32_t height() const override { return wanted_.height; }
 
 private:
-    FontSpec spec_;
+    FontSpec wanted_;
 };
 
 }  // namespace
 
-std::unique_ptr<PlatformFont> PlatformFont::Create(const FontSpec& spec) { return std::make_unique<NativeFont>(spec); }
+std::unique_ptr<PlatformFont> PlatformFont::Create(const FontSpec& wanted) { return std::make_unique<NativeFont>(wanted); }
 
 KvSize font_text_extent(void* font_handle, const std::string& text) {
     if (!font_handle) return {};

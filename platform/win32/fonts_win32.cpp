@@ -9,7 +9,7 @@ namespace {
 
 class GdiFont : public PlatformFont {
 public:
-    GdiFont(HFONT font, const FontSpec& spec) : font_(font), spec_(spec) {}
+    GdiFont(HFONT font, const FontSpec& wanted) : font_(font), wanted_(wanted) {}
     ~GdiFont() override { DeleteObject(font_); }
     void* handle() const override { return font_; }
     std::string face() const override {
@@ -25,7 +25,7 @@ public:
 
 private:
     HFONT font_;
-    FontSpec spec_;
+    FontSpec wanted_;
 };
 
 int CALLBACK add_family(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM list) {
@@ -38,14 +38,14 @@ int CALLBACK add_family(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM li
 
 }  // namespace
 
-std::unique_ptr<PlatformFont> PlatformFont::Create(const FontSpec& spec) {
+std::unique_ptr<PlatformFont> PlatformFont::Create(const FontSpec& wanted) {
     LOGFONTA lf{};
-    lf.lfHeight = spec.height;
-    lf.lfPitchAndFamily = spec.pitch_and_family;
-    std::strncpy(lf.lfFaceName, spec.face.c_str(), LF_FACESIZE - 1);
+    lf.lfHeight = wanted.height;
+    lf.lfPitchAndFamily = wanted.pitch_and_family;
+    std::strncpy(lf.lfFaceName, wanted.face.c_str(), LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectA(&lf);
     if (!font) return nullptr;
-    return std::make_unique<GdiFont>(font, spec);
+    return std::make_unique<GdiFont>(font, wanted);
 }
 
 KvSize font_text_extent(void* font_handle, const std::string& text) {
