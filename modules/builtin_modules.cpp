@@ -39,7 +39,11 @@
 #include "modules/dsp/ug_cross_fade.h"
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
+#include "modules/files/ug_midi_player.h"
+#include "modules/files/ug_midi_recorder.h"
 #include "modules/files/ug_sample_player2.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
@@ -48,9 +52,11 @@
 namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
+    {1, "Audio Out", 0x108, document_of<CUG>, engine_of<ug_wave_out>},
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
     {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
+    {8, "MIDI Player", 0x100, document_of<CUG>, engine_of<ug_midi_player>},
     {9, "Midi to CV", 0x120, document_of<CUG>, engine_of<ug_midi_to_cv>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
@@ -63,6 +69,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {27, "Sample Player obsolete", 0x128, document_of<CUG>, engine_of<ug_sample_player>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
+    {29, "Audio In", 0x108, document_of<CUG>, engine_of<ug_wave_in>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
@@ -89,6 +96,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {81, "MIDI Recorder", 0x100, document_of<CUG>, engine_of<ug_midi_recorder>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
     {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},

@@ -7,6 +7,8 @@
 #include "engine/ug_soundcard.h"
 #include "modules/dsp/ug_delay.h"
 #include "modules/files/ug_osc_sf.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/dsp/ug_feedback_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
@@ -29,5 +31,9 @@ const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, en
 
 const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
                                         518, 324);
+const ModuleRegistration kWavePlayer("Wave Player", 122, 0x100, document_of<CUG>, engine_of<ug_wave_player>, 522,
+                                     323);
+const ModuleRegistration kWaveRecorder("Wave Recorder", 123, 0x100, document_of<CUG>, engine_of<ug_wave_recorder>,
+                                       523, 323);
 
 }  // namespace

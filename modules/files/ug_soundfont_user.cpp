@@ -1,5 +1,7 @@
 #include "modules/files/ug_soundfont_user.h"
 
+#include "modules/files/sinc_interpolate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,12 +13,7 @@ void ug_soundfont_user::hold_bank(SoundFontBank* bank) {
     bank_ = bank;
 }
 
-uint32_t ug_soundfont_user::step_for_ratio(double ratio) {
-    const double s = ratio * 16777216.0;
-    if (!(s > 0.0)) return 0;  // also not a number
-    if (s >= static_cast<double>(kMaxStep)) return kMaxStep;
-    return static_cast<uint32_t>(s);
-}
+uint32_t ug_soundfont_user::step_for_ratio(double ratio) { return interpolation_step(ratio); }
 
 void ug_soundfont_user::soundfont_start_zone(int channel, int key, int velocity) {
     has_zone_ = false;
@@ -85,14 +82,5 @@ bool ug_soundfont_user::sf_wrap(bool held) {
 }
 
 float ug_soundfont_user::sf_interpolate(const int16_t* p, uint32_t phase) const {
-    const float* a = table_ + 8 * (phase >> 19);
-    const float* b = a + 8;
-    const double f = static_cast<double>(phase & 0x7FFFFu);
-    double sa = 0.0, sb = 0.0;
-    for (int k = 0; k < 8; ++k) {
-        const double x = p[k - 3];
-        sa += x * a[k];
-        sb += x * b[k];
-    }
-    return static_cast<float>((sa * (524288.0 - f) + sb * f) * (1.0 / 68719476736.0));
+    return static_cast<float>(sinc_interpolate_sum(table_, p, 1, phase) * (1.0 / 68719476736.0));
 }

@@ -18,7 +18,7 @@ class ug_soundfont_user {
 public:
     // The largest step: 255 frames a sample, so that phase plus step never
     // leaves 32 bits.
-    static constexpr uint32_t kMaxStep = 0xFF000000u;
+    static constexpr uint32_t kMaxStep = 0xFF000000u;  // kMaxInterpolationStep
 
     ug_soundfont_user() = default;
     virtual ~ug_soundfont_user();
