@@ -1,5 +1,6 @@
 #include "modules/files/ug_midi_player.h"
 
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -28,7 +29,10 @@ void ug_midi_player::declare_pins(InterfaceObjectArray& list) {
 }
 
 double ug_midi_player::tempo_pin_bpm() const {
-    return static_cast<double>(get_plug(PN_TEMPO)->get_value()) * 100.0;  // volts x 10 bpm
+    // Volts x 10 bpm; the volts to a tenth of a millivolt, so that a value
+    // stored as 1.2f is 12 V (120 bpm) and not 11.9999995 V.
+    const double volts = std::round(static_cast<double>(get_plug(PN_TEMPO)->get_value()) * 1e5) * 1e-4;
+    return volts * 10.0;
 }
 
 void ug_midi_player::open() {
