@@ -43,6 +43,7 @@ uint32_t ug_wave_in::step_for_pitch(float pitch) const {
 
 void ug_wave_in::open() {
     ug_base::open();
+    opened_at_ = own_clock_;
     table_ = get_sinc_interpolation_table();
     file_mode_ = mode_ == 0;
     if (!file_mode_) {
@@ -89,7 +90,8 @@ void ug_wave_in::on_plug_state_change(uint32_t time, connector* c, int32_t state
     if (pin == PN_MODE) {
         if (own_clock_ > 5 && !has_flag(UGF_CLONE)) report_error("For change to take effect, Restart sound");
     } else if (pin == PN_FILE_NAME) {
-        if (file_mode_) {
+        // The initial value is the name open() has loaded (or reported).
+        if (file_mode_ && time > opened_at_) {
             const bool was_playing = playing();
             if (wav_load()) {
                 select_file_routines();

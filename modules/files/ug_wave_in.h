@@ -82,6 +82,7 @@ private:
     int32_t gate_stream_state_ = 0;
     int32_t pitch_stream_state_ = 0;
     std::string last_loaded_name_;
+    uint32_t opened_at_ = 0;  // the initial pin values arrive at this time
     float buffer_[kBufferSize] = {};
 };
 
