@@ -1,5 +1,10 @@
 #!/bin/bash
 # Installs what the builds need (Debian 12, as root). Quick when all is there.
+# Test data from the distribution: the real SoundFont banks TimGM6mb
+# (timgm6mb-soundfont, 6 MB: files_tests and plugin_tests) and FluidR3
+# (fluid-soundfont-gm, about 120 MB: files_tests reads it once, as the
+# SoundFont tests ask for both); sox and python3-mido read the files the
+# recorders write.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64

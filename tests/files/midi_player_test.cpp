@@ -240,7 +240,9 @@ TEST(MidiPlayer, HostileFiles) {
             p.r.run(20000);
             int notes = 0;
             for (const TimedWord& w : p.capture->words) notes += (w.word & 0xF0) == 0x90 || (w.word & 0xF0) == 0x80;
-            if (!loop) EXPECT_EQ(notes, c.notes) << c.what;
+            if (!loop) {
+                EXPECT_EQ(notes, c.notes) << c.what;
+            }
             EXPECT_EQ(p.r.app.messages, expected) << c.what << (loop ? " (looping)" : "");
         }
     }

@@ -1,9 +1,13 @@
-// Real General MIDI banks from the distribution's packages
-// (timgm6mb-soundfont, fluid-soundfont-gm; tools/setup.sh installs them):
-// every preset's name is read and every melodic program finds a zone.
+// Real General MIDI banks from the distribution's packages, the only real
+// banks the tests read: /usr/share/sounds/sf2/TimGM6mb.sf2 (package
+// timgm6mb-soundfont, 6 MB; also played through the plug-in in
+// plugin_tests) and /usr/share/sounds/sf2/FluidR3_GM.sf2 (package
+// fluid-soundfont-gm, 142 MB, read here only). tools/setup.sh installs
+// both. Every preset's name is read and every melodic program finds a zone.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "common/cfile.h"
@@ -14,8 +18,10 @@
 
 namespace {
 
-void check_bank(const char* path, int min_presets) {
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+void check_bank(const char* path, const char* package, int min_presets) {
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed (package " << package << ")";
+    std::printf("reading the real bank %s (package %s)\n", path, package);
+    ::testing::Test::RecordProperty("real_bank", path);
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     auto* bank = new SoundFontBank();
@@ -65,7 +71,7 @@ void check_bank(const char* path, int min_presets) {
 #define KV_SF2_FOLDER "/usr/share/sounds/sf2/"
 #endif
 
-TEST(RealBanks, TimGM6mb) { check_bank(KV_SF2_FOLDER "TimGM6mb.sf2", 100); }
-TEST(RealBanks, FluidR3) { check_bank(KV_SF2_FOLDER "FluidR3_GM.sf2", 180); }
+TEST(RealBanks, TimGM6mb) { check_bank(KV_SF2_FOLDER "TimGM6mb.sf2", "timgm6mb-soundfont", 100); }
+TEST(RealBanks, FluidR3) { check_bank(KV_SF2_FOLDER "FluidR3_GM.sf2", "fluid-soundfont-gm", 180); }
 
 }  // namespace

@@ -134,7 +134,9 @@ TEST(SoundFontVoice, OffsetsAndLoopPointsStayInsideTheSample) {
             r.voice.sf_interpolate(r.voice.position(), r.voice.phase());
             ++n;
         }
-        if (!c.loops) EXPECT_LT(n, 5000) << c.what;
+        if (!c.loops) {
+            EXPECT_LT(n, 5000) << c.what;
+        }
     }
 }
 

@@ -162,10 +162,11 @@ TEST(WavePlayer, FiveVoltsIsTheFilesOwnRateExactly) {
         PlayerRig p(wave_file(w), {}, {}, c.engine_rate);
         // 5 V (0.5f) is exact; other voltages are as exact as their floats.
         const double step = p.player->step_for_pitch(volts(c.pitch_volts));
-        if (c.pitch_volts == 5.0f)
+        if (c.pitch_volts == 5.0f) {
             EXPECT_EQ(step, c.step) << c.file_rate;
-        else
+        } else {
             EXPECT_NEAR(step, c.step, c.step * 1e-6) << c.file_rate << " " << c.pitch_volts;
+        }
     }
     PlayerRig p(wave_file(WaveSpec{}));
     EXPECT_EQ(p.player->step_for_pitch(std::nanf("")), 0u);

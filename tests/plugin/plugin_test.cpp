@@ -1262,14 +1262,16 @@ TEST_F(PluginTest, RealLoopThroughFeedbackDelayBuildsWhereTheDirectLoopIsRefused
 }
 
 TEST_F(PluginTest, GeneralMidiSongThroughASoundFontEmbeddedInThePatch) {
-    // TimGM6mb from the distribution (timgm6mb-soundfont).
+    // The real bank TimGM6mb (package timgm6mb-soundfont, installed by
+    // tools/setup.sh), embedded in the patch.
 #ifdef _WIN32
     const char* bank_path = "Z:\\usr\\share\\sounds\\sf2\\TimGM6mb.sf2";  // the machine's root under Wine
 #else
     const char* bank_path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 #endif
     std::FILE* f = std::fopen(bank_path, "rb");
-    if (!f) GTEST_SKIP() << bank_path << " is not installed";
+    if (!f) GTEST_SKIP() << bank_path << " is not installed (package timgm6mb-soundfont)";
+    std::printf("reading the real bank %s (package timgm6mb-soundfont)\n", bank_path);
     std::vector<uint8_t> bank;
     for (int c; (c = std::fgetc(f)) != EOF;) bank.push_back(static_cast<uint8_t>(c));
     std::fclose(f);
