@@ -38,7 +38,12 @@ double ug_midi_player::tempo_pin_bpm() const {
 void ug_midi_player::open() {
     ug_base::open();
     playing_ = false;
-    if (!smf_load()) return;
+    if (!smf_load()) {
+        // A file that cannot play stops whatever follows the player.
+        smf_push(0xFC);
+        get_plug(PN_MIDI_OUT)->wake_downstream();
+        return;
+    }
     sequence_.set_ignore_tempo(ignore_tempo_ != 0);
     sequence_.set_loop(loop_mode_ != 0);
     sequence_.smf_set_tempo(tempo_pin_bpm());

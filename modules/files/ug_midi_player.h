@@ -5,9 +5,9 @@
 // whole file is read when the engine opens; each step is a timed call of
 // the unit's own, so every word is stamped with its exact sample.
 //
-// A file that cannot be played is reported and the player stays silent; a
-// song that ends sends stop (0xFC) and the player falls silent. Neither
-// touches the rest of the engine.
+// A file that cannot be played is reported; it and a song that ends send
+// stop (0xFC), and the player falls silent. Neither touches the rest of
+// the engine.
 #include <cstdint>
 #include <string>
 

@@ -174,14 +174,11 @@ TEST(MidiPlayer, RefusedFilesKeepThePlayerSilentAndTheEngineRunning) {
     for (const Case& c : cases) {
         PlayerRig p(c.file);
         p.r.run(1000);
-        EXPECT_TRUE(p.capture->words.empty()) << c.what;
+        EXPECT_EQ(to_text(p.capture->words), to_text({{0, 0xFC}})) << c.what << ": stop, nothing more";
         ASSERT_EQ(p.r.app.messages.size(), 1u) << c.what;
         EXPECT_EQ(p.r.app.messages[0], std::string("ug_midi_player : ") + c.message) << c.what;
         EXPECT_FALSE(p.r.rig.master.queue_refused()) << c.what;
     }
-    PlayerRig missing(Bytes{});
-    missing.r.app.media.memory.clear();
-    EXPECT_TRUE(missing.capture->words.empty());
 }
 
 TEST(MidiPlayer, MissingFileIsReported) {
