@@ -104,6 +104,17 @@ void BM_RecorderSourcesOnly(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The streaming pitch source alone, to take from the player's figure.
+void BM_PitchSourceOnly(benchmark::State& state) {
+    media_test::MediaRig r(44100.0f, kBlock);
+    r.add(new dsp_test::FunctionSource(
+        {{0, ST_RUN, [](uint32_t t) { return static_cast<float>(0.5 + 0.02 * std::sin(t * 1e-4)); }}}));
+    r.open();
+    for (auto _ : state) r.rig.master.run_sub_blocks(kBlock);
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // A 10 MB format-1 file: 16 tracks of notes with running status.
 Bytes big_song() {
     std::vector<Bytes> tracks;
@@ -177,6 +188,7 @@ void BM_LoadWaveFirstBuffer100MB(benchmark::State& state) {
 BENCHMARK(BM_WavePlayer)->ArgNames({"channels", "pitch"})->ArgsProduct({{1, 2}, {0, 1, 2}});
 BENCHMARK(BM_WaveRecorder)->ArgName("float")->Arg(0)->Arg(1);
 BENCHMARK(BM_RecorderSourcesOnly);
+BENCHMARK(BM_PitchSourceOnly);
 BENCHMARK(BM_LoadMidiFile10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWaveFirstBuffer100MB)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -38,8 +38,9 @@ void wav_writer::header_bytes(uint8_t out[kHeaderSize], int channels, bool float
 
 int16_t wav_writer::to_pcm16(float v) {
     if (!(v == v)) return 0;  // not a number
-    const double x = v > 0.999f ? 0.999 : v < -0.999f ? -0.999 : static_cast<double>(v);
-    return static_cast<int16_t>(std::lround(x * 32768.0));
+    const double x = (v > 0.999f ? 0.999 : v < -0.999f ? -0.999 : static_cast<double>(v)) * 32768.0;
+    // To the nearest, halves away from zero.
+    return static_cast<int16_t>(x >= 0.0 ? static_cast<int>(x + 0.5) : -static_cast<int>(0.5 - x));
 }
 
 bool wav_writer::start(CFile* file, int channels, bool float_format, uint32_t sample_rate) {
