@@ -77,7 +77,10 @@ void smf_sequence::check_tracks() {
         track t = tracks_[i];
         t.position = t.start;
         uint32_t delta = 0;
-        if (!t.ended() && !read_vlq(t.position, t.end, delta)) problems_ |= SMF_DAMAGED_TRACK;
+        if (!t.ended() && !read_vlq(t.position, t.end, delta)) {
+            problems_ |= SMF_DAMAGED_TRACK;
+            continue;
+        }
         while (!t.ended()) {
             if (!play_event(t, nullptr)) break;
             if (!t.ended() && !read_vlq(t.position, t.end, delta)) {
