@@ -42,7 +42,6 @@ void ug_wave_out::declare_pins(InterfaceObjectArray& list) {
 }
 
 void ug_wave_out::declare_recorder_pins(InterfaceObjectArray& list) {
-    has_mode_pin_ = false;
     pin_list_add(list, InterfaceObject(nullptr, "Left (Mono)", DR_IN, DT_FSAMPLE, "", "", IO_VOICE_NEUTRAL, "", &left_));
     pin_list_add(list, InterfaceObject(nullptr, "Right", DR_IN, DT_FSAMPLE, "", "", IO_VOICE_NEUTRAL, "", &right_));
     pin_list_add(list, InterfaceObject(&file_name_, "File Name", DR_IN, DT_TEXT, "Wavefile", "wav", IO_FILENAME,

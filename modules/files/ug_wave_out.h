@@ -69,7 +69,6 @@ private:
     uint64_t frames_written_ = 0;
     std::string file_name_;
     int16_t mode_ = MODE_FILE;
-    bool has_mode_pin_ = true;
     wav_writer writer_;
     uint64_t frames_left_ = 0;  // until the limit or the largest file
     int64_t stop_request_time_ = -1;
