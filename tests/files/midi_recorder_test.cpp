@@ -118,6 +118,7 @@ TEST(MidiRecorder, AFileThatCannotBeCreatedIsReportedOnce) {
     EXPECT_FALSE(r.rig.master.queue_refused());
 }
 
+#ifndef _WIN32
 // Reads the file with Python's mido: one line per message with its type,
 // channel and time in ticks.
 std::string read_with_mido(const std::string& path) {
@@ -135,6 +136,7 @@ std::string read_with_mido(const std::string& path) {
     }
     return out;
 }
+#endif
 
 TEST(MidiRecorder, AnIndependentLibraryReadsTheFile) {
 #ifdef _WIN32

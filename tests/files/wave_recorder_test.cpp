@@ -217,6 +217,7 @@ TEST(WaveRoundTrip, RecordedRampPlaysBackFrameAlignedAtHalfLevel) {
     EXPECT_LT(worst, 1e-6) << "within the interpolation's rounding";
 }
 
+#ifndef _WIN32
 // The file as `sox --i` sees it: channels, rate, precision, samples.
 std::string sox_info(const std::string& path) {
     std::string out;
@@ -232,6 +233,7 @@ std::string sox_info(const std::string& path) {
     }
     return out;
 }
+#endif
 
 TEST(WaveRecorder, AnIndependentToolReadsTheFiles) {
 #ifdef _WIN32
