@@ -33,4 +33,7 @@ public:
     // The application's file services (modules that read and write files),
     // or null.
     virtual FileServices* files() { return nullptr; }
+    // The patch's vendor text (module libraries may ask for it); read when
+    // an engine opens, never on the audio thread.
+    virtual std::string vendor_text() { return {}; }
 };

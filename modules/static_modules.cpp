@@ -5,6 +5,7 @@
 #include "document/module_registry.h"
 #include "engine/ug_adder.h"
 #include "engine/ug_soundcard.h"
+#include "hosting/ug_plugin.h"
 #include "modules/dsp/ug_delay.h"
 #include "modules/files/ug_osc_sf.h"
 #include "modules/files/ug_wave_in.h"
@@ -26,6 +27,8 @@ const ModuleRegistration kSoundfontOscillator("Soundfont Oscillator", 114, 0x180
                                                 engine_of<ug_osc_sf>, 514, 32820);
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
+// The placeholder of a module library that cannot be found.
+const ModuleRegistration kPlugin("Plugin", 113, 0x100, document_of<CUG>, &ug_plugin::registry_create, 513, 32829);
 const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);
 const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, engine_of<ug_soundcard_out>, 515, 323);
 

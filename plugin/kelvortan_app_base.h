@@ -90,6 +90,7 @@ public:
     void request_gui_update(CUG* document) override;
     lookup_table_registry& shared_tables() override { return tables_; }
     const VstTimeInfo* get_host_time_info(int32_t filter) override { return nullptr; }
+    std::string vendor_text() override { return GetVendorString(); }
 
     // ---- ApplicationLink
     void ShowHelpTopic(const std::string& anchor) override {}

@@ -1,6 +1,7 @@
 #include "plugin/kelvortan_app_vst.h"
 
 #include "document/cug.h"
+#include "document/module_registry.h"
 #include "engine/kv_audio_master.h"
 #include "engine/ug_base.h"
 #include "gui/skins/skin_manager.h"
@@ -23,11 +24,18 @@ CKelvortanAppVST::~CKelvortanAppVST() {
 }
 
 bool CKelvortanAppVST::InitInstance() {
+    const std::string path = plugin_library_path();
+    ModuleRegistry& registry = GetModuleRegistry();
+    // The file types' folders and the module-library folder lie beside the
+    // plug-in library.
+    if (!path.empty()) registry.SetPluginFilePath(path);
     CKelvortanAppBase::InitInstance();
     hosted_vendor_name_ = "Tolmaren";
     set_gui_thread();
-    const std::string path = plugin_library_path();
     if (path.empty()) return false;
+    // Module libraries in the folder named after the plug-in become module
+    // types before the patch that uses them is read.
+    registry.ScanFolder(registry.DefaultFolderFor("kvp"), "kvp", "");
     // Skin folders lie in the "skins" folder beside the plug-in library.
     const size_t cut = path.find_last_of("\\/");
     SkinManager::Instance().SetRootFolder((cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "skins\\");

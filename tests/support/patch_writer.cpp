@@ -132,6 +132,13 @@ PatchWriter::Module& PatchWriter::container(const std::string& type_name) {
     return m;
 }
 
+PatchWriter::Module& PatchWriter::library_module(const std::string& type_name) {
+    Module& m = module(type_name);
+    m.class_name = "CPlugin";
+    m.module_id = std::make_unique<std::string>(type_name);
+    return m;
+}
+
 PatchWriter::Module& PatchWriter::module_without_pins(const std::string& type_name, int32_t legacy_id) {
     modules_.push_back(std::make_unique<Module>());
     Module& m = *modules_.back();
@@ -193,6 +200,7 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     b.i16(m.disabled ? 1 : 0);
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
     if (m.control) write_control_fields(b, *m.control);
+    if (m.module_id) b.text(*m.module_id);
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n = static_cast<uint32_t>(c.modules.size() + c.wires.size());

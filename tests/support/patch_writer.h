@@ -106,6 +106,7 @@ public:
         std::vector<std::unique_ptr<Pin>> pins;
         std::unique_ptr<ContainerPart> box;  // containers only
         std::unique_ptr<ControlPart> control;  // control modules only
+        std::unique_ptr<std::string> module_id;  // module-library modules ("CPlugin") only
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -175,6 +176,9 @@ public:
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
     Module& container(const std::string& type_name = "Container");
+    // A module of a module library's registered type (class "CPlugin",
+    // storing the library's module id after the module part).
+    Module& library_module(const std::string& type_name);
     // A module stored under a type name with no pins: for types the
     // registry does not know.
     Module& module_without_pins(const std::string& type_name, int32_t legacy_id = -1);
