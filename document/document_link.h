@@ -9,6 +9,7 @@
 
 class CDocOb;
 class CommandMgr;
+class FileServices;
 
 class ApplicationLink {
 public:
@@ -37,6 +38,8 @@ public:
     // The window that owns the dialogs a document opens (the open editor's
     // view), or null while there is none.
     virtual void* DialogOwnerWindow() { return nullptr; }
+    // The file services of the application, or null.
+    virtual FileServices* Files() { return nullptr; }
 };
 
 class DocumentLink {

@@ -8,6 +8,7 @@
 #include "platform/vst2/vst2_time_info.h"
 
 class CUG;
+class FileServices;
 class host_io_port;
 class lookup_table_registry;
 
@@ -29,6 +30,9 @@ public:
     // The plug-in object's side of the host input and output modules, or
     // null when no plug-in object runs this engine.
     virtual host_io_port* host_io() { return nullptr; }
+    // The application's file services (modules that read and write files),
+    // or null.
+    virtual FileServices* files() { return nullptr; }
     // The patch's vendor text (module libraries may ask for it); read when
     // an engine opens, never on the audio thread.
     virtual std::string vendor_text() { return {}; }

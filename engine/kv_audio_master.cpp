@@ -4,6 +4,9 @@
 #include <cmath>
 #include <thread>
 
+#include "common/cfile.h"
+#include "common/paths.h"
+#include "document/file_services.h"
 #include "engine/engine_application.h"
 #include "engine/ug_base.h"
 
@@ -211,4 +214,16 @@ const VstTimeInfo* KvAudioMaster::get_time_info(int32_t filter) {
         time_info_.flags |= kVstPpqPosValid;
     }
     return &time_info_;
+}
+
+bool KvAudioMaster::open_file(CFile& file, const std::string& name, const std::string& default_extension,
+                              uint32_t flags, std::string* path) {
+    FileServices* files = app_ ? app_->files() : nullptr;
+    std::string full = name;
+    if (files)
+        full = files->ResolveFileName(name, default_extension);
+    else if (path_file_name(name).find('.') == std::string::npos)
+        full += "." + default_extension;
+    if (path) *path = full;
+    return !name.empty() && file.Open(full, flags);
 }

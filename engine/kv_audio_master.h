@@ -12,6 +12,7 @@
 #include "platform/vst2/vst2_events.h"
 #include "platform/vst2/vst2_time_info.h"
 
+class CFile;
 class ug_base;
 class engine_application;
 
@@ -59,6 +60,12 @@ public:
     void queue_message(const std::string& text);
     // The host's time information adjusted to the current grid cell, or null.
     const VstTimeInfo* get_time_info(int32_t filter);
+    // Completes the name (the default extension when it has none, the
+    // application's folder for the file type when it is relative; without
+    // application files the name as it is) and opens the file with the
+    // flags. The completed name goes to `path` when given.
+    bool open_file(CFile& file, const std::string& name, const std::string& default_extension, uint32_t flags,
+                   std::string* path = nullptr);
 
     // UET_IO_FUNC only.
     void handle_event(ug_event* e) override;

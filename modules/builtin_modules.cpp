@@ -53,13 +53,21 @@
 #include "panels/envelope_editor.h"
 #include "panels/keyboard2.h"
 #include "panels/midi_automator.h"
+#include "modules/files/ug_midi_player.h"
+#include "modules/files/ug_midi_recorder.h"
+#include "modules/files/ug_sample_player2.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
+#include "panels/soundfont_document.h"
 
 namespace {
 
 constexpr BuiltInModuleRow kRows[] = {
+    {1, "Audio Out", 0x108, document_of<CUG>, engine_of<ug_wave_out>},
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
     {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
+    {8, "MIDI Player", 0x100, document_of<CUG>, engine_of<ug_midi_player>},
     {9, "Midi to CV", 0x120, document_of<CUG>, engine_of<ug_midi_to_cv>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
@@ -72,7 +80,9 @@ constexpr BuiltInModuleRow kRows[] = {
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {27, "Sample Player obsolete", 0x128, document_of<CUG>, engine_of<ug_sample_player>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
+    {29, "Audio In", 0x108, document_of<CUG>, engine_of<ug_wave_in>},
     {30, "MIDI Out", 0x100, document_of<CUG>, engine_of<ug_midi_out>},
     {31, "Controllers", 0x100, document_of<CUG>, engine_of<ug_midi_controllers>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
@@ -102,10 +112,12 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {81, "MIDI Recorder", 0x100, document_of<CUG>, engine_of<ug_midi_recorder>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
     {84, "Trigger to MIDI", 0x100, document_of<CUG>, engine_of<ug_cv_midi>},
     {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},
+    {86, "Soundfont Player", 0x1a0, document_of<Ctl_SamplePlay2>, engine_of<ug_sample_player2>},
     {87, "Phase Dist Osc", 0x100, document_of<CUG>, engine_of<ug_oscillator_pd>, 32822, 32820},
     {88, "", 0, document_of<CUG>, nullptr},  // a second empty name: dropped without a message
     {89, "Monostable", 0x100, document_of<CUG>, engine_of<ug_monostable>},

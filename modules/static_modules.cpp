@@ -7,10 +7,14 @@
 #include "engine/ug_soundcard.h"
 #include "hosting/ug_plugin.h"
 #include "modules/dsp/ug_delay.h"
+#include "modules/files/ug_osc_sf.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/dsp/ug_feedback_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
 #include "panels/feedback_delay.h"
+#include "panels/soundfont_document.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ const ModuleRegistration kFeedbackDelay("Feedback Delay", 124, 0x100, &CFeedback
                                         engine_of<ug_feedback_delay>, 524, 324);
 const ModuleRegistration kStepCounter2("Step Counter2", 125, 0x100, document_of<CUG>, engine_of<ug_logic_counter2>,
                                        525, 325);
+const ModuleRegistration kSoundfontOscillator("Soundfont Oscillator", 114, 0x180, document_of<Cosc_sf>,
+                                                engine_of<ug_osc_sf>, 514, 32820);
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
 // The placeholder of a module library that cannot be found.
@@ -28,5 +34,9 @@ const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, en
 
 const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
                                         518, 324);
+const ModuleRegistration kWavePlayer("Wave Player", 122, 0x100, document_of<CUG>, engine_of<ug_wave_player>, 522,
+                                     323);
+const ModuleRegistration kWaveRecorder("Wave Recorder", 123, 0x100, document_of<CUG>, engine_of<ug_wave_recorder>,
+                                       523, 323);
 
 }  // namespace

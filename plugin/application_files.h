@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "common/cfile.h"
+#include "document/file_services.h"
 #include "document/imbedded_file.h"
 
 class FileDialog;
 class ModuleRegistry;
 class PluginModule;
 
-class application_files {
+class application_files : public FileServices {
 public:
     using file_list = std::vector<std::unique_ptr<imbedded_file>>;
 
@@ -39,21 +40,21 @@ public:
     // part has no dot, and, unless it is already absolute (a drive, or a
     // leading separator as in "\\server\..." and "\..."), the registry's
     // folder for its extension in front.
-    std::string ResolveFileName(const std::string& name, const std::string& default_extension) const;
+    std::string ResolveFileName(const std::string& name, const std::string& default_extension) const override;
 
     // The resolved file opened on disk with the flags (CFile open flags);
     // else a read-only memory file over the first embedded file whose
     // file-name part matches, in any case; else null. A memory file reads
     // the embedded bytes in place: it must not outlive this object.
     std::unique_ptr<CFile> OpenEmbeddedOrDiskFile(const std::string& name, const std::string& default_extension,
-                                                  uint32_t open_flags) const;
+                                                  uint32_t open_flags) const override;
 
     // Shows the open (or save) dialog for the file type of the extension,
     // starting from `path`. Confirmed: `path` becomes the chosen file,
     // relative to the type's default folder when it lies inside it (for
     // "bmp" just the file name), the type remembers the chosen folder, and
     // the answer is true. The working folder is the same afterwards.
-    bool BrowseForFile(bool open, const std::string& extension, std::string& path);
+    bool BrowseForFile(bool open, const std::string& extension, std::string& path) override;
 
     // The embedded files the application keeps, in document order.
     const file_list& embedded_files() const { return embedded_; }

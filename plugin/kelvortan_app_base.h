@@ -99,6 +99,11 @@ public:
     void ShowHelpTopic(const std::string& anchor) override {}
     void RequestRefresh(CDocOb* object) override { AddIdleClient(object); }
     void CancelRefresh(CDocOb* object) override { RemoveIdleClient(object); }
+    FileServices* Files() override { return files_; }
+
+    // ---- file services of documents and engine modules (not owned)
+    FileServices* files() override { return files_; }
+    void set_file_services(FileServices* files) { files_ = files; }
 
     // The process-wide sample rate.
     static float sample_rate();
@@ -125,4 +130,5 @@ private:
     int32_t host_block_size_ = 1024;
     lookup_table_registry tables_;
     int32_t debug_options_ = 4;
+    FileServices* files_ = nullptr;
 };

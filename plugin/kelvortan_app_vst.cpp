@@ -47,6 +47,8 @@ bool CKelvortanAppVST::OpenDocument(const std::string& plugin_path) {
     FreeDocument();
     if (!g_factory) return false;
     document_ = g_factory(*this);
+    // The documents' files are read as the patch loads.
+    set_file_services(document_ ? document_->Files() : nullptr);
     return document_ && document_->LoadEmbeddedPatch(plugin_path);
 }
 
@@ -54,6 +56,7 @@ void CKelvortanAppVST::FreeDocument() {
     DeleteEngine();
     pending_list().Clear();
     set_engine_root(nullptr);
+    set_file_services(nullptr);
     document_.reset();
 }
 

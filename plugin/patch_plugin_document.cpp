@@ -117,6 +117,8 @@ bool kv_patch_document::LoadEmbeddedPatch(const std::string& plugin_path) {
 
 CUG* kv_patch_document::TopContainer() { return doc_.root(); }
 
+FileServices* kv_patch_document::Files() { return &host_.files(); }
+
 void kv_patch_document::WireHostIO() {
     CContainer* top = doc_.root();
     CContainer* patch = doc_.FirstSubContainer();

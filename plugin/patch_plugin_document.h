@@ -23,6 +23,7 @@ public:
     bool ReadLibraryPatch(const std::string& library_path, std::vector<uint8_t>& bytes) override;
     void StopSound() override;
     ApplicationLink* Application() override { return application_; }
+    application_files& files() { return files_; }
 
 private:
     PluginModule& module_;
@@ -78,6 +79,7 @@ public:
     kv_patch_container* FirstSubContainer() override { return patch_.get(); }
     void WireHostIO() override;
     bool PrepareEngine(kv_engine_build_error& error) override;
+    FileServices* Files() override;
 
     CKelvortanDocVST& document() { return doc_; }
 

@@ -8,6 +8,7 @@
 
 class CDocOb;
 class CUG;
+class FileServices;
 class generic_parameter;
 class ug_base;
 
@@ -96,4 +97,9 @@ public:
     // engine, clones voices. False with the error filled when the patch
     // cannot be run.
     virtual bool PrepareEngine(kv_engine_build_error& error) = 0;
+
+    // ---- files
+    // The file services that open the patch's embedded files; null when
+    // the document has none.
+    virtual FileServices* Files() { return nullptr; }
 };

@@ -1,9 +1,16 @@
 #!/bin/bash
 # Installs what the builds need (Debian 12, as root). Quick when all is there.
+# Test data from the distribution: the real SoundFont banks TimGM6mb
+# (timgm6mb-soundfont, 6 MB: files_tests and plugin_tests) and FluidR3
+# (fluid-soundfont-gm, about 120 MB: files_tests reads it once, as the
+# SoundFont tests ask for both); the 31 MIDI songs of openttd-openmsx
+# (0.8 MB) for the MIDI player; sox and python3-mido read the files the
+# recorders write.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-          wine64 xvfb xauth clang libclang-rt-14-dev ccache python3)
+          wine64 xvfb xauth clang libclang-rt-14-dev ccache python3
+          timgm6mb-soundfont fluid-soundfont-gm openttd-openmsx sox python3-mido)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

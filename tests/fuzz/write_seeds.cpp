@@ -11,7 +11,12 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/patch_writer.h"
 #include "tests/support/skin_writer.h"
+#include "tests/files/sf2_fixtures.h"
 #include "tests/fuzz/fuzz_patch.h"
+#include "tests/support/riff_writer.h"
+#include "tests/support/sf2_writer.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/wave_builder.h"
 
 namespace {
 void save(const std::string& dir, int n, uint8_t mode, const ArchiveBuilder& b) {
@@ -252,6 +257,72 @@ int main(int argc, char** argv) {
             b.raw(fx_bytes(one));
             save(dir, n++, one ? 1 : 0, b);
         }
+    }
+    if (target == "fuzz_riff" || target == "fuzz_sf2") {
+        std::vector<Bytes> files = {sf_test::test_bank().write()};
+        Bytes fmt;
+        put_le16(fmt, 1);
+        put_le16(fmt, 2);
+        put_le32(fmt, 44100);
+        put_le32(fmt, 176400);
+        put_le16(fmt, 4);
+        put_le16(fmt, 16);
+        files.push_back(riff_form("WAVE", {riff_chunk("fmt ", fmt), riff_list("INFO", {riff_chunk("odd ", {1, 2, 3})}),
+                                           riff_chunk("data", Bytes(64, 7))}));
+        Sf2Bank one;
+        one.add_sample(Sf2Sample::ramp("r", 20));
+        one.add_instrument("i", {{{gen(54, 1), gen_sample(0)}}});
+        one.add_preset("p", 0, 0, {{{gen_instrument(0)}}});
+        files.push_back(one.write());
+        for (const Bytes& f : files) {
+            ArchiveBuilder b;
+            b.raw(f);
+            save(dir, n++, target == "fuzz_riff" ? 16 : 0, b);
+        }
+    }
+    if (target == "fuzz_smf") {
+        SmfTrack a;
+        a.tempo(0, 500000).on(0, 0, 60, 100).data(48, {62, 90}).sysex(0, {1, 2, 0xF7}).data(0, {61, 5});
+        a.msg(10, 0xC3, {7}).off(96, 0, 60).end(0);
+        SmfTrack b;
+        b.on(24, 9, 36, 100).data(24, {36, 0}).meta(0, 0x03, {'d'}).end(0);
+        const std::vector<Bytes> files = {
+            smf_file(1, 96, {smf_track(a), smf_chunk("XUNK", {1, 2, 3}), smf_track(b)}),
+            smf_file(0, 480, {smf_track(a)}),
+            smf_file(0, 0xE728, {smf_track(b)}),
+            smf_file(0, 12, {smf_track(SmfTrack().on(0, 0, 60, 1).raw({0x81, 0x82}))}),
+        };
+        for (const Bytes& f : files)
+            for (uint8_t mode : {0, 1, 2, 5}) {
+                ArchiveBuilder bytes;
+                bytes.raw(f);
+                save(dir, n++, mode, bytes);
+            }
+    }
+    if (target == "fuzz_wav") {
+        std::vector<Bytes> files;
+        WaveSpec mono;
+        mono.data = pcm16({0, 100, -100, 32767, -32768, 5, 6, 7});
+        mono.has_loop = true;
+        mono.loop = {1, 2, 6};
+        files.push_back(wave_file(mono));
+        WaveSpec stereo8;
+        stereo8.channels = 2;
+        stereo8.bits = 8;
+        stereo8.data = pcm8({0, 128, 255, 1, 2, 3});
+        stereo8.before.push_back(riff_chunk("odd ", {1, 2, 3}));
+        files.push_back(wave_file(stereo8));
+        WaveSpec flt;
+        flt.tag = 3;
+        flt.bits = 32;
+        flt.data = float32({0.5f, -0.5f, 1.0f});
+        files.push_back(wave_file(flt));
+        for (const Bytes& f : files)
+            for (uint8_t mode : {0, 0xFF, 0x55}) {
+                ArchiveBuilder bytes;
+                bytes.raw(f);
+                save(dir, n++, mode, bytes);
+            }
     }
     return 0;
 }

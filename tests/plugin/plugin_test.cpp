@@ -29,6 +29,7 @@
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/midi_patch.h"
 #include "tests/support/midi_patch_check.h"
+#include "tests/support/soundfont_patch.h"
 #include "tests/support/module_patch.h"
 #include "tests/support/module_patch_check.h"
 #include "tests/support/oscillator_patch.h"
@@ -1318,4 +1319,42 @@ TEST_F(PluginTest, RealLoopThroughFeedbackDelayBuildsWhereTheDirectLoopIsRefused
         for (float x : silent[0]) ASSERT_EQ(x, 0.0f);
         h.suspend();
     }
+}
+
+TEST_F(PluginTest, GeneralMidiSongThroughASoundFontEmbeddedInThePatch) {
+    // The real bank TimGM6mb (package timgm6mb-soundfont, installed by
+    // tools/setup.sh), embedded in the patch.
+#ifdef _WIN32
+    const char* bank_path = "Z:\\usr\\share\\sounds\\sf2\\TimGM6mb.sf2";  // the machine's root under Wine
+#else
+    const char* bank_path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+#endif
+    std::FILE* f = std::fopen(bank_path, "rb");
+    if (!f) GTEST_SKIP() << bank_path << " is not installed (package timgm6mb-soundfont)";
+    std::printf("reading the real bank %s (package timgm6mb-soundfont)\n", bank_path);
+    std::vector<uint8_t> bank;
+    for (int c; (c = std::fgetc(f)) != EOF;) bank.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    install_patch_document_factory();
+    DatFile dat(write_soundfont_player_patch(bank, "TimGM6mb.sf2"));
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(h.effect()->numOutputs, 2);
+    h.set_block_size(256);
+    h.resume();
+    RenderJob job;
+    job.frames = 44100 * 3;
+    job.midi = general_midi_song(3.0);
+    const RenderResult r = h.render(job);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.outputs.size(), 2u);
+    EXPECT_EQ(r.non_finite, 0);
+    EXPECT_LT(r.peak, 4.0f);
+    for (const std::vector<float>& out : r.outputs) {
+        EXPECT_GT(rms(std::vector<float>(out.begin() + 4410, out.begin() + 44100)), 0.01) << "not silent";
+    }
+    h.suspend();
 }

@@ -38,6 +38,11 @@ void use_document_class(PatchWriter::Module& m) {
         m.class_name = "Ctl_Env_Edit";
         m.control = std::make_unique<PatchWriter::ControlPart>();
         m.control->texts = {"(0.1,1.0)S(0.4,0.8)(1.0,0.0)"};
+    } else if (t == "Soundfont Player" || t == "Soundfont Oscillator") {
+        // The selection text: the file name, then the channel records.
+        m.class_name = t == "Soundfont Player" ? "Ctl_SamplePlay2" : "Cosc_sf";
+        m.control = std::make_unique<PatchWriter::ControlPart>();
+        m.control->texts = {""};
     }
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// Writes a Standard MIDI File of format 0: one track, 1000 ticks a second
+// (SMPTE division 25 frames of 40 ticks), every event with its own status
+// byte. The two chunk headers are written as placeholders first and again,
+// with the track's length, when the file is finished; the track ends with
+// an End-of-Track event.
+//
+// Events are gathered in a buffer and written when it is full and at the
+// end, so recording does not write to the file at every event.
+#include <cstddef>
+#include <cstdint>
+
+class CFile;
+
+class smf_writer {
+public:
+    static constexpr size_t kHeaderSize = 24;  // "MThd" chunk (16 bytes) and "MTrk" header
+    static constexpr size_t kBufferSize = 4096;
+
+    // Writes the placeholder headers; false when the write failed.
+    bool start(CFile* file);
+    // One MIDI word at a time in milliseconds from the start. Only channel
+    // messages are recorded (a note on of velocity 0 as a note off); false
+    // when a write failed (what was written is still counted).
+    bool smf_write_event(uint32_t ms, uint32_t word);
+    // The End-of-Track event, the last write and the headers; false when a
+    // write failed. The file stays open (the caller closes it).
+    bool smf_finish();
+
+    // Track bytes written to the file so far.
+    uint32_t track_bytes() const { return written_; }
+    bool started() const { return file_ != nullptr; }
+
+    // The 24 header bytes for a track of `track_bytes` bytes.
+    static void header_bytes(uint32_t track_bytes, uint8_t out[kHeaderSize]);
+
+private:
+    bool append(const uint8_t* bytes, size_t n);
+    bool flush();
+
+    CFile* file_ = nullptr;
+    uint32_t written_ = 0;
+    uint32_t last_ms_ = 0;
+    uint8_t buffer_[kBufferSize] = {};
+    size_t used_ = 0;
+};

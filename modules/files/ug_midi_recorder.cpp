@@ -1,0 +1,74 @@
+#include "modules/files/ug_midi_recorder.h"
+
+#include "document/pin_types.h"
+#include "engine/kv_audio_master.h"
+
+ug_midi_recorder::ug_midi_recorder() { set_sleep_routine(); }
+
+ug_midi_recorder::~ug_midi_recorder() { smf_finish(); }
+
+void ug_midi_recorder::declare_pins(InterfaceObjectArray& list) {
+    pin_list_add(list, InterfaceObject(&file_name_, "File Name", DR_IN, DT_TEXT, "kelvort", "mid", IO_FILENAME,
+                                       "A MIDI (*.mid) file."));
+    pin_list_add(list, InterfaceObject(&midi_in_, "MIDI In", DR_IN, DT_MIDI, "", "", 0, ""));
+    pin_list_add(list, InterfaceObject(&channel_, "Channel", DR_IN, DT_ENUM, "-1",
+                                       "All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+                                       IO_INPUT_MARK | IO_ONE_VALUE_ALL_PROGRAMS, "MIDI Channel"));
+}
+
+uint32_t ug_midi_recorder::samples_to_ms(uint32_t samples, uint32_t rate) {
+    if (rate == 0) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(samples / rate) * 1000u +
+                                 static_cast<uint64_t>(samples % rate) * 1000u / rate);
+}
+
+void ug_midi_recorder::open() {
+    ug_base::open();
+    smf_open_for_write();
+}
+
+void ug_midi_recorder::close() {
+    smf_finish();
+    ug_base::close();
+}
+
+void ug_midi_recorder::smf_open_for_write() {
+    write_error_reported_ = false;
+    std::string path;
+    if (!master_ || !master_->open_file(file_, file_name_, "mid",
+                                        CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &path)) {
+        report_error("File open error : " + path);
+        return;
+    }
+    if (!writer_.start(&file_)) write_failed();
+}
+
+void ug_midi_recorder::write_failed() {
+    if (write_error_reported_) return;
+    write_error_reported_ = true;
+    report_error("Error writing file");
+}
+
+void ug_midi_recorder::process_with_events(int n) {
+    drain_midi_input(midi_in_, channel_, 0);
+    ug_base::process_with_events(n);
+}
+
+void ug_midi_recorder::handle_event(ug_event* e) {
+    if (e->event_type == UET_MIDI) {
+        smf_write_event(e->time_stamp, static_cast<uint32_t>(e->parm1));
+        return;
+    }
+    ug_base::handle_event(e);
+}
+
+void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
+    const uint32_t rate = static_cast<uint32_t>(sample_rate());
+    if (!writer_.smf_write_event(samples_to_ms(time, rate), word)) write_failed();
+}
+
+void ug_midi_recorder::smf_finish() {
+    if (!writer_.started()) return;
+    if (!writer_.smf_finish()) write_failed();
+    file_.Close();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// "MIDI Recorder": writes the MIDI arriving at "MIDI In" (channel rule of
+// "Channel") to a Standard MIDI File of format 0 with 1 ms ticks while the
+// engine runs. The file is created when the engine opens (an existing one
+// is overwritten) and completed when it closes. A file that cannot be
+// created or written is reported once; recording failures never stop the
+// engine.
+#include <cstdint>
+#include <string>
+
+#include "common/cfile.h"
+#include "engine/midi_ring.h"
+#include "engine/ug_base.h"
+#include "modules/files/smf_writer.h"
+
+class ug_midi_recorder : public ug_base {
+public:
+    enum pin : int { PN_FILE_NAME = 0, PN_MIDI_IN = 1, PN_CHANNEL = 2 };
+
+    ug_midi_recorder();
+    ~ug_midi_recorder() override;
+    ug_base* create() override { return new ug_midi_recorder(); }
+    void declare_pins(InterfaceObjectArray& list) override;
+    void open() override;
+    void close() override;
+    void process_with_events(int n) override;
+    void handle_event(ug_event* e) override;
+
+    // Milliseconds of a sample time at the engine's rate, in whole numbers.
+    static uint32_t samples_to_ms(uint32_t samples, uint32_t rate);
+    bool recording() const { return writer_.started(); }
+
+private:
+    void smf_open_for_write();
+    void smf_write_event(uint32_t time, uint32_t word);
+    void smf_finish();
+    void write_failed();
+
+    std::string file_name_;
+    midi_input midi_in_;
+    CFile file_;
+    int16_t channel_ = -1;
+    smf_writer writer_;
+    bool write_error_reported_ = false;
+};

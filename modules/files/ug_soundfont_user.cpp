@@ -1,0 +1,86 @@
+#include "modules/files/ug_soundfont_user.h"
+
+#include "modules/files/sinc_interpolate.h"
+
+#include <algorithm>
+#include <cmath>
+
+ug_soundfont_user::~ug_soundfont_user() { SoundFontBank::release(bank_); }
+
+void ug_soundfont_user::hold_bank(SoundFontBank* bank) {
+    if (bank) bank->add_ref();
+    SoundFontBank::release(bank_);
+    bank_ = bank;
+}
+
+uint32_t ug_soundfont_user::step_for_ratio(double ratio) { return interpolation_step(ratio); }
+
+void ug_soundfont_user::soundfont_start_zone(int channel, int key, int velocity) {
+    has_zone_ = false;
+    header_ = partner_ = nullptr;
+    if (!bank_) return;
+    const Jzone* z = bank_->sf2_find_zone(channel, key, velocity);
+    if (!z) return;
+    zone_ = *z;
+    has_zone_ = true;
+    const sf2_sample* main = bank_->sf2_sample_header(static_cast<uint16_t>(zone_.get_generator(SF2_SAMPLE)));
+    if (!main) {
+        has_zone_ = false;
+        return;
+    }
+    header_ = main;
+    if (main->sample_type & SF2_ROM_SAMPLE) return;
+
+    const sf2_sample* other = nullptr;
+    if (!(main->sample_type & SF2_MONO_SAMPLE)) other = bank_->sf2_sample_header(main->sample_link);
+    if (other && (main->sample_type & SF2_LEFT_SAMPLE)) std::swap(main, other);
+    header_ = main;
+
+    // Frames, held to the sample's own span (which lies inside the data).
+    auto g = [this](int n) { return static_cast<int64_t>(zone_.get_generator(n)); };
+    const int64_t lo = main->start, hi = main->end;
+    const int64_t start = std::clamp<int64_t>(lo + g(SF2_START_OFFSET) + 32768 * g(SF2_START_COARSE), lo, hi);
+    const int64_t end = std::clamp<int64_t>(hi + g(SF2_END_OFFSET) + 32768 * g(SF2_END_COARSE), start, hi);
+    const int64_t ls = std::clamp<int64_t>(static_cast<int64_t>(main->loop_start) + g(SF2_LOOP_START_OFFSET) +
+                                               32768 * g(SF2_LOOP_START_COARSE),
+                                           start, end);
+    const int64_t le = std::clamp<int64_t>(static_cast<int64_t>(main->loop_end) + g(SF2_LOOP_END_OFFSET) +
+                                               32768 * g(SF2_LOOP_END_COARSE),
+                                           start, end);
+    const int16_t* s = bank_->sample_data();
+    position_ = s + start;
+    loop_start_ = s + ls;
+    loop_end_ = s + le;
+    end_ = s + end;
+    loop_mode_ = static_cast<uint8_t>(zone_.get_generator(SF2_SAMPLE_MODES) & 3);
+    loops_ = (loop_mode_ & 1) != 0 && le > ls;
+    if (!loops_) loop_end_ = end_;
+    limit_ = std::min(loop_end_, end_);
+
+    // The partner reads the same span moved by the distance of the two
+    // samples; one that would leave the data plays as mono.
+    partner_ = nullptr;
+    partner_distance_ = 0;
+    if (other && other != main) {
+        const int64_t d = static_cast<int64_t>(other->start) - static_cast<int64_t>(main->start);
+        if (start + d >= 0 && end + d <= static_cast<int64_t>(bank_->sample_count())) {
+            partner_ = other;
+            partner_distance_ = static_cast<std::ptrdiff_t>(d);
+        }
+    }
+    partner_position_ = position_ + partner_distance_;
+}
+
+bool ug_soundfont_user::sf_wrap(bool held) {
+    if (loops_ && (loop_mode_ == 1 || held)) {
+        const std::ptrdiff_t length = loop_end_ - loop_start_;
+        position_ = loop_start_ + (position_ - loop_end_) % length;
+        return true;
+    }
+    limit_ = end_;
+    return position_ < end_;
+}
+
+float ug_soundfont_user::sf_interpolate(const int16_t* p, uint32_t phase) const {
+    return static_cast<float>(sinc_interpolate_sum(table_, p, 1, phase) * (1.0 / 68719476736.0));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// "Wave Recorder" and the hidden "Audio Out": the one or two audio inputs
+// written to a WAVE file (16-bit PCM or 32-bit float) while the engine
+// runs. The file is created at every engine start (an existing one is
+// overwritten) and completed when the time limit is reached or the engine
+// closes, whichever comes first. "Audio Out" also has "Mode": "Speaker"
+// does nothing inside the plug-in, "No Audio" only counts the time limit.
+// The written file is not played afterwards ("Play Wavefile" is kept for
+// old patches).
+#include <cstdint>
+#include <string>
+
+#include "common/cfile.h"
+#include "engine/ug_soundcard.h"
+#include "engine/unit_timer.h"
+#include "modules/files/wav_writer.h"
+
+class ug_wave_out : public ug_soundcard_out_base {
+public:
+    enum pin : int {
+        PN_LEFT = 0,
+        PN_RIGHT = 1,
+        PN_FILE_NAME = 2,
+    };
+    enum mode : int16_t { MODE_FILE = 0, MODE_SPEAKER = 1, MODE_NO_AUDIO = 2 };
+
+    ug_wave_out();
+    ~ug_wave_out() override;
+    ug_base* create() override { return new ug_wave_out(); }
+    void declare_pins(InterfaceObjectArray& list) override;
+    void open() override;
+    void close() override;
+    void handle_event(ug_event* e) override;
+    void on_plug_state_change(uint32_t time, connector* c, int32_t state) override;
+
+    // Audio seconds since the start.
+    double elapsed_seconds() const;
+    // The time limit: writing stops after this sample and the file is
+    // finished (the engine goes on running).
+    void begin_stop();
+
+    bool recording() const { return writer_.started(); }
+    int channels() const { return channels_; }
+    // The sample at which the time limit's stop request came, or -1.
+    int64_t stop_request_time() const { return stop_request_time_; }
+
+protected:
+    // The pins of "Wave Recorder".
+    void declare_recorder_pins(InterfaceObjectArray& list);
+
+private:
+    void write_frames(int offset, int count);
+    void idle(int offset, int count) {}
+    int wav_open_for_write();
+    void wav_flush();
+    void wav_finish();
+    void write_failed(const char* what);
+    uint32_t flush_interval() const;
+
+    float* left_ = nullptr;
+    float* right_ = nullptr;
+    int16_t channels_ = 1;
+    uint8_t report_stats_ = 0;
+    int16_t format_ = 0;
+    uint8_t play_wavefile_ = 1;
+    double time_limit_ = 4.0;
+    CFile file_;
+    uint32_t start_time_ms_ = 0;
+    uint64_t frames_written_ = 0;
+    std::string file_name_;
+    int16_t mode_ = MODE_FILE;
+    wav_writer writer_;
+    uint64_t frames_left_ = 0;  // until the limit or the largest file
+    int64_t stop_request_time_ = -1;
+    bool error_reported_ = false;
+    unit_timer timer_{this, 3};
+};
+
+class ug_wave_recorder : public ug_wave_out {
+public:
+    ug_base* create() override { return new ug_wave_recorder(); }
+    void declare_pins(InterfaceObjectArray& list) override { declare_recorder_pins(list); }
+};

@@ -1,0 +1,179 @@
+// "MIDI Recorder": the bytes of the file it writes, long recordings, its
+// failures, and the file read back by the player and by an independent
+// MIDI library.
+#include "modules/files/ug_midi_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "modules/files/ug_midi_player.h"
+#include "tests/dsp/dsp_support.h"
+#include "tests/files/media_rig.h"
+#include "tests/support/smf_builder.h"
+
+using namespace media_test;
+using dsp_test::apply_defaults;
+using dsp_test::set_input;
+
+namespace {
+
+using R = ug_midi_recorder;
+
+// Records the script's words into "take.mid" for `samples` samples.
+Bytes record(MediaRig& r, std::vector<TimedWord> script, int samples, const std::string& channel = "-1") {
+    auto* source = r.add(new MidiScript(std::move(script)), 2);
+    auto* rec = r.add(new ug_midi_recorder(), 1);
+    ug_base::connect_plugs(source->out(), rec->get_plug(R::PN_MIDI_IN));
+    set_input(rec, R::PN_FILE_NAME, "take");
+    set_input(rec, R::PN_CHANNEL, channel);
+    apply_defaults(rec);
+    r.open();
+    r.run(samples);
+    r.close();
+    return r.app.media.read("take.mid");
+}
+
+Bytes header(uint32_t track_bytes) {
+    return {'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0xE7, 0x28, 0, 0, 'M', 'T', 'r', 'k',
+            static_cast<uint8_t>(track_bytes >> 24), static_cast<uint8_t>(track_bytes >> 16),
+            static_cast<uint8_t>(track_bytes >> 8), static_cast<uint8_t>(track_bytes)};
+}
+
+Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(MidiRecorder, NoteOnAndOffGiveTheExactFile) {
+    MediaRig r;
+    const Bytes file = record(r, {{22050, 0x7F3C90}, {44100, 0x003C90}}, 50000);
+    // Deltas of 500 ms (0x83 0x74); the note on velocity 0 is stored as a
+    // note off; the End-of-Track event closes the track.
+    const Bytes events = {0x83, 0x74, 0x90, 0x3C, 0x7F, 0x83, 0x74, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    EXPECT_EQ(file, cat(header(static_cast<uint32_t>(events.size())), events));
+    EXPECT_TRUE(r.app.messages.empty());
+}
+
+TEST(MidiRecorder, ChannelsKindsAndTheChannelRule) {
+    struct Case {
+        const char* what;
+        uint32_t word;
+        std::string channel;
+        Bytes stored;  // after the delta 0
+    } cases[] = {
+        {"note on channel 5 keeps its channel", 0x407F94, "-1", {0x94, 0x7F, 0x40}},
+        {"program change: one data byte", 0x0007C2, "-1", {0xC2, 0x07}},
+        {"channel pressure: one data byte", 0x0033D0, "-1", {0xD0, 0x33}},
+        {"pitch bend", 0x4000E3, "-1", {0xE3, 0x00, 0x40}},
+        {"clock: not recorded", 0xF8, "-1", {}},
+        {"sysex status: not recorded", 0xF0, "-1", {}},
+        {"a word without status: not recorded", 0x403C00, "-1", {}},
+        {"channel 5 only, a note on channel 5", 0x407F94, "4", {0x94, 0x7F, 0x40}},
+        {"channel 5 only, a note on channel 1", 0x407F90, "4", {}},
+    };
+    for (const Case& c : cases) {
+        MediaRig r;
+        const Bytes file = record(r, {{0, c.word}}, 100, c.channel);
+        Bytes events;
+        if (!c.stored.empty()) events = cat({0x00}, c.stored);
+        events = cat(events, {0x00, 0xFF, 0x2F, 0x00});
+        EXPECT_EQ(file, cat(header(static_cast<uint32_t>(events.size())), events)) << c.what;
+    }
+}
+
+TEST(MidiRecorder, LongRecordingsKeepTheirDeltas) {
+    // 120 s at 44.1 kHz is 5292000 samples: past the point where samples x
+    // 1000 leaves 32 bits.
+    EXPECT_EQ(R::samples_to_ms(5292000, 44100), 120000u);
+    EXPECT_EQ(R::samples_to_ms(4294967295u, 44100), 97391548u);
+    EXPECT_EQ(R::samples_to_ms(44099, 44100), 999u);
+    MediaRig r(44100.0f, 4096);
+    const Bytes file = record(r, {{44100 * 100, 0x7F3C90}, {44100 * 120, 0x003C80}}, 44100 * 120 + 10);
+    // 100000 ms = 0x86 0x8D 0x20, then 20000 ms = 0x81 0x9C 0x20.
+    const Bytes events = {0x86, 0x8D, 0x20, 0x90, 0x3C, 0x7F, 0x81, 0x9C, 0x20, 0x80,
+                          0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    EXPECT_EQ(file, cat(header(static_cast<uint32_t>(events.size())), events));
+}
+
+TEST(MidiRecorder, ManyEventsAreWrittenInPieces) {
+    std::vector<TimedWord> script;
+    for (uint32_t i = 0; i < 3000; ++i) script.push_back({i * 10, 0x403C90u | (i % 16)});
+    MediaRig r;
+    const Bytes file = record(r, script, 30000);
+    ASSERT_EQ(file.size(), 24u + 3000 * 4 + 4);
+    EXPECT_EQ(file[24 + 4 * 2999 + 1], 0x90 | (2999 % 16));
+}
+
+TEST(MidiRecorder, AFileThatCannotBeCreatedIsReportedOnce) {
+    MediaRig r;
+    auto* rec = r.add(new ug_midi_recorder());
+    set_input(rec, R::PN_FILE_NAME, "no/such/folder/take");
+    apply_defaults(rec);
+    r.open();
+    r.run(1000);
+    r.close();
+    ASSERT_EQ(r.app.messages.size(), 1u);
+    EXPECT_EQ(r.app.messages[0], "ug_midi_recorder : File open error : " + r.app.media.path("no/such/folder/take.mid"));
+    EXPECT_FALSE(r.rig.master.queue_refused());
+}
+
+#ifndef _WIN32
+// Reads the file with Python's mido: one line per message with its type,
+// channel and time in ticks.
+std::string read_with_mido(const std::string& path) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import mido,sys\n"
+        "f=mido.MidiFile(sys.argv[1])\n"
+        "print(f.type,len(f.tracks))\n"
+        "for m in f.tracks[0]: print(m.type,getattr(m,'channel','-'),m.time)\" " +
+        path + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p)) out += line;
+        if (pclose(p) != 0) out = "failed: " + out;
+    }
+    return out;
+}
+#endif
+
+TEST(MidiRecorder, AnIndependentLibraryReadsTheFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Python's mido is checked in the native build";
+#else
+    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-mido is not installed (tools/setup.sh installs it)";
+    MediaRig r;
+    record(r, {{22050, 0x7F3C93}, {26460, 0x0005C9}, {44100, 0x003C83}, {48510, 0x2000EF}}, 50000);
+    EXPECT_EQ(read_with_mido(r.app.media.path("take.mid")),
+              "0 1\n"
+              "note_on 3 500\n"
+              "program_change 9 100\n"
+              "note_off 3 400\n"
+              "pitchwheel 15 100\n"
+              "end_of_track - 0\n");
+#endif
+}
+
+TEST(MidiRecorder, ThePlayerFindsTheRecordedTrack) {
+    MediaRig r(48000.0f);
+    record(r, {{24000, 0x7F3C90}, {48000, 0x003C80}}, 50000);
+    MediaRig play(48000.0f);
+    play.app.media.memory["take.mid"] = r.app.media.read("take.mid");
+    auto* player = play.add(new ug_midi_player(), 2);
+    auto* capture = play.add(new MidiCapture(), 1);
+    ug_base::connect_plugs(player->get_plug(ug_midi_player::PN_MIDI_OUT), capture->in());
+    set_input(player, ug_midi_player::PN_FILE_NAME, "take.mid");
+    apply_defaults(player);
+    play.open();
+    play.run(50000);
+    std::vector<TimedWord> notes;
+    for (const TimedWord& w : capture->words)
+        if (w.word != 0xF8 && w.word != 0xFA) notes.push_back(w);
+    EXPECT_EQ(to_text(notes), to_text({{24000, 0x7F3C90}, {48000, 0x003C80}, {48000, 0xFC}}))
+        << "1 ms ticks play back in real time";
+    EXPECT_TRUE(play.app.messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The SoundFont voice core: where a zone starts, how the read position
+// steps through its sample and loop, and the 8-tap interpolation. A ramp
+// sample (frame k holds k) reveals every position.
+#include "modules/files/ug_soundfont_user.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/lookup_table.h"
+#include "engine/sinc_table.h"
+#include "tests/files/sf2_fixtures.h"
+
+using namespace sf_test;
+
+namespace {
+
+const float* sinc_table() {
+    static LookupTable t;
+    if (!t.is_filled()) fill_sinc_interpolation_table(t);
+    return t.float_data();
+}
+
+// A bank of one ramp sample (frames 0 .. n-1, loop 100..200) whose only
+// zone carries the given generators.
+struct RampVoice {
+    explicit RampVoice(std::vector<Sf2Gen> gens, int frames = 1000) {
+        Sf2Bank b;
+        Sf2Sample ramp = Sf2Sample::ramp("ramp", frames);
+        ramp.loop_start = 100;
+        ramp.loop_end = 200;
+        b.add_sample(ramp);
+        gens.push_back(gen_sample(0));
+        b.add_instrument("i", {{gens}});
+        b.add_preset("p", 0, 0, {{{gen_instrument(0)}}});
+        bank = load_bank(b.write()).release();
+        bank->add_ref();
+        bank->sf2_set_bank(0, 0);
+        bank->sf2_set_program(0, 0);
+        voice.hold_bank(bank);
+        SoundFontBank::release(bank);  // the voice holds it now
+        voice.set_interpolation_table(sinc_table());
+    }
+    void start(double frames_per_sample) {
+        voice.soundfont_start_zone(0, 60, 100);
+        voice.set_step(ug_soundfont_user::step_for_ratio(frames_per_sample));
+        voice.set_phase(0u - voice.step());
+    }
+    // The frame index of the read position.
+    long frame() const { return voice.position() - voice.bank()->sample_data(); }
+    SoundFontBank* bank = nullptr;
+    ug_soundfont_user voice;
+};
+
+TEST(SoundFontVoice, OneFramePerSampleFromMinusTheStepPlaysTheFramesInOrder) {
+    RampVoice r({});
+    r.start(1.0);
+    ASSERT_TRUE(r.voice.zone());
+    EXPECT_EQ(r.voice.step(), 1u << 24);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(r.voice.sf_step(true));
+        // At the fraction 0 only the current frame counts: 2^-17 per unit.
+        ASSERT_NEAR(r.voice.sf_interpolate(r.voice.position(), r.voice.phase()) * 131072.0f, static_cast<float>(i), 1e-3)
+            << i;
+    }
+    EXPECT_FALSE(r.voice.sf_step(true)) << "mode 0 ends at the sample's end";
+}
+
+TEST(SoundFontVoice, LoopModeOneWrapsKeepingTheOvershoot) {
+    RampVoice r({gen(SF2_SAMPLE_MODES, 1)});
+    r.start(3.5);
+    EXPECT_TRUE(r.voice.loops());
+    double p = 0.0;  // the exact position
+    for (int i = 0; i < 400; ++i) {
+        if (i > 0) p += 3.5;
+        if (p >= 200.0) p = 100.0 + std::fmod(p - 200.0, 100.0);
+        ASSERT_TRUE(r.voice.sf_step(false)) << "mode 1 loops after the release too";
+        ASSERT_EQ(r.frame(), static_cast<long>(p)) << i;
+    }
+}
+
+TEST(SoundFontVoice, LoopModeThreeLoopsWhileHeldThenPlaysToTheEnd) {
+    RampVoice r({gen(SF2_SAMPLE_MODES, 3)});
+    r.start(1.0);
+    int wraps = 0;
+    long last = -1;
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_TRUE(r.voice.sf_step(true));
+        if (r.frame() < last) ++wraps;
+        last = r.frame();
+        ASSERT_LT(r.frame(), 200);
+    }
+    EXPECT_EQ(wraps, 3);
+    int steps = 0;
+    while (r.voice.sf_step(false)) ++steps;
+    EXPECT_GT(last + steps, 998) << "released: past the loop to the end";
+    RampVoice two({gen(SF2_SAMPLE_MODES, 2)});
+    two.start(1.0);
+    EXPECT_FALSE(two.voice.loops()) << "mode 2 plays once, as mode 0";
+}
+
+TEST(SoundFontVoice, OffsetsAndLoopPointsStayInsideTheSample) {
+    struct Case {
+        const char* what;
+        std::vector<Sf2Gen> gens;
+        long start, end, loop_start, loop_end;
+        bool loops;
+    } cases[] = {
+        {"plain", {gen(SF2_SAMPLE_MODES, 1)}, 0, 1000, 100, 200, true},
+        {"offsets", {gen(SF2_SAMPLE_MODES, 1), gen(0, 10), gen(1, -10), gen(2, 5), gen(3, 5)}, 10, 990, 105, 205, true},
+        {"start beyond the end", {gen(0, 20000), gen(4, 3)}, 1000, 1000, 1000, 1000, false},
+        {"end before the start", {gen(1, -30000), gen(12, -2)}, 0, 0, 0, 0, false},
+        {"loop beyond the end", {gen(SF2_SAMPLE_MODES, 1), gen(45, 1), gen(50, 2)}, 0, 1000, 1000, 1000, false},
+        {"empty loop", {gen(SF2_SAMPLE_MODES, 1), gen(3, -100)}, 0, 1000, 100, 1000, false},
+        {"inverted loop", {gen(SF2_SAMPLE_MODES, 3), gen(2, 150)}, 0, 1000, 250, 1000, false},
+    };
+    for (const Case& c : cases) {
+        RampVoice r(c.gens);
+        r.start(1.0);
+        const int16_t* s = r.voice.bank()->sample_data();
+        EXPECT_EQ(r.voice.position() - s, c.start) << c.what;
+        EXPECT_EQ(r.voice.end() - s, c.end) << c.what;
+        EXPECT_EQ(r.voice.loops(), c.loops) << c.what;
+        if (c.loops) {
+            EXPECT_EQ(r.voice.loop_start() - s, c.loop_start) << c.what;
+            EXPECT_EQ(r.voice.loop_end() - s, c.loop_end) << c.what;
+        } else {
+            EXPECT_EQ(r.voice.loop_end(), r.voice.end()) << c.what;
+        }
+        // It plays to its end without a read outside the block.
+        int n = 0;
+        while (r.voice.sf_step(true) && n < 5000) {
+            r.voice.sf_interpolate(r.voice.position(), r.voice.phase());
+            ++n;
+        }
+        if (!c.loops) {
+            EXPECT_LT(n, 5000) << c.what;
+        }
+    }
+}
+
+TEST(SoundFontVoice, StereoPairReadsEachSideFromItsOwnSample) {
+    auto bank = load_bank(test_bank().write()).release();
+    bank->add_ref();
+    bank->sf2_set_bank(0, 0);
+    bank->sf2_set_program(0, 2);
+    ug_soundfont_user v;
+    v.hold_bank(bank);
+    SoundFontBank::release(bank);
+    v.set_interpolation_table(sinc_table());
+    v.soundfont_start_zone(0, 60, 100);  // the later zone: the left sample
+    ASSERT_TRUE(v.is_stereo());
+    EXPECT_STREQ(v.sample_header()->name, "right") << "the main sample is the right one";
+    EXPECT_STREQ(v.partner_header()->name, "left");
+    const int16_t* s = v.bank()->sample_data();
+    EXPECT_EQ(v.position() - s, static_cast<long>(v.sample_header()->start));
+    EXPECT_EQ(v.partner_position() - s, static_cast<long>(v.partner_header()->start));
+    v.set_step(ug_soundfont_user::step_for_ratio(1.0));
+    v.set_phase(0u - v.step());
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(v.sf_step(true));
+        ASSERT_EQ(v.partner_position() - v.position(), static_cast<long>(v.partner_header()->start) -
+                                                           static_cast<long>(v.sample_header()->start));
+    }
+}
+
+TEST(SoundFontVoice, RomZoneIsFoundButNotPrepared) {
+    auto bank = load_bank(test_bank().write()).release();
+    bank->add_ref();
+    bank->sf2_set_bank(0, 1);
+    bank->sf2_set_program(0, 0);
+    ug_soundfont_user v;
+    v.hold_bank(bank);
+    SoundFontBank::release(bank);
+    v.soundfont_start_zone(0, 60, 100);
+    EXPECT_TRUE(v.zone());
+    EXPECT_TRUE(v.is_rom());
+    EXPECT_FALSE(v.position());
+}
+
+TEST(SoundFontVoice, StepsAndInterpolation) {
+    EXPECT_EQ(ug_soundfont_user::step_for_ratio(1.0), 1u << 24);
+    EXPECT_EQ(ug_soundfont_user::step_for_ratio(256.0), ug_soundfont_user::kMaxStep) << "above 255 frames";
+    EXPECT_EQ(ug_soundfont_user::step_for_ratio(1e300), ug_soundfont_user::kMaxStep);
+    EXPECT_EQ(ug_soundfont_user::step_for_ratio(std::nan("")), 0u);
+    EXPECT_EQ(ug_soundfont_user::step_for_ratio(-2.0), 0u);
+    ug_soundfont_user v;
+    v.set_interpolation_table(sinc_table());
+    std::vector<int16_t> full(16, 32767);
+    for (uint32_t phase : {0u, 0x80000u, 0x7FFFFFu, 0xFFFFFFu, 0x5A5A5Au})
+        EXPECT_NEAR(v.sf_interpolate(full.data() + 5, phase), 0.25f, 1e-5f) << "every blend sums to one: " << phase;
+}
+
+}  // namespace

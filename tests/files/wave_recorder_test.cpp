@@ -1,0 +1,265 @@
+// "Wave Recorder" and "Audio Out": the file's header and samples, the time
+// limit, failures, the round trip through "Wave Player", and the file read
+// by an independent tool.
+#include "modules/files/ug_wave_out.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "modules/files/ug_wave_in.h"
+#include "tests/dsp/dsp_support.h"
+#include "tests/files/media_rig.h"
+#include "tests/support/wave_builder.h"
+
+using namespace media_test;
+using dsp_test::apply_defaults;
+using dsp_test::FunctionSource;
+using dsp_test::Segments;
+using dsp_test::set_input;
+
+namespace {
+
+using O = ug_wave_out;
+
+struct RecorderRig {
+    // A "Wave Recorder" writing "take.wav" from the sources (a null right
+    // one stays unconnected).
+    RecorderRig(Segments left, Segments right, const std::string& format = "0", const std::string& limit = "4",
+                float rate = 44100.0f)
+        : r(rate, 64) {
+        rec = r.add(new ug_wave_recorder(), 1);
+        if (!left.empty()) ug_base::connect_plugs(r.add(new FunctionSource(std::move(left)), 5)->out(), rec->get_plug(0));
+        if (!right.empty())
+            ug_base::connect_plugs(r.add(new FunctionSource(std::move(right)), 5)->out(), rec->get_plug(1));
+        set_input(rec, 2, "take");
+        set_input(rec, 3, format);
+        set_input(rec, 4, limit);
+        apply_defaults(rec);
+        r.open();
+    }
+    Bytes file() { return r.app.media.read("take.wav"); }
+    MediaRig r;
+    ug_wave_out* rec;
+};
+
+Segments stream(std::function<float(uint32_t)> f) { return {{0, ST_RUN, std::move(f)}}; }
+
+int16_t sample16(const Bytes& f, size_t i) { return static_cast<int16_t>(f[44 + 2 * i] | (f[45 + 2 * i] << 8)); }
+uint32_t le32(const Bytes& f, size_t at) {
+    return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (static_cast<uint32_t>(f[at + 3]) << 24);
+}
+
+TEST(WaveRecorder, HeaderBytesOfA16BitStereoFile) {
+    RecorderRig t(stream([](uint32_t) { return 0.1f; }), stream([](uint32_t) { return -0.1f; }));
+    t.r.run(1000);
+    t.r.close();
+    const Bytes f = t.file();
+    ASSERT_EQ(f.size(), 44u + 4 * 1000);
+    const uint8_t expected[44] = {'R', 'I', 'F', 'F', 0xC4, 0x0F, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                  16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0,
+                                  'd', 'a', 't', 'a', 0xA0, 0x0F, 0, 0};
+    EXPECT_EQ(0, std::memcmp(f.data(), expected, 44));
+    EXPECT_EQ(sample16(f, 0), 3277);
+    EXPECT_EQ(sample16(f, 1), -3277);
+}
+
+TEST(WaveRecorder, SixteenBitValuesAreLimited) {
+    struct Case {
+        float value;
+        int16_t stored;
+    } cases[] = {{1.0f, 32735}, {2.0f, 32735}, {-1.0f, -32735}, {-5.0f, -32735}, {0.0f, 0}, {0.5f, 16384},
+                 {std::nanf(""), 0}};
+    for (const Case& c : cases) {
+        const float v = c.value;
+        RecorderRig t(stream([v](uint32_t) { return v; }), {});
+        t.r.run(64);
+        t.r.close();
+        const Bytes f = t.file();
+        ASSERT_EQ(f.size(), 44u + 2 * 64) << "mono: nothing on Right";
+        EXPECT_EQ(f[22], 1);
+        EXPECT_EQ(sample16(f, 10), c.stored) << c.value;
+    }
+}
+
+TEST(WaveRecorder, FloatFilesKeepTheValue) {
+    RecorderRig t(stream([](uint32_t) { return 2.0f; }), {}, "1");
+    t.r.run(64);
+    t.r.close();
+    const Bytes f = t.file();
+    ASSERT_EQ(f.size(), 44u + 4 * 64);
+    EXPECT_EQ(f[20], 3) << "IEEE float";
+    EXPECT_EQ(f[34], 32);
+    float v;
+    std::memcpy(&v, f.data() + 44 + 4 * 5, 4);
+    EXPECT_EQ(v, 2.0f) << "+20 V, not limited";
+}
+
+TEST(WaveRecorder, OnlyRightConnectedIsStereo) {
+    RecorderRig t({}, stream([](uint32_t) { return 0.5f; }));
+    t.r.run(64);
+    t.r.close();
+    const Bytes f = t.file();
+    EXPECT_EQ(f[22], 2);
+    EXPECT_EQ(sample16(f, 0), 0);
+    EXPECT_EQ(sample16(f, 1), 16384);
+}
+
+TEST(WaveRecorder, TimeLimitFinishesTheFileAndTheEngineRuns) {
+    RecorderRig t(stream([](uint32_t n) { return (n % 100) * 0.001f; }), {}, "0", "4");
+    t.r.run(44100 * 4 + 5000);
+    EXPECT_EQ(t.rec->stop_request_time(), 176399) << "4 s at 44.1 kHz: the request at the limit's last sample";
+    EXPECT_FALSE(t.rec->recording()) << "finished at the limit";
+    const Bytes f = t.file();
+    ASSERT_EQ(f.size(), 44u + 2 * 176400);
+    EXPECT_EQ(le32(f, 40), 2u * 176400);
+    EXPECT_EQ(le32(f, 4), 2u * 176400 + 36);
+    EXPECT_EQ(sample16(f, 176399), wav_writer::to_pcm16(99 * 0.001f));
+    EXPECT_FALSE(t.r.rig.master.queue_refused()) << "the panel keeps talking to the engine";
+    t.r.close();
+    EXPECT_EQ(t.file(), f) << "closing leaves the finished file alone";
+    EXPECT_TRUE(t.r.app.messages.empty());
+}
+
+TEST(WaveRecorder, ShortRunsAndManyFlushes) {
+    for (int n : {1, 63, 1023, 1024, 1025, 5000}) {
+        RecorderRig t(stream([](uint32_t i) { return (i % 1000) / 32768.0f; }), {});
+        t.r.run(n);
+        t.r.close();
+        const Bytes f = t.file();
+        ASSERT_EQ(f.size(), 44u + 2 * static_cast<size_t>(n)) << n;
+        for (int i = 0; i < n; ++i) ASSERT_EQ(sample16(f, static_cast<size_t>(i)), i % 1000) << n << " " << i;
+    }
+}
+
+TEST(WaveRecorder, FileErrorsAreReportedOnceAndTheEngineRuns) {
+    MediaRig r;
+    auto* rec = r.add(new ug_wave_recorder());
+    set_input(rec, 2, "no/such/folder/take");
+    apply_defaults(rec);
+    r.open();
+    r.run(5000);
+    r.close();
+    ASSERT_EQ(r.app.messages.size(), 1u);
+    EXPECT_EQ(r.app.messages[0], "ug_wave_recorder : File open error : " + r.app.media.path("no/such/folder/take.wav"));
+    EXPECT_FALSE(r.rig.master.queue_refused());
+}
+
+TEST(WaveRecorder, ChangesWhileRunningWaitForTheNextStart) {
+    RecorderRig t(stream([](uint32_t) { return 0.0f; }), {});
+    t.r.run(128);
+    t.rec->get_plug(2)->post_value_text("other");
+    t.r.run(128);
+    ASSERT_EQ(t.r.app.messages.size(), 1u);
+    EXPECT_EQ(t.r.app.messages[0], "ug_wave_recorder : For change to take effect, Restart sound");
+}
+
+TEST(WaveRecorder, StatisticsAtClose) {
+    RecorderRig t(stream([](uint32_t) { return 0.0f; }), {});
+    t.rec->get_plug(6)->set_value_from_text("1");
+    t.r.run(44100);
+    t.r.close();
+    ASSERT_EQ(t.r.app.messages.size(), 1u);
+    EXPECT_EQ(t.r.app.messages[0].rfind("ug_wave_recorder : 1.0 seconds of sound rendered in ", 0), 0u)
+        << t.r.app.messages[0];
+}
+
+TEST(AudioOut, SpeakerModeWritesNothingAndNoAudioOnlyCounts) {
+    for (const char* mode : {"1", "2"}) {
+        MediaRig r;
+        auto* out = r.add(new ug_wave_out());
+        set_input(out, 2, "take");
+        set_input(out, 3, mode);
+        set_input(out, 4, "0.01");
+        apply_defaults(out);
+        r.open();
+        r.run(2000);
+        r.close();
+        EXPECT_TRUE(r.app.media.read("take.wav").empty()) << mode;
+        EXPECT_EQ(out->stop_request_time(), mode[0] == '2' ? 440 : -1) << mode;
+        EXPECT_FALSE(r.rig.master.queue_refused()) << mode;
+    }
+}
+
+TEST(WaveRoundTrip, RecordedRampPlaysBackFrameAlignedAtHalfLevel) {
+    // A 16-bit stereo ramp (left rising, right falling) recorded, then
+    // played at 5 V.
+    auto up = [](uint32_t n) { return static_cast<float>(n % 20000) / 32768.0f; };
+    auto down = [](uint32_t n) { return -static_cast<float>(n % 20000) / 32768.0f; };
+    RecorderRig t(stream(up), stream(down), "0", "1");
+    t.r.run(44100);
+    t.r.close();
+    const Bytes f = t.file();
+    ASSERT_EQ(f.size(), 44u + 4 * 44100);
+
+    MediaRig play;
+    play.app.media.memory["take.wav"] = f;
+    auto* player = play.add(new ug_wave_player());
+    set_input(player, ug_wave_in::PN_FILE_NAME, "take.wav");
+    apply_defaults(player);
+    play.open();
+    std::vector<float> left, right;
+    for (int b = 0; b < 44100 / 64; ++b) {
+        play.rig.master.run_sub_blocks(64);
+        const float* l = player->get_plug(ug_wave_in::PN_LEFT)->get_buffer();
+        const float* r = player->get_plug(ug_wave_in::PN_RIGHT)->get_buffer();
+        left.insert(left.end(), l, l + 64);
+        right.insert(right.end(), r, r + 64);
+    }
+    double worst = 0.0;
+    for (size_t n = 0; n < left.size(); ++n) {
+        const uint32_t frame = static_cast<uint32_t>(n + 1);
+        worst = std::max(worst, std::fabs(left[n] - 0.5 * up(frame)));
+        worst = std::max(worst, std::fabs(right[n] - 0.5 * down(frame)));
+    }
+    EXPECT_LT(worst, 1e-6) << "within the interpolation's rounding";
+}
+
+#ifndef _WIN32
+// The file as `sox --i` sees it: channels, rate, precision, samples.
+std::string sox_info(const std::string& path) {
+    std::string out;
+    const std::string command = "sox --i " + path + " 2>&1";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string s(line);
+            for (const char* key : {"Channels", "Sample Rate", "Precision", "Duration", "Sample Encoding"})
+                if (s.rfind(key, 0) == 0) out += s;
+        }
+        pclose(p);
+    }
+    return out;
+}
+#endif
+
+TEST(WaveRecorder, AnIndependentToolReadsTheFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sox is checked in the native build";
+#else
+    if (std::system("sox --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed (tools/setup.sh installs it)";
+    RecorderRig pcm(stream([](uint32_t) { return 0.25f; }), stream([](uint32_t) { return -0.25f; }), "0", "0.5",
+                    48000.0f);
+    pcm.r.run(48000);
+    pcm.r.close();
+    EXPECT_EQ(sox_info(pcm.r.app.media.path("take.wav")),
+              "Channels       : 2\n"
+              "Sample Rate    : 48000\n"
+              "Precision      : 16-bit\n"
+              "Duration       : 00:00:00.50 = 24000 samples ~ 37.5 CDDA sectors\n"
+              "Sample Encoding: 16-bit Signed Integer PCM\n");
+    RecorderRig flt(stream([](uint32_t) { return 0.25f; }), {}, "1", "0.25", 44100.0f);
+    flt.r.run(44100);
+    flt.r.close();
+    EXPECT_EQ(sox_info(flt.r.app.media.path("take.wav")),
+              "Channels       : 1\n"
+              "Sample Rate    : 44100\n"
+              "Precision      : 25-bit\n"
+              "Duration       : 00:00:00.25 = 11025 samples = 18.75 CDDA sectors\n"
+              "Sample Encoding: 32-bit Floating Point PCM\n");
+#endif
+}
+
+}  // namespace
