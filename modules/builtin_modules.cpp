@@ -42,6 +42,23 @@
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
+#include "modules/dsp/ug_clipper.h"
+#include "modules/dsp/ug_comparator.h"
+#include "modules/dsp/ug_led.h"
+#include "modules/dsp/ug_monitor.h"
+#include "modules/dsp/ug_peak_det.h"
+#include "modules/dsp/ug_quantiser.h"
+#include "modules/dsp/ug_sample_hold.h"
+#include "modules/dsp/ug_scope.h"
+#include "modules/dsp/ug_switch.h"
+#include "modules/dsp/ug_system_command.h"
+#include "modules/dsp/ug_test_tone.h"
+#include "modules/dsp/ug_volt_meter.h"
+#include "modules/midi/ug_midi_monitor.h"
+#include "panels/meter_documents.h"
+#include "panels/scope_document.h"
+#include "panels/switch.h"
+#include "panels/text_console.h"
 
 namespace {
 
@@ -56,17 +73,25 @@ constexpr BuiltInModuleRow kRows[] = {
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
+    {19, "Clipper", 0x100, document_of<CUG>, engine_of<ug_clipper>},
+    {20, "Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_monitor>},
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
+    {34, "Z-Filter obsolete", 0x100, document_of<CUG>, engine_of<ug_switch>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
+    {38, "Switch (1->Many)", 0x100, &CSwitch::Create, engine_of<ug_switch>},
+    {39, "Switch (Many->1)", 0x100, &CSwitch::Create, engine_of<ug_switch2>},
+    {41, "Peak Follower", 0x100, document_of<CUG>, engine_of<ug_peak_det>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {45, "obs1", 0x8, &CLED::Create, engine_of<ug_led>},
     {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
+    {49, "LED Indicator", 0x180, &Ctl_LED::Create, engine_of<ug_led>},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
     {52, "AND Gate", 0x100, document_of<CUG>, engine_of<ug_logic_AND>},
@@ -76,7 +101,10 @@ constexpr BuiltInModuleRow kRows[] = {
     {56, "NOT Gate", 0x100, document_of<CUG>, engine_of<ug_logic_not>},
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
+    {60, "Peak Meter", 0x180, &Ctl_PeakMeter::Create, engine_of<ug_peak_meter>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {63, "Scope", 0x180, &Ctl_Scope::Create, engine_of<ug_scope>},
+    {65, "Sample and Hold", 0x100, document_of<CUG>, engine_of<ug_sample_hold>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
@@ -86,6 +114,8 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {77, "MIDI Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_midi_monitor>},
+    {80, "1 KHz Tone", 0x100, document_of<CUG>, engine_of<ug_test_tone>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
     {85, "Shift Register", 0x100, document_of<CUG>, engine_of<ug_logic_shift>},
@@ -97,14 +127,18 @@ constexpr BuiltInModuleRow kRows[] = {
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
     {96, "Multistage Env", 0x180, document_of<Ctl_Env_Edit>, engine_of<ug_envelope_ms>},
     {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
+    {98, "Comparator", 0x100, document_of<CUG>, engine_of<ug_comparator>},
+    {100, "Volt Meter", 0x180, &Ctl_VoltMeter::Create, engine_of<ug_volt_meter>},
     {101, "1 Pole HP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole_hp>},
     {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
+    {103, "Quantiser", 0x100, document_of<CUG>, engine_of<ug_quantiser>},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},
     {105, "Denormal Detector", 0x100, document_of<CUG>, engine_of<ug_denormal_detect>},
     {106, "Multiply", 0x100, document_of<CUG>, engine_of<ug_math_mult>},
     {107, "Divide", 0x100, document_of<CUG>, engine_of<ug_math_div>},
     {108, "Subtract", 0x100, document_of<CUG>, engine_of<ug_math_sub>},
     {109, "Parametric EQ", 0x100, document_of<CUG>, engine_of<ug_filter_eq_parametric>},
+    {110, "OS Command", 0x100, document_of<CUG>, engine_of<ug_system_command>},
     {111, "Floor", 0x100, document_of<CUG>, engine_of<ug_math_floor>},
     {112, "Ceil", 0x100, document_of<CUG>, engine_of<ug_math_ceil>},
 };

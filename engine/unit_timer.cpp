@@ -1,8 +1,8 @@
-#include "modules/dsp/filter_timer.h"
+#include "engine/unit_timer.h"
 
 #include "engine/ug_base.h"
 
-filter_timer::~filter_timer() {
+unit_timer::~unit_timer() {
     ug_event* e = owner_->first_event();
     while (e) {
         ug_event* next = e->next;
@@ -11,4 +11,4 @@ filter_timer::~filter_timer() {
     }
 }
 
-void filter_timer::post(uint32_t time, int32_t call) { owner_->queue_event(pool_.take(time, kTimerEvent, call), true); }
+void unit_timer::post(uint32_t time, int32_t call) { owner_->queue_event(pool_.take(time, kTimerEvent, call), true); }
