@@ -23,9 +23,37 @@ const char* class_name_of(PatchWriter::PinClass cls) {
 
 // The document class of the registered types whose documents store more
 // than, or under another class than, the module part.
+PatchWriter::ControlPart& control_part(PatchWriter::Module& m, int32_t datatype) {
+    m.control = std::make_unique<PatchWriter::ControlPart>();
+    m.control->datatype = datatype;
+    if (datatype == DT_ENUM) m.control->ints = {0};
+    if (datatype == DT_DOUBLE) m.control->doubles = {0.0};
+    return *m.control;
+}
+
 void use_document_class(PatchWriter::Module& m) {
     const std::string& t = m.type_name;
-    if (t == "Feedback Delay") {
+    // Display documents: one value (a number nothing reads).
+    static const struct {
+        const char* type;
+        const char* document;
+        int32_t datatype;
+    } kDisplays[] = {
+        {"LED Indicator", "Ctl_LED", DT_DOUBLE},   {"Peak Meter", "Ctl_PeakMeter", DT_DOUBLE},
+        {"Volt Meter", "Ctl_VoltMeter", DT_DOUBLE}, {"Monitor", "Ctl_tty", DT_ENUM},
+        {"MIDI Monitor", "Ctl_tty", DT_ENUM},       {"Scope", "Ctl_Scope", DT_ENUM},
+    };
+    for (const auto& d : kDisplays) {
+        if (t == d.type) {
+            m.class_name = d.document;
+            control_part(m, d.datatype);
+            return;
+        }
+    }
+    if (t == "obs1") {
+        m.class_name = "CLED";
+        m.extra = [](ArchiveBuilder& b) { b.rect(0, 0, 20, 20); };
+    } else if (t == "Feedback Delay") {
         m.class_name = "CFeedbackDelay";
     } else if (t == "Switch (1->Many)" || t == "Switch (Many->1)") {
         m.class_name = "CSwitch";
@@ -188,6 +216,7 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     b.i16(m.disabled ? 1 : 0);
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
     if (m.control) write_control_fields(b, *m.control);
+    if (m.extra) m.extra(b);
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n = static_cast<uint32_t>(c.modules.size() + c.wires.size());

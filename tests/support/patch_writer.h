@@ -106,6 +106,9 @@ public:
         std::vector<std::unique_ptr<Pin>> pins;
         std::unique_ptr<ContainerPart> box;  // containers only
         std::unique_ptr<ControlPart> control;  // control modules only
+        // The fields a document class stores after the module and control
+        // parts ("obs1"'s rectangle, ...).
+        std::function<void(ArchiveBuilder&)> extra;
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -170,7 +173,9 @@ public:
     // A module of a registered type with every pin its type declares,
     // stored under its document's class ("Feedback Delay" as
     // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
-    // "Ctl_Env_Edit" with the default envelope for every program).
+    // "Ctl_Env_Edit" with the default envelope for every program, the
+    // meters, scope and consoles with their one value, "obs1" as "CLED"
+    // with its rectangle).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
