@@ -10,21 +10,31 @@
 #include "platform/process_launcher.h"
 #include "plugin/plugin_library.h"
 
-std::string quote_program_path(const std::string& command, const std::function<bool(const std::string&)>& is_file) {
+std::string quote_program_path(const std::string& command,
+                               const std::function<std::string(const std::string&)>& locate) {
     const size_t start = command.find_first_not_of(" \t");
     if (start == std::string::npos) return std::string();
     if (command[start] == '"') return command.substr(start);
     size_t program_end = std::string::npos;
     size_t first_word_end = std::string::npos;
+    std::string program;
     for (size_t i = start; i <= command.size(); ++i) {
         if (i < command.size() && command[i] != ' ' && command[i] != '\t') continue;
         if (i == start || command[i - 1] == ' ' || command[i - 1] == '\t') continue;
         if (first_word_end == std::string::npos) first_word_end = i;
         const std::string prefix = command.substr(start, i - start);
-        if (is_file(prefix) || is_file(prefix + ".exe")) program_end = i;
+        std::string found = locate(prefix);
+        if (found.empty()) found = locate(prefix + ".exe");
+        if (!found.empty()) {
+            program_end = i;
+            program = found;
+        }
     }
-    if (program_end == std::string::npos) program_end = first_word_end;
-    return "\"" + command.substr(start, program_end - start) + "\"" + command.substr(program_end);
+    if (program_end == std::string::npos) {
+        program_end = first_word_end;
+        program = command.substr(start, program_end - start);
+    }
+    return "\"" + program + "\"" + command.substr(program_end);
 }
 
 void ug_system_command::declare_pins(InterfaceObjectArray& list) {
@@ -89,11 +99,14 @@ int ug_system_command::launch_pending() {
     const int n = runs_pending_.exchange(0);
     if (n <= 0 || approved_.empty()) return 0;
     const std::string folder = get_plugin_folder();
-    auto is_file = [&folder](const std::string& p) {
+    // A program named relative to the folder runs from there (the new
+    // process's own directory does not take part in the search).
+    auto locate = [&folder](const std::string& p) {
         const bool absolute = (!p.empty() && is_path_separator(p[0])) || (p.size() > 1 && p[1] == ':');
-        return file_exists(absolute || folder.empty() ? p : path_combine(folder, p));
+        const std::string path = absolute || folder.empty() ? p : path_combine(folder, p);
+        return file_exists(path) ? path : std::string();
     };
-    const std::string line = quote_program_path(approved_, is_file);
+    const std::string line = quote_program_path(approved_, locate);
     int started = 0;
     for (int i = 0; i < n; ++i)
         if (process_launcher().Launch(line, folder)) ++started;

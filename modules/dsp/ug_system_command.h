@@ -62,6 +62,8 @@ private:
 
 // The command line with its program path in quotes. A line that starts
 // with a quote is left as it is; otherwise the program is the longest
-// leading run of words that names a file (as given or with ".exe") for
-// `is_file`, else the first word.
-std::string quote_program_path(const std::string& command, const std::function<bool(const std::string&)>& is_file);
+// leading run of words that `locate` finds as a file (as given or with
+// ".exe"; it answers the path to use, "" when there is none), else the
+// first word.
+std::string quote_program_path(const std::string& command,
+                               const std::function<std::string(const std::string&)>& locate);

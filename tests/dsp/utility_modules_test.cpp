@@ -219,8 +219,10 @@ TEST(OsCommand, RunsOncePerRisingCrossing) {
 }
 
 TEST(OsCommand, QuotesTheProgramPath) {
-    const auto files = [](const std::string& p) {
-        return p == "C:\\Program Files\\Tool\\run.exe" || p == "tools\\mark" || p == "C:\\Program.exe";
+    const auto files = [](const std::string& p) -> std::string {
+        if (p == "C:\\Program Files\\Tool\\run.exe" || p == "C:\\Program.exe") return p;
+        if (p == "tools\\mark.exe") return "D:\\Plugin\\tools\\mark.exe";
+        return {};
     };
     const struct {
         const char* command;
@@ -228,7 +230,7 @@ TEST(OsCommand, QuotesTheProgramPath) {
     } cases[] = {
         {"C:\\Program Files\\Tool\\run.exe -x a b", "\"C:\\Program Files\\Tool\\run.exe\" -x a b"},
         {"cmd /c echo x>>m.txt", "\"cmd\" /c echo x>>m.txt"},
-        {"tools\\mark one", "\"tools\\mark\" one"},
+        {"tools\\mark one", "\"D:\\Plugin\\tools\\mark.exe\" one"},
         {"  \"quoted path\" arg", "\"quoted path\" arg"},
         {"single", "\"single\""},
         {"", ""},
