@@ -1,9 +1,11 @@
 // Module types that register themselves at library load. They are kept in
 // one file so they run in this order; a type whose classes do not exist in
 // this build is not registered and loads as an inert module.
+#include "document/control_plugs.h"
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "engine/ug_adder.h"
+#include "engine/ug_control_plugs.h"
 #include "engine/ug_soundcard.h"
 #include "modules/dsp/ug_delay.h"
 #include "modules/dsp/ug_feedback_delay.h"
@@ -13,6 +15,8 @@
 
 namespace {
 
+const ModuleRegistration kControlPlugs("Control Plugs", 121, 0x100, &CControlPlugs::Create, engine_of<ug_control_plugs>,
+                                       521, 32829);
 const ModuleRegistration kDelay2("Delay2", 117, 0x100, document_of<CUG>, engine_of<ug_delay2>, 517, 317);
 const ModuleRegistration kFeedbackDelay("Feedback Delay", 124, 0x100, &CFeedbackDelay::Create,
                                         engine_of<ug_feedback_delay>, 524, 324);

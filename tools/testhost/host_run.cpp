@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <thread>
 #include <ostream>
 
 #include "tools/testhost/host_sequences.h"
@@ -91,6 +95,42 @@ void print_parameters(TestHost& host, std::ostream& out) {
     if (count > kShown) out << "parameters: " << (count - kShown) << " more not shown\n";
 }
 
+// Polls the process's current directory on a thread of its own until
+// stopped, counting the polls that saw another one than at the start.
+class FolderWatch {
+public:
+    struct Report {
+        std::string folder;
+        int64_t checks = 0;
+        int64_t changes = 0;
+    };
+    ~FolderWatch() { stop(); }
+    void start() {
+        std::error_code ec;
+        report_.folder = std::filesystem::current_path(ec).string();
+        running_ = true;
+        thread_ = std::thread([this] {
+            while (running_) {
+                std::error_code e;
+                const std::string now = std::filesystem::current_path(e).string();
+                ++report_.checks;
+                if (now != report_.folder) ++report_.changes;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    Report stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+        return report_;
+    }
+
+private:
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+    Report report_;
+};
+
 // One line per parameter the plug-in reported: how often, and the range
 // of the values.
 void print_automation(TestHost& host, std::ostream& out) {
@@ -176,6 +216,7 @@ std::string run_usage() {
            "  --editor       open the editor on a parent window and report its size\n"
            "  --time         print the time spent in the audio calls per block\n"
            "  --idle=N       the host's idle pass every N blocks during the render (default: after it)\n"
+           "  --watch-folder report whether the process's current directory changed while the plug-in ran\n"
            "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
            "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
@@ -224,6 +265,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             }
         } else if (name == "--time") {
             if (!flag(options.timing)) return false;
+        } else if (name == "--watch-folder") {
+            if (!flag(options.watch_folder)) return false;
         } else if (name == "--idle") {
             double n = 0.0;
             if (!number_text(value, n) || n < 1.0 || n > 1e6 || n != std::floor(n)) {
@@ -306,6 +349,8 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     }
 
     out << "plug-in: " << options.plugin_path << "\n";
+    FolderWatch watch;
+    if (options.watch_folder) watch.start();
     if (!host.load(entry, error)) {
         out << "error: " << error << "\n";
         return 1;
@@ -365,6 +410,10 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     if (result.non_finite > 0) out << "non-finite samples: " << result.non_finite << "\n";
     if (result.denormal > 0) out << "denormal samples: " << result.denormal << "\n";
     print_automation(host, out);
+    if (options.watch_folder) {
+        const FolderWatch::Report w = watch.stop();
+        out << "current directory: " << w.folder << ", " << w.changes << " changes in " << w.checks << " checks\n";
+    }
     out << "host calls: automate " << host.calls(audioMasterAutomate) << ", update display "
         << host.calls(audioMasterUpdateDisplay) << ", io changed " << host.calls(audioMasterIOChanged) << "\n";
     host.close();
