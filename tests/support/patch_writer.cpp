@@ -50,7 +50,9 @@ void use_document_class(PatchWriter::Module& m) {
             return;
         }
     }
-    if (t == "obs1") {
+    if (t == "Control Plugs") {
+        m.class_name = "CControlPlugs";
+    } else if (t == "obs1") {
         m.class_name = "CLED";
         m.extra = [](ArchiveBuilder& b) { b.rect(0, 0, 20, 20); };
     } else if (t == "Feedback Delay") {
