@@ -21,7 +21,10 @@
 #include "modules/dsp/ug_filter_biquad.h"
 #include "modules/dsp/ug_filter_eq_parametric.h"
 #include "modules/dsp/ug_filter_sv.h"
+#include "modules/dsp/ug_freq_anal.h"
+#include "modules/dsp/ug_genprog.h"
 #include "engine/ug_io_mod.h"
+#include "engine/ug_obsolete.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "document/panel_box.h"
@@ -41,7 +44,9 @@
 #include "modules/dsp/ug_vca.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
+#include "panels/analyser_documents.h"
 #include "panels/envelope_editor.h"
+#include "panels/genprog_document.h"
 #include "modules/dsp/ug_clipper.h"
 #include "modules/dsp/ug_comparator.h"
 #include "modules/dsp/ug_led.h"
@@ -76,10 +81,14 @@ constexpr BuiltInModuleRow kRows[] = {
     {19, "Clipper", 0x100, document_of<CUG>, engine_of<ug_clipper>},
     {20, "Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_monitor>},
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
+    {22, "Thrasher", 0x100, document_of<CUG>, engine_of<UThrasher>},
+    {23, "Switch", 0x108, document_of<CUG>, engine_of<ug_obs_USwitch_v1>},
+    {24, "Switch2", 0x108, document_of<CUG>, engine_of<ug_obs_USwitch2_v1>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
+    {33, "Button", 0x188, document_of<CUG>, engine_of<ug_obs_UPushButton>},
     {34, "Z-Filter obsolete", 0x100, document_of<CUG>, engine_of<ug_switch>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
@@ -101,12 +110,14 @@ constexpr BuiltInModuleRow kRows[] = {
     {56, "NOT Gate", 0x100, document_of<CUG>, engine_of<ug_logic_not>},
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
+    {59, "Freq Response Test", 0x100, &Ctl_FreqResp::Create, engine_of<UFreqResp>},
     {60, "Peak Meter", 0x180, &Ctl_PeakMeter::Create, engine_of<ug_peak_meter>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {63, "Scope", 0x180, &Ctl_Scope::Create, engine_of<ug_scope>},
     {65, "Sample and Hold", 0x100, document_of<CUG>, engine_of<ug_sample_hold>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
+    {68, "Freq Analyser", 0x180, &Ctl_FreqAn::Create, engine_of<ug_freq_anal>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {70, "UConverter_BS", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {71, "Float Adder", 0x8, document_of<CUG>, engine_of<ug_adder>},
@@ -115,6 +126,8 @@ constexpr BuiltInModuleRow kRows[] = {
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {77, "MIDI Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_midi_monitor>},
+    {78, "GenProg", 0x100, &Ctl_GenProg::Create, engine_of<ug_genprog>},
+    {79, "GenProg Trigger", 0x100, document_of<CUG>, engine_of<ug_genprog_trigger>},
     {80, "1 KHz Tone", 0x100, document_of<CUG>, engine_of<ug_test_tone>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},

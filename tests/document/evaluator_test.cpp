@@ -18,6 +18,17 @@ struct Outcome {
     int assigned;
 };
 
+void set_env(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+#endif
+}
+
 Outcome run(Evaluator& e, const std::string& text) {
     double r = -99.0;
     int assigned = -1;
@@ -115,14 +126,14 @@ TEST(Evaluator, Variables) {
 }
 
 TEST(Evaluator, EnvironmentVariables) {
-    ::setenv("kvevt", "12.5", 1);
-    ::unsetenv("kvevt_absent");
+    set_env("kvevt", "12.5");
+    set_env("kvevt_absent", nullptr);
     Evaluator e;
     EXPECT_EQ(run(e, "_kvevt*2").value, 25.0);
     EXPECT_EQ(run(e, "_KvEvt").value, 12.5) << "the text is lower-cased first";
     EXPECT_EQ(run(e, "_kvevt_absent").code, Evaluator::UNKNOWN_VARIABLE);
     // Names are cut to 15 characters, the environment's too.
-    ::setenv("kvevt_abcdefgh", "3", 1);
+    set_env("kvevt_abcdefgh", "3");
     EXPECT_EQ(run(e, "_kvevt_abcdefghijk").value, 3.0);
     EXPECT_EQ(run(e, "+-2").code, Evaluator::SYNTAX_ERROR) << "one sign a primary";
     // Stored under "_" but read from the environment.
