@@ -12,6 +12,7 @@
 #include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
 #include "panels/feedback_delay.h"
+#include "panels/scaler.h"
 
 namespace {
 
@@ -29,5 +30,6 @@ const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, en
 
 const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
                                         518, 324);
+const ModuleRegistration kScaler("Scaler", -1, 0x100, &ui_scaler::Create, nullptr, 32830, 32829);
 
 }  // namespace

@@ -42,6 +42,8 @@ void use_document_class(PatchWriter::Module& m) {
         {"LED Indicator", "Ctl_LED", DT_DOUBLE},   {"Peak Meter", "Ctl_PeakMeter", DT_DOUBLE},
         {"Volt Meter", "Ctl_VoltMeter", DT_DOUBLE}, {"Monitor", "Ctl_tty", DT_ENUM},
         {"MIDI Monitor", "Ctl_tty", DT_ENUM},       {"Scope", "Ctl_Scope", DT_ENUM},
+        {"Freq Analyser", "Ctl_FreqAn", DT_ENUM},   {"Freq Response Test", "Ctl_FreqResp", DT_ENUM},
+        {"GenProg", "Ctl_GenProg", DT_ENUM},
     };
     for (const auto& d : kDisplays) {
         if (t == d.type) {
@@ -52,6 +54,14 @@ void use_document_class(PatchWriter::Module& m) {
     }
     if (t == "Control Plugs") {
         m.class_name = "CControlPlugs";
+    } else if (t == "Scaler") {
+        // Its pins are its features: "Scaled Value" a control (an output),
+        // the others variables.
+        m.class_name = "ui_scaler";
+        const char* names[] = {"Unscaled Value", "Scaled Value", "Hi Value", "Lo Value"};
+        for (int id = 0; id < 4; ++id)
+            m.add_feature_pin(PatchWriter::PinClass::feature2, id, names[id], id == 1 ? DR_OUT : DR_IN, DT_FLOAT)
+                .value = "0";
     } else if (t == "obs1") {
         m.class_name = "CLED";
         m.extra = [](ArchiveBuilder& b) { b.rect(0, 0, 20, 20); };

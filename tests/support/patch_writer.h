@@ -174,8 +174,9 @@ public:
     // stored under its document's class ("Feedback Delay" as
     // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
     // "Ctl_Env_Edit" with the default envelope for every program, the
-    // meters, scope and consoles with their one value, "obs1" as "CLED"
-    // with its rectangle).
+    // meters, scope, consoles, analysers and GenProg with their one value,
+    // "obs1" as "CLED" with its rectangle, "Control Plugs" as
+    // "CControlPlugs", "Scaler" as "ui_scaler" with its feature pins).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
