@@ -1,4 +1,4 @@
-// The display and OS command patches through the plug-in library:
+// The display, OS command and analysis patches through the plug-in library:
 //   display_patch_tool write <file.dat>              the display patch
 //   display_patch_tool check <file.wav>              0 when every output sounds
 //                                                    as the patch says
@@ -9,6 +9,8 @@
 //   display_patch_tool count <file.wav> <folder>     0 when the folder holds one
 //                                                    marker per rising crossing of
 //                                                    output 0 (waits up to 20 s)
+//   display_patch_tool write-analysis <file.dat>     the analysis patch
+//   display_patch_tool check-analysis <file.wav>     0 when its outputs are right
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #define kv_getpid getpid
 #endif
 
+#include "tests/support/analysis_patch.h"
 #include "tests/support/display_patch.h"
 #include "tools/testhost/wave_reader.h"
 
@@ -40,11 +43,12 @@ bool read_wave(const char* path, WaveChannels& outputs, int& rate) {
     return true;
 }
 
-int check(const char* path) {
+int check(const char* path, bool analysis = false) {
     WaveChannels outputs;
     int rate = 0;
     if (!read_wave(path, outputs, rate)) return 1;
-    const std::vector<std::string> wrong = display_patch_mismatches(outputs, rate);
+    const std::vector<std::string> wrong =
+        analysis ? analysis_patch_mismatches(outputs, rate) : display_patch_mismatches(outputs, rate);
     for (const std::string& m : wrong) std::printf("check: %s\n", m.c_str());
     if (wrong.empty()) std::printf("check: %zu outputs as the patch says\n", outputs.size());
     return wrong.empty() ? 0 : 1;
@@ -99,9 +103,11 @@ int main(int argc, char** argv) {
         return write_file(argv[2], write_os_command_patch(text)) ? 0 : 1;
     }
     if (command == "mark") return mark();
+    if (command == "write-analysis" && argc == 3) return write_file(argv[2], write_analysis_patch()) ? 0 : 1;
+    if (command == "check-analysis" && argc == 3) return check(argv[2], true);
     if (command == "count" && argc == 4) return count(argv[2], argv[3]);
     std::printf(
         "usage: display_patch_tool write <file.dat> | check <file.wav> | write-command <file.dat> <command...> "
-        "| mark | count <file.wav> <folder>\n");
+        "| mark | count <file.wav> <folder> | write-analysis <file.dat> | check-analysis <file.wav>\n");
     return 2;
 }

@@ -13,6 +13,7 @@
 #include "plugin/plugin_library.h"
 #include "platform/process_launcher.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/analysis_patch.h"
 #include "tests/support/display_patch.h"
 
 namespace {
@@ -109,5 +110,32 @@ TEST_F(PluginTest, RealOsCommandLaunchesOncePerCrossingInThePluginFolder) {
         EXPECT_EQ(folder, get_plugin_folder());
     }
     EXPECT_EQ(std::filesystem::current_path(), here);
+    h.suspend();
+}
+
+// The analyser, GenProg with its two 4-voice synths, "Control Plugs",
+// "Scaler" and the retired types: the clone plays after the reference run
+// and again after its document evaluated the run at an idle pass; each
+// retired module says once that it is obsolete.
+TEST_F(PluginTest, RealAnalysisPatchRunsTheOptimiserAndTheRetiredTypes) {
+    install_patch_document_factory();
+    DatFile dat(write_analysis_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(h.effect()->numOutputs, kAnalysisPatchOutputs);
+    h.set_block_size(512);
+    h.resume();
+    const RenderResult r = render_with_idle(h, 44100 * 3, 4);
+    h.idle();
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.non_finite, 0);
+    for (const std::string& m : analysis_patch_mismatches(r.outputs, 44100.0)) ADD_FAILURE() << m;
+    int obsolete = 0;
+    for (const std::string& t : boxes.texts)
+        obsolete += t.find("This patch contains an obsolete module, it will be disabled") != std::string::npos;
+    EXPECT_EQ(obsolete, 3) << "Switch, Switch2 and Button";
+    EXPECT_EQ(boxes.texts.size(), 3u) << boxes.texts.front();
     h.suspend();
 }
