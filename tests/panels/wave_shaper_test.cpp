@@ -119,6 +119,10 @@ TEST(WaveShaper, EachProgramItsOwnCurve) {
 // sees a whole curve, and curves are freed only when no copy holds them.
 TEST(WaveShaper, CurvesChangeWhileTheAudioThreadCopies) {
     auto w = std::make_unique<Ctl_WaveShape>();
+    // Every text below, and these first ones, make flat curves.
+    std::string flat;
+    for (int k = 0; k < 11; ++k) flat += "(0,1.0)";
+    for (int32_t p = 0; p < 4; ++p) w->SetValueText(p, flat);
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
     std::thread audio([&] {
@@ -127,7 +131,6 @@ TEST(WaveShaper, CurvesChangeWhileTheAudioThreadCopies) {
         while (!done) {
             for (int32_t p = 0; p < 4; ++p) {
                 w->curves().copy(p, table.data(), &last);
-                // Every text below makes a flat curve.
                 for (int k = 1; k < 512; ++k)
                     if (table[static_cast<size_t>(k)] != table[0]) ++torn;
             }
