@@ -15,7 +15,7 @@ execute_process(COMMAND ${WINE} ${TOOL} write-analysis ${dll_title}.dat
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "writing the patch failed (${rc}):\n${out}\n${err}")
 endif()
-execute_process(COMMAND ${WINE} ${HOST} ${dll_name} analysis.wav 3 44100 512 --idle=4 --answer-messages
+execute_process(COMMAND ${WINE} ${HOST} ${dll_name} analysis.wav 3 44100 512 --idle=4 --answer-messages --float
   WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "kv_testhost answered ${rc}:\n${out}\n${err}")
