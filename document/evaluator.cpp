@@ -150,6 +150,7 @@ int Evaluator::evaluate(const std::string& text, double& result, int& assigned) 
     for (char& c : text_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     pos_ = 0;
     error_position_ = 0;
+    depth_ = 0;
     result = 0.0;
     try {
         next_token();
@@ -227,6 +228,12 @@ void Evaluator::signed_primary(double& r) {
 }
 
 void Evaluator::primary(double& r) {
+    struct nesting {
+        explicit nesting(Evaluator& e) : e_(e) { ++e_.depth_; }
+        ~nesting() { --e_.depth_; }
+        Evaluator& e_;
+    } level(*this);
+    if (depth_ > kMaxNesting) fail(SYNTAX_ERROR);
     if (kind_ == OPERATOR && token_ == "(") {
         next_token();
         if (kind_ == OPERATOR && token_ == ")") fail(MISSING_ARGUMENT);

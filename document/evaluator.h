@@ -17,6 +17,9 @@ class Evaluator {
 public:
     static constexpr int kMaxVariables = 50;
     static constexpr size_t kMaxNameLength = 15;
+    // Brackets and calls nested deeper than this are a syntax error (the
+    // reading recurses once a level).
+    static constexpr int kMaxNesting = 256;
 
     enum error_code : int {
         OK = 0,
@@ -90,4 +93,5 @@ private:
     token_kind kind_ = END;
     std::string token_;
     size_t error_position_ = 0;
+    int depth_ = 0;
 };

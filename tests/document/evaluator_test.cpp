@@ -156,9 +156,15 @@ TEST(Evaluator, LongTextsAndTokens) {
     const std::string name(300, 'q');
     EXPECT_EQ(run(e, name + " = 2").code, 0);
     EXPECT_EQ(run(e, name.substr(0, 15)).value, 2.0);
-    std::string nested(300, '(');
-    nested += "1" + std::string(300, ')');
+    std::string nested(200, '(');
+    nested += "1" + std::string(200, ')');
     EXPECT_EQ(run(e, nested).value, 1.0);
+    // Nesting beyond 256 levels is refused, however long the text.
+    const std::string deep(100000, '(');
+    EXPECT_EQ(run(e, deep).code, Evaluator::SYNTAX_ERROR);
+    std::string calls;
+    for (int i = 0; i < 10000; ++i) calls += "sin(";
+    EXPECT_EQ(run(e, calls + "1").code, Evaluator::SYNTAX_ERROR);
 }
 
 // Two evaluators on two threads give their own results.
