@@ -5,12 +5,14 @@
 
 #include "common/iterator.h"
 #include "document/archive/archive_exception.h"
+#include "document/legacy_graphic_objects.h"
 #include "document/line.h"
 #include "document/load_version.h"
 #include "document/message_box.h"
 #include "document/module_info.h"
 #include "document/module_type_resolver.h"
 #include "document/parameter_cug_xtra.h"
+#include "document/panel_services.h"
 #include "document/patch_document.h"
 #include "document/programs/program_chunk.h"
 #include "document/pin_types.h"
@@ -20,6 +22,7 @@
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "gui/skins/skin_manager.h"
+#include "gui/visual_ob.h"
 
 KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 95, true)
 
@@ -274,6 +277,28 @@ void CContainer::SetRect(int32_t kind, const KvRect& rect) {
     Notify(NC_RECT, VIEW_PANEL);
 }
 
+void CContainer::AddPropertiesPanel(CVisualOb& group) {
+    const int32_t kind = group.GetViewId();
+    open_windows_ |= static_cast<uint32_t>(kind);
+    if (kind == VIEW_PROPERTIES) {
+        CUG::AddPropertiesPanel(group);
+        return;
+    }
+    PanelServices* panel = panel_services();
+    CVisualOb* root = panel ? panel->CreatePanelRoot(*this) : nullptr;
+    if (!root) return;
+    for (CDocOb* c : children_)
+        if (CVisualOb* v = c->CreateView(kind)) root->AddChild(v);
+    CVisualOb* outer = root;
+    if (!group.HasFlag(VF_VIEW))
+        if (CVisualOb* scroll = panel->CreateScrollDecorator(root, 0, GetViewOrigin(kind))) outer = scroll;
+    group.AddOwnedChild(outer);
+}
+
+void CContainer::OnCommand(int32_t command_id) {
+    if (command_id == CMD_COPY_PROGRAMS) CUG_with_patches::OnCommand(command_id);
+}
+
 CVisualOb* CContainer::CreateView(int32_t kind) {
     if (kind == VIEW_PANEL) return nullptr;  // the panel layer makes the container's frame
     return CUG::CreateView(kind);
@@ -377,6 +402,29 @@ void CContainer::SetProgram(int32_t program) {
 
 // ---- reading ----------------------------------------------------------------------------------------
 
+namespace {
+// The current object for a graphic object of an old file: a line of a file
+// older than version 45 becomes a wire between its two pins (none when a
+// pin is missing); a panel box of a file older than version 10 becomes a
+// "Panel Group" with its label and its rectangle on the panel. Anything
+// else is dropped.
+CDocOb* convert_legacy_object(CGraphicObject& legacy, int32_t version) {
+    if (auto* line = dynamic_cast<CLine*>(&legacy)) {
+        if (version >= 45 || !line->from() || !line->to()) return nullptr;
+        return CLine2::FromLegacyLine(line->from(), line->to());
+    }
+    if (auto* box = dynamic_cast<CPanelBox*>(&legacy)) {
+        if (version >= 10) return nullptr;
+        CDocOb* group = CDocOb::CreateByTypeName("Panel Group");
+        if (!group) return nullptr;
+        group->SetName(box->label());
+        group->SetRect(VIEW_PANEL, box->rect());
+        return group;
+    }
+    return nullptr;
+}
+}  // namespace
+
 void CContainer::Serialize(CArchive& ar) {
     if (ar.IsStoring()) throw_archive_error(CArchiveException::writeOnly);
     CUG_with_patches::Serialize(ar);
@@ -390,6 +438,14 @@ void CContainer::Serialize(CArchive& ar) {
     // read, when later references to it are done.
     for (uint32_t i = 0; i < n; ++i) {
         CObject* o = ar.ReadSharedObject(nullptr);
+        if (auto* legacy = dynamic_cast<CGraphicObject*>(o)) {
+            if (!ar.Claim(o)) continue;
+            CDocOb* converted = convert_legacy_object(*legacy, v);
+            // Later references in the file may still name the old object.
+            ar.KeepUntilEnd(std::unique_ptr<CObject>(o));
+            if (converted) InsertChild(converted);
+            continue;
+        }
         auto* d = dynamic_cast<CDocOb*>(o);
         if (!d || !CanInsert(d) || !ar.Claim(o)) continue;
         InsertChild(d);

@@ -37,10 +37,15 @@ public:
     void Broadcast(int32_t value) override;
     DocumentLink* GetDocument() override;
     void SetDocument(DocumentLink* document) { document_ = document; }
-    void OnCommand(int32_t) override {}
+    // 32788 ("Patch Copy"); a container handles no module commands.
+    void OnCommand(int32_t command_id) override;
     KvRect GetViewWindowRect(int32_t view_kind) override;
     void SetViewWindowRect(int32_t view_kind, const KvRect& rect) override;
     void ClearFlags(int32_t mask) override { open_windows_ &= ~static_cast<uint32_t>(mask); }
+    // Fills a window's group with this container's view of the group's kind:
+    // the properties panel for 512; otherwise a panel root holding the view
+    // of every child, scrolled unless the group is a view itself.
+    void AddPropertiesPanel(CVisualOb& group) override;
     CVisualOb* CreateView(int32_t view_kind) override;
     void OpenStructureWindow() override;
     KvRect GetRect(int32_t view_kind) override;

@@ -103,7 +103,7 @@ void CUG::Serialize(CArchive& ar) {
     if (v <= 7) read_legacy_type(ar.ReadInt());
     disabled_ = ar.ReadShort() != 0 ? 1 : 0;
     if (v >= 37) SetRect(VIEW_STRUCTURE, ar.ReadRect());
-    ValidateLoadedType();
+    if (ValidatesTypeWhileReading()) ValidateLoadedType();
 }
 
 void CUG::ValidateLoadedType() {
@@ -197,6 +197,14 @@ ParameterIterator* CUG::IterateParameters() {
 }
 
 void CUG::add_extra_parameter(std::unique_ptr<generic_parameter> parameter) { extra_.push_back(std::move(parameter)); }
+
+void CUG::OrderPinsByIndex() {
+    std::stable_sort(pins_.begin(), pins_.end(), [](CPlug2* a, CPlug2* b) {
+        const bool da = a->uses_definition(), db = b->uses_definition();
+        if (da != db) return da;
+        return da && a->pin_index() < b->pin_index();
+    });
+}
 
 // ---- pins ---------------------------------------------------------------------------
 

@@ -145,6 +145,12 @@ public:
 
 protected:
     void add_extra_parameter(std::unique_ptr<generic_parameter> parameter);
+    // Whether Serialize checks the type and the pin indexes just read; a
+    // class that finds its type after the module part says no and checks
+    // itself.
+    virtual bool ValidatesTypeWhileReading() const { return true; }
+    // Pins with a definition in index order, then the others as they were.
+    void OrderPinsByIndex();
     // Derived destructors call it first so that the removal of their pins
     // announces nothing.
     void mark_destroying() { destroying_ = true; }

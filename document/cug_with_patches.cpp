@@ -2,6 +2,7 @@
 
 #include "document/archive/archive_exception.h"
 #include "document/notifier.h"
+#include "document/panel_services.h"
 
 KV_IMPLEMENT_SERIAL(CUG_with_patches, CUG, 1, false)
 
@@ -16,3 +17,11 @@ void CUG_with_patches::OpenPanelWindow() {
 }
 
 void CUG_with_patches::NotifyProgramChanged() { Notify(NC_PROGRAM, 0); }
+
+void CUG_with_patches::OnCommand(int32_t command_id) {
+    if (command_id == CMD_COPY_PROGRAMS) {
+        if (PanelServices* panel = panel_services()) panel->OpenPatchCopy(*this);
+        return;
+    }
+    CUG::OnCommand(command_id);
+}

@@ -9,6 +9,9 @@
 
 #include "document/cug.h"
 
+// Copies the current program over a range of programs ("Patch Copy").
+constexpr int32_t CMD_COPY_PROGRAMS = 32788;
+
 class CUG_with_patches : public CUG {
     KV_DECLARE_SERIAL(CUG_with_patches)
 public:
@@ -19,6 +22,9 @@ public:
 
     // The module part only: the programs are stored by the derived class.
     void Serialize(CArchive& ar) override;
+    // 32788 opens "Patch Copy" on this module (owned by the open editor);
+    // other ids are the module's.
+    void OnCommand(int32_t command_id) override;
 
     // ---- program operations
     virtual void OnProgramsLoaded() {}

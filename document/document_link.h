@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/geometry.h"
+
 class CDocOb;
+class CommandMgr;
 
 class ApplicationLink {
 public:
@@ -23,6 +26,17 @@ public:
     virtual bool IsEngineRunning() { return false; }
     virtual void StopSound() {}
     virtual void RestartSound() {}
+    // The grid the panel's visuals snap to: 8 while snapping is on, else 1.
+    virtual int32_t GetGridSize() const { return 1; }
+    virtual bool GetSnap() const { return false; }
+    virtual void SetSnap(bool on) {}
+    // The largest size a scrolled panel asks for.
+    virtual KvSize GetMaxViewSize() { return {1000, 1000}; }
+    // The undo manager the views run their menu commands through, or null.
+    virtual CommandMgr* GetCommandManager() { return nullptr; }
+    // The window that owns the dialogs a document opens (the open editor's
+    // view), or null while there is none.
+    virtual void* DialogOwnerWindow() { return nullptr; }
 };
 
 class DocumentLink {

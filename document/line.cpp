@@ -49,6 +49,13 @@ CLine2* CLine2::FromOldWire(CPlug2* from, CPlug2* to) {
     return w;
 }
 
+CLine2* CLine2::FromLegacyLine(CPlug2* from, CPlug2* to) {
+    CLine2* w = FromOldWire(from, to);
+    if (from) from->link_wire(w);
+    if (to && to != from) to->link_wire(w);
+    return w;
+}
+
 CLine2::~CLine2() {
     if (CDocOb* container = GetParent()) container->RemoveChild(this);
     release_pins();

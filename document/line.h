@@ -21,6 +21,9 @@ public:
     // From an object of the older wire class: its two pin references as
     // they are stored; neither pin is told.
     static CLine2* FromOldWire(CPlug2* from, CPlug2* to);
+    // From a line object of the oldest files: a wire from its first to its
+    // second pin, listed by both (such files keep no wire lists in pins).
+    static CLine2* FromLegacyLine(CPlug2* from, CPlug2* to);
     // Out of the container (code 16 there), then every pin that lists the
     // wire removes it (which may remove an auto-duplicating spare).
     ~CLine2() override;

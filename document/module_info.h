@@ -52,6 +52,10 @@ public:
     InterfaceObjectArray& pin_definitions() { return pins_; }
     const InterfaceObjectArray& pin_definitions() const { return pins_; }
 
+protected:
+    // Module library entries learn their name from the library.
+    void set_name(const std::string& name) { name_ = name; }
+
 private:
     EngineFactory engine_factory_;
     DocumentFactory document_factory_;

@@ -164,14 +164,16 @@ void ModuleRegistry::AddModuleFile(const std::string& category, const std::strin
         return;
     }
     if (extension != "kvp") return;
-    const std::string name = file_name.substr(0, dot);
-    std::unique_ptr<Module_Info> info;
-    if (library_loader_)
-        info.reset(library_loader_->LoadModuleLibrary(full_path, name, category, 0x100, EntryCount()));
-    if (!info) {
+    if (!library_loader_) {
         show_message_box("The module library \"" + full_path + "\" could not be loaded.", MessageIcon::exclamation);
         return;
     }
+    // The same library again (a second plug-in instance scans and extracts
+    // too): it is registered, or was reported, already.
+    if (!library_paths_.insert(lower(full_path)).second) return;
+    const std::string name = file_name.substr(0, dot);
+    std::unique_ptr<Module_Info> info(library_loader_->LoadModuleLibrary(full_path, name, category, 0x100, EntryCount()));
+    if (!info) return;  // the loader has said why
     const std::string key = info->GetName();
     if (types_.count(key)) {
         show_message_box("The module library \"" + full_path + "\" was not added: a module named \"" + key +

@@ -5,6 +5,7 @@
 // register themselves through a static ModuleRegistration.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,7 +47,7 @@ struct FileType {
 
 // Loads a module library once to make its registry entry (its name is the
 // library's module id). The hosting layer installs it; null when the library
-// cannot be loaded.
+// cannot be loaded, after it has told the user why.
 class ModuleLibraryLoader {
 public:
     virtual ~ModuleLibraryLoader() = default;
@@ -103,7 +104,8 @@ public:
     // "kv1" and "dll" files are listed as "<category>\<file name>"; a "kvp"
     // module library gets a registry entry (legacy number = the entry count)
     // unless its module id is taken or it cannot be loaded: then it is
-    // deleted and reported once.
+    // deleted and reported once. A library path met before (in any case)
+    // is not loaded again.
     void AddModuleFile(const std::string& category, const std::string& file_name, const std::string& full_path);
     const std::vector<std::string>& ModuleFiles() const { return module_files_; }
     // Every file of that extension below the folder, sub-folders extending
@@ -120,6 +122,7 @@ private:
     std::map<std::string, std::unique_ptr<Module_Info>> types_;
     std::string plugin_path_;
     ModuleLibraryLoader* library_loader_ = nullptr;
+    std::set<std::string> library_paths_;  // lower case
 };
 
 // The registry; made at the first call, destroyed at program exit.

@@ -29,6 +29,7 @@ enum NotifyCode : int32_t {
     NC_CHOICES = 37,            // null
     NC_EDITABLE = 38,           // null
     NC_TABBOX_DELETED = 43,     // null; a tabbed box is being deleted
+    NC_FLAG_TOGGLED = 44,       // pointer to the byte of a container flag (the spare pin hidden)
     NC_SUB_PANEL = 48,          // the sub panel whose target or scroll mode changed
     NC_BRING_TO_TOP = 51,       // the document object whose visuals are raised
 };

@@ -5,6 +5,9 @@
 // the core before the panel exists).
 #include <cstdint>
 
+#include "common/geometry.h"
+
+class CContainer;
 class CDocOb;
 class CLine2;
 class CPanelBox2;
@@ -12,6 +15,7 @@ class CPlug2;
 class CPortal;
 class CTabBox;
 class CUG;
+class CUG_with_patches;
 class CVisualOb;
 class generic_parameter;
 
@@ -43,6 +47,14 @@ public:
     virtual CVisualOb* CreatePanelBoxWnd(CPanelBox2& box) { return nullptr; }
     virtual CVisualOb* CreatePortalWnd(CPortal& portal) { return nullptr; }
     virtual CVisualOb* CreateTabBoxWnd(CTabBox& box) { return nullptr; }
+
+    // The root of a container's panel or structure view, bound to it.
+    virtual CVisualOb* CreatePanelRoot(CContainer& container) { return nullptr; }
+    // A scrolling window around the visual (which it takes), in that scroll
+    // mode and scrolled to the origin; null leaves the visual unwrapped.
+    virtual CVisualOb* CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) { return nullptr; }
+    // The "Patch Copy" dialog on the module, owned by the open editor's view.
+    virtual void OpenPatchCopy(CUG_with_patches& module) {}
 };
 
 // The installed implementation, or null. Not owned.

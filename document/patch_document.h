@@ -83,6 +83,9 @@ public:
     const std::string& text_b() const { return text_b_; }
     const std::string& text_c() const { return text_c_; }
     const std::string& text_d() const { return text_d_; }
+    // The text the panel's about box shows: text B, the header text that the
+    // plug-in's own load keeps from version 58 on; empty when there is none.
+    const std::string& about_text() const { return text_b_; }
     bool flag_a() const { return flag_a_; }
     bool flag_b() const { return flag_b_; }
     bool can_mono() const { return can_mono_; }

@@ -34,4 +34,7 @@ public:
     // The plug-in object's side of the host input and output modules, or
     // null when no plug-in object runs this engine.
     virtual host_io_port* host_io() { return nullptr; }
+    // The patch's vendor text (module libraries may ask for it); read when
+    // an engine opens, never on the audio thread.
+    virtual std::string vendor_text() { return {}; }
 };

@@ -7,6 +7,7 @@
 #include "engine/ug_adder.h"
 #include "engine/ug_control_plugs.h"
 #include "engine/ug_soundcard.h"
+#include "hosting/ug_plugin.h"
 #include "modules/dsp/ug_delay.h"
 #include "modules/dsp/ug_feedback_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
@@ -25,6 +26,8 @@ const ModuleRegistration kStepCounter2("Step Counter2", 125, 0x100, document_of<
                                        525, 325);
 const ModuleRegistration kOscillator("Oscillator", 0, 0x100, document_of<CUG>, engine_of<ug_oscillator2>, 32819,
                                      32820);
+// The placeholder of a module library that cannot be found.
+const ModuleRegistration kPlugin("Plugin", 113, 0x100, document_of<CUG>, &ug_plugin::registry_create, 513, 32829);
 const ModuleRegistration kSoundIn("Sound In", 116, 0x100, document_of<CUG>, engine_of<ug_soundcard_in>, 516, 323);
 const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, engine_of<ug_soundcard_out>, 515, 323);
 

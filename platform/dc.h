@@ -10,6 +10,8 @@
 
 enum : int { KV_TRANSPARENT = 1, KV_OPAQUE = 2 };
 
+class GdiBitmap;
+
 class CDC {
 public:
     virtual ~CDC() = default;
@@ -49,10 +51,16 @@ public:
     // not be drawn.
     virtual bool PolylineSmooth(const KvPoint* points, int count, float width, uint32_t argb) = 0;
     virtual void FillSolidRect(const KvRect& logical, uint32_t colour) = 0;
+    // A source copy of w x h pixels of the bitmap from (sx, sy) to logical
+    // (x, y), through a memory context holding the bitmap.
+    virtual void DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                            int32_t sy) = 0;
 
     // Text. Fonts are the platform's font handles (platform/fonts.h).
     virtual void* SelectFont(void* font) = 0;
     virtual uint32_t SetTextColor(uint32_t colour) = 0;
+    // The colour behind text drawn in the opaque mode; returns the previous.
+    virtual uint32_t SetBkColor(uint32_t colour) = 0;
     virtual int SetBkMode(int mode) = 0;
     virtual uint32_t SetTextAlign(uint32_t align) = 0;
     virtual void TextAt(int32_t x, int32_t y, const std::string& text) = 0;

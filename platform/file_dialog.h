@@ -9,13 +9,19 @@ struct FileDialogRequest {
     std::string initial_folder;
     std::string file_name;         // offered in the name field
     std::string default_extension;
+    std::string title;             // empty: the system's
+    // Every name is accepted as typed (no check that the file exists, no
+    // overwrite question): the folder picker.
+    bool accept_any_name = false;
+    void* owner = nullptr;         // the owner window, or none
 };
 
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
-    // Shows the dialog (hide read-only, ask before overwriting, no owner
-    // window). True when the user confirmed; `chosen` is then the full path.
+    // Shows the dialog (hide read-only; unless any name is accepted, ask
+    // before overwriting). True when the user confirmed; `chosen` is then the
+    // full path.
     virtual bool Show(const FileDialogRequest& request, std::string& chosen) = 0;
 };
 

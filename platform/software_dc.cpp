@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fonts.h"
+#include "platform/gdi_bitmap.h"
 #include "platform/paint_tile.h"
 #include "platform/system_colours.h"
 
@@ -146,6 +147,20 @@ void SoftwareDC::FillSolidRect(const KvRect& logical, uint32_t colour) {
             if (uint32_t* w = word(dx, dy)) *w = rgb;
 }
 
+void SoftwareDC::DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                            int32_t sy) {
+    // The part of the source inside the bitmap, then inside the clip box.
+    const KvRect src = rect_intersect(rect_of(sx, sy, w, h), {0, 0, bitmap.width(), bitmap.height()});
+    const KvRect dest = rect_intersect(src.Offset(x - sx + viewport_.x, y - sy + viewport_.y), clip_);
+    const std::vector<uint32_t>& px = bitmap.pixels();
+    const int32_t ox = sx - x - viewport_.x, oy = sy - y - viewport_.y;
+    for (int32_t dy = dest.top; dy < dest.bottom; ++dy)
+        for (int32_t dx = dest.left; dx < dest.right; ++dx)
+            if (uint32_t* to = word(dx, dy))
+                *to = px[static_cast<size_t>(dy + oy) * static_cast<size_t>(bitmap.width()) + static_cast<size_t>(dx + ox)] &
+                      0xFFFFFFu;
+}
+
 void* SoftwareDC::SelectFont(void* font) {
     void* old = font_;
     font_ = font;
@@ -155,6 +170,12 @@ void* SoftwareDC::SelectFont(void* font) {
 uint32_t SoftwareDC::SetTextColor(uint32_t colour) {
     const uint32_t old = text_colour_;
     text_colour_ = colour;
+    return old;
+}
+
+uint32_t SoftwareDC::SetBkColor(uint32_t colour) {
+    const uint32_t old = bk_colour_;
+    bk_colour_ = colour;
     return old;
 }
 

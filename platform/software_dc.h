@@ -23,8 +23,11 @@ public:
     void Polyline(const KvPoint* points, int count, uint32_t colour, int width) override;
     bool PolylineSmooth(const KvPoint* points, int count, float width, uint32_t argb) override;
     void FillSolidRect(const KvRect& logical, uint32_t colour) override;
+    void DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                    int32_t sy) override;
     void* SelectFont(void* font) override;
     uint32_t SetTextColor(uint32_t colour) override;
+    uint32_t SetBkColor(uint32_t colour) override;
     int SetBkMode(int mode) override;
     uint32_t SetTextAlign(uint32_t align) override;
     void TextAt(int32_t, int32_t, const std::string&) override {}
@@ -38,6 +41,7 @@ public:
     int32_t height() const { return height_; }
     void* font() const { return font_; }
     uint32_t text_colour() const { return text_colour_; }
+    uint32_t bk_colour() const { return bk_colour_; }
     int bk_mode() const { return bk_mode_; }
     uint32_t text_align() const { return text_align_; }
 
@@ -52,6 +56,7 @@ private:
     KvRect clip_;  // device coordinates
     void* font_ = nullptr;
     uint32_t text_colour_ = 0;
+    uint32_t bk_colour_ = 0xFFFFFF;
     int bk_mode_ = KV_OPAQUE;
     uint32_t text_align_ = 0;
 };

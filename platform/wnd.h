@@ -32,8 +32,46 @@ enum : uint32_t {
     KV_WS_VISIBLE = 0x10000000u,
     KV_WS_CLIPSIBLINGS = 0x04000000u,
     KV_WS_POPUP = 0x80000000u,
+    KV_WS_VSCROLL = 0x00200000u,
+    KV_WS_HSCROLL = 0x00100000u,
     KV_WM_KILLFOCUS = 0x0008u,
+    KV_WM_ERASEBKGND = 0x0014u,
+    KV_WM_CONTEXTMENU = 0x007Bu,
+    KV_WM_KEYDOWN = 0x0100u,
+    KV_WM_KEYUP = 0x0101u,
+    KV_WM_CHAR = 0x0102u,
+    KV_WM_COMMAND = 0x0111u,
+    KV_WM_TIMER = 0x0113u,
+    KV_WM_HSCROLL = 0x0114u,
+    KV_WM_VSCROLL = 0x0115u,
+    KV_WM_MOUSEMOVE = 0x0200u,
+    KV_WM_LBUTTONDOWN = 0x0201u,
+    KV_WM_LBUTTONUP = 0x0202u,
+    KV_WM_LBUTTONDBLCLK = 0x0203u,
+    KV_WM_MOUSEWHEEL = 0x020Au,
+    KV_CS_PARENTDC = 0x0080u,
 };
+
+// Scroll bars of a window.
+enum ScrollBar : int { KV_SB_HORZ = 0, KV_SB_VERT = 1 };
+
+// Stock background brushes for window classes of our own.
+enum StockBrush : int { KV_NO_BRUSH = -1, KV_BLACK_BRUSH = 4 };
+
+// A window class of our own: its class style and background brush (the
+// arrow cursor, no icon). Every class of ours routes through WindowProc.
+struct WindowClassSpec {
+    uint32_t style = 0;
+    int background = KV_NO_BRUSH;
+};
+
+// The signed client coordinates packed into a mouse message's lparam.
+inline KvPoint point_from_lparam(intptr_t lparam) {
+    return {static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+}
+inline intptr_t lparam_from_point(int32_t x, int32_t y) {
+    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
 
 class CWnd {
 public:
@@ -46,6 +84,9 @@ public:
     // `class_name` null: our own class. `rect` in the parent's client
     // coordinates (screen coordinates without a parent).
     bool CreateEx(uint32_t ex_style, const char* class_name, const std::string& title, uint32_t style,
+                  const KvRect& rect, void* parent_hwnd, uintptr_t id);
+    // A window of a class of our own with that class style and background.
+    bool CreateEx(uint32_t ex_style, const WindowClassSpec& window_class, const std::string& title, uint32_t style,
                   const KvRect& rect, void* parent_hwnd, uintptr_t id);
     void DestroyWindow();
     void* GetSafeHwnd() const { return hwnd_; }
@@ -79,6 +120,19 @@ public:
     bool HasCapture() const;
     static void ReleaseCapture();
     intptr_t Send(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+    // Range, page and position of one of the window's own scroll bars (a
+    // range that holds no page hides the bar).
+    void SetScrollInfo(int bar, int32_t minimum, int32_t maximum, int32_t page, int32_t position, bool redraw);
+    void SetScrollPos(int bar, int32_t position, bool redraw);
+    // Scrolls the client area's contents and child windows by (dx, dy); the
+    // uncovered strips are invalidated.
+    void ScrollWindow(int32_t dx, int32_t dy);
+    // The system's scroll-bar sizes: the vertical bar's width, the
+    // horizontal bar's height.
+    static int32_t VerticalScrollBarWidth();
+    static int32_t HorizontalScrollBarHeight();
+    // The Win32 capture window's handle, or null.
+    static void* GetCaptureHwnd();
 
     // Tooltips for this window's areas (one tooltip control per thread).
     void EnableToolTips(bool enable);

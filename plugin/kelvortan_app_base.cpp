@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "document/command_mgr.h"
 #include "document/cug.h"
 #include "document/doc_ob.h"
 #include "document/message_box.h"
@@ -34,7 +35,16 @@ std::string module_name_of(CDocOb* d, ug_base* u) {
 }
 }  // namespace
 
-CKelvortanAppBase::CKelvortanAppBase() : gui_thread_(std::this_thread::get_id()) {}
+namespace {
+// The plug-in's undo side: it keeps no checkpoints.
+struct NoUndo : UndoHost {
+    CKelvortanDocBase* UndoDocument() override { return nullptr; }
+};
+NoUndo g_no_undo;
+}  // namespace
+
+CKelvortanAppBase::CKelvortanAppBase()
+    : command_mgr_(std::make_unique<CommandMgr>(&g_no_undo, false)), gui_thread_(std::this_thread::get_id()) {}
 
 CKelvortanAppBase::~CKelvortanAppBase() {
     pending_.Clear();

@@ -44,7 +44,8 @@ public:
     virtual void OnIdle();
     // The process-wide sample rate the engine reads.
     virtual void SetSampleRate(float rate);
-    virtual std::pair<int32_t, int32_t> GetMaxPanelSize() { return {1000, 1000}; }
+    // The largest scrolled panel.
+    KvSize GetMaxViewSize() override { return {1000, 1000}; }
     virtual bool InitInstance();
     virtual bool BeforeEngineBuild() { return true; }
     virtual kv_plugin_document* GetDocument() = 0;
@@ -74,8 +75,10 @@ public:
     void AddIdleClient(CDocOb* object);
     void RemoveIdleClient(CDocOb* object);
     bool IsIdleClient(CDocOb* object);
-    int32_t GetGridSize() const { return snap_ ? 8 : 1; }
-    void SetSnap(bool on) { snap_ = on; }
+    int32_t GetGridSize() const override { return snap_ ? 8 : 1; }
+    bool GetSnap() const override { return snap_; }
+    void SetSnap(bool on) override { snap_ = on; }
+    CommandMgr* GetCommandManager() override { return command_mgr_.get(); }
     void SetDebugFlag(int32_t bit, bool on);
     bool GetDebugFlag(int32_t bit) const { return (debug_options_ & bit) != 0; }
     bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_; }
@@ -91,6 +94,7 @@ public:
     void post_gui_refresh(Refreshable* task) override { pending_.Push(task); }
     lookup_table_registry& shared_tables() override { return tables_; }
     const VstTimeInfo* get_host_time_info(int32_t filter) override { return nullptr; }
+    std::string vendor_text() override { return GetVendorString(); }
 
     // ---- ApplicationLink
     void ShowHelpTopic(const std::string& anchor) override {}
@@ -108,6 +112,8 @@ protected:
 
 private:
     PendingList pending_;
+    // Disabled: the plug-in takes no undo checkpoints.
+    std::unique_ptr<CommandMgr> command_mgr_;
     std::thread::id gui_thread_;
     bool snap_ = true;
     std::mutex idle_mutex_;

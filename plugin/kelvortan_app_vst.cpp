@@ -1,10 +1,12 @@
 #include "plugin/kelvortan_app_vst.h"
 
 #include "document/cug.h"
+#include "document/module_registry.h"
 #include "engine/kv_audio_master.h"
 #include "engine/ug_base.h"
 #include "gui/skins/skin_manager.h"
 #include "plugin/kv_vst.h"
+#include "plugin/kv_vst_editor.h"
 #include "plugin/plugin_document.h"
 #include "plugin/plugin_path.h"
 
@@ -23,11 +25,18 @@ CKelvortanAppVST::~CKelvortanAppVST() {
 }
 
 bool CKelvortanAppVST::InitInstance() {
+    const std::string path = plugin_library_path();
+    ModuleRegistry& registry = GetModuleRegistry();
+    // The file types' folders and the module-library folder lie beside the
+    // plug-in library.
+    if (!path.empty()) registry.SetPluginFilePath(path);
     CKelvortanAppBase::InitInstance();
     hosted_vendor_name_ = "Tolmaren";
     set_gui_thread();
-    const std::string path = plugin_library_path();
     if (path.empty()) return false;
+    // Module libraries in the folder named after the plug-in become module
+    // types before the patch that uses them is read.
+    registry.ScanFolder(registry.DefaultFolderFor("kvp"), "kvp", "");
     // Skin folders lie in the "skins" folder beside the plug-in library.
     const size_t cut = path.find_last_of("\\/");
     SkinManager::Instance().SetRootFolder((cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "skins\\");
@@ -106,3 +115,8 @@ const VstTimeInfo* CKelvortanAppVST::get_host_time_info(int32_t filter) {
 }
 
 host_io_port* CKelvortanAppVST::host_io() { return plugin_; }
+
+void* CKelvortanAppVST::DialogOwnerWindow() {
+    kv_vst_editor* editor = plugin_ ? plugin_->vst_editor() : nullptr;
+    return editor && editor->is_view_open() ? editor->view_window() : nullptr;
+}

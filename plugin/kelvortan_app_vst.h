@@ -42,6 +42,9 @@ public:
     void StopEngine() override;
     void RestartSound() override;
 
+    // The editor's view window while the editor is open.
+    void* DialogOwnerWindow() override;
+
     const VstTimeInfo* get_host_time_info(int32_t filter) override;
     // The plug-in object, which the host input and output modules meet.
     host_io_port* host_io() override;

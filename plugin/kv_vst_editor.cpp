@@ -1,25 +1,32 @@
 #include "plugin/kv_vst_editor.h"
 
+#include "document/doc_ob.h"
 #include "plugin/kv_vst.h"
 #include "plugin/plugin_document.h"
+
+namespace {
+int32_t side(int32_t given, int32_t fallback) {
+    if (given <= 0) return fallback;
+    return given > kv_vst_editor::kMaxSize ? kv_vst_editor::kMaxSize : given;
+}
+}  // namespace
 
 kv_vst_editor::kv_vst_editor(KvVst* plugin) : AEffEditor(plugin), plugin_(plugin) {
     updateFlag = 0;
     kv_plugin_document* doc = plugin->application().GetDocument();
-    view_.set_document(doc ? doc->FirstSubContainer() : nullptr);
-    kv_view_rect r;
-    if (doc) {
-        r.right = doc->GetEditorWidth();
-        r.bottom = doc->GetEditorHeight();
-    }
-    view_.set_rect(r);
+    patch_ = doc ? doc->FirstSubContainer() : nullptr;
+    view_.SetDocOb(patch_ ? patch_->PanelDocument() : nullptr);
+    const int32_t width = side(doc ? doc->GetEditorWidth() : 0, kDefaultWidth);
+    const int32_t height = side(doc ? doc->GetEditorHeight() : 0, kDefaultHeight);
+    view_.SetRect({0, 0, width, height});
+    const KvRect r = view_.GetRect();
     rect_.top = 0;
     rect_.left = 0;
-    rect_.bottom = static_cast<int16_t>(view_.rect().bottom);
-    rect_.right = static_cast<int16_t>(view_.rect().right);
+    rect_.bottom = static_cast<int16_t>(r.bottom);
+    rect_.right = static_cast<int16_t>(r.right);
 }
 
-kv_vst_editor::~kv_vst_editor() { view_.close(); }
+kv_vst_editor::~kv_vst_editor() { view_.Close(); }
 
 bool kv_vst_editor::getRect(ERect** rect) {
     if (!rect) return false;
@@ -29,15 +36,20 @@ bool kv_vst_editor::getRect(ERect** rect) {
 
 bool kv_vst_editor::open(void* parent) {
     systemWindow = parent;
+    if (view_.IsOpen()) view_.Close();
     kv_plugin_document* doc = plugin_->application().GetDocument();
-    view_.set_document(doc ? doc->FirstSubContainer() : nullptr);
-    view_.set_parent(parent);
-    view_.open();
+    patch_ = doc ? doc->FirstSubContainer() : nullptr;
+    CDocOb* container = patch_ ? patch_->PanelDocument() : nullptr;
+    view_.SetDocOb(container);
+    view_.set_parent_window(parent);
+    if (container) container->AddPropertiesPanel(view_);
+    view_.Open();
     return true;
 }
 
 void kv_vst_editor::close() {
-    view_.close();
+    view_.Close();
+    view_.set_parent_window(nullptr);
     systemWindow = nullptr;
 }
 

@@ -47,6 +47,7 @@ void PluginPatchHost::StopSound() {
 // ---- patch container ---------------------------------------------------------------------------
 
 std::string kv_container_patch::GetName() { return c_.GetName(); }
+CDocOb* kv_container_patch::PanelDocument() { return &c_; }
 bool kv_container_patch::FindMidiInputPlug() { return c_.FindMidiInputPlug() != nullptr; }
 bool kv_container_patch::FindMidiOutputPlug() { return c_.FindMidiOutputPlug() != nullptr; }
 int32_t kv_container_patch::CountAudioPlugs(int32_t direction) { return c_.CountAudioPlugs(direction); }

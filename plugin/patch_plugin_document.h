@@ -35,6 +35,7 @@ class kv_container_patch : public kv_patch_container {
 public:
     explicit kv_container_patch(CContainer& container) : c_(container) {}
     std::string GetName() override;
+    CDocOb* PanelDocument() override;
     bool FindMidiInputPlug() override;
     bool FindMidiOutputPlug() override;
     int32_t CountAudioPlugs(int32_t direction) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CDocOb;
 class CUG;
 class generic_parameter;
 class ug_base;
@@ -16,6 +17,8 @@ public:
     virtual ~kv_patch_container() = default;
 
     virtual std::string GetName() = 0;
+    // The document object whose panel the editor shows, or null.
+    virtual CDocOb* PanelDocument() { return nullptr; }
 
     // ---- pins
     virtual bool FindMidiInputPlug() = 0;

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "document/message_box.h"
+#include "document/panel_services.h"
 #include "document/text_measure.h"
+#include "gui/gui_panel_services.h"
 #include "gui/skins/skin_text_measure.h"
 #include "platform/message_boxes.h"
 #include "platform/vst2/vst2_opcodes.h"
@@ -25,6 +27,8 @@ extern "C" AEffect* KV_VST_CALL kv_vst_main(audioMasterCallback host) {
         if (!message_box_service()) set_message_box_service(&platform_message_box_service());
         // Text widths in the skins' fonts unless a test installed its own.
         if (!text_measure()) set_text_measure(&skin_text_measure());
+        // The panel's visuals unless a test installed its own.
+        if (!panel_services()) set_panel_services(&gui_panel_services());
         g_startup_failed = false;
         KvVst* plugin = new KvVst(host, &g_startup_failed);
         if (g_startup_failed) {

@@ -14,14 +14,30 @@ uint32_t system_colour(int index) {
         case KV_COLOR_WINDOW: return 0xFFFFFFu;
         case KV_COLOR_BTNFACE: return 0xF0F0F0u;
         case KV_COLOR_BTNSHADOW: return 0xA0A0A0u;
+        case KV_COLOR_ACTIVECAPTION: return 0xD1B499u;
+        case KV_COLOR_INACTIVECAPTION: return 0xDBCDBFu;
+        case KV_COLOR_CAPTIONTEXT: return 0x000000u;
+        case KV_COLOR_INACTIVECAPTIONTEXT: return 0x000000u;
         default: return 0;
     }
 }
+
+int32_t small_icon_size() { return 16; }
 
 CWnd::~CWnd() = default;
 bool CWnd::CreateEx(uint32_t, const char*, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
     return false;
 }
+bool CWnd::CreateEx(uint32_t, const WindowClassSpec&, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
+    return false;
+}
+void CWnd::SetScrollInfo(int, int32_t, int32_t, int32_t, int32_t, bool) {}
+void CWnd::SetScrollPos(int, int32_t, bool) {}
+void CWnd::ScrollWindow(int32_t, int32_t) {}
+// The usual Windows sizes.
+int32_t CWnd::VerticalScrollBarWidth() { return 17; }
+int32_t CWnd::HorizontalScrollBarHeight() { return 17; }
+void* CWnd::GetCaptureHwnd() { return nullptr; }
 void CWnd::DestroyWindow() {}
 CWnd* CWnd::FromHandle(void*) { return nullptr; }
 KvRect CWnd::ClientRect() const { return {}; }

@@ -14,13 +14,15 @@ public:
         std::strncpy(file, request.file_name.c_str(), sizeof file - 1);
         OPENFILENAMEA ofn = {};
         ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = nullptr;
+        ofn.hwndOwner = static_cast<HWND>(request.owner);
+        ofn.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
         ofn.lpstrFilter = request.filter.empty() ? nullptr : request.filter.c_str();
         ofn.lpstrFile = file;
         ofn.nMaxFile = sizeof file;
         ofn.lpstrInitialDir = request.initial_folder.empty() ? nullptr : request.initial_folder.c_str();
         ofn.lpstrDefExt = request.default_extension.empty() ? nullptr : request.default_extension.c_str();
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        ofn.Flags = request.accept_any_name ? (OFN_EXPLORER | OFN_NOVALIDATE | OFN_HIDEREADONLY)
+                                            : (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
         const BOOL ok = request.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
         if (!ok) return false;
         chosen = file;

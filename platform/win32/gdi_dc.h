@@ -22,8 +22,11 @@ public:
     void Polyline(const KvPoint* points, int count, uint32_t colour, int width) override;
     bool PolylineSmooth(const KvPoint* points, int count, float width, uint32_t argb) override;
     void FillSolidRect(const KvRect& logical, uint32_t colour) override;
+    void DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                    int32_t sy) override;
     void* SelectFont(void* font) override;
     uint32_t SetTextColor(uint32_t colour) override;
+    uint32_t SetBkColor(uint32_t colour) override;
     int SetBkMode(int mode) override;
     uint32_t SetTextAlign(uint32_t align) override;
     void TextAt(int32_t x, int32_t y, const std::string& text) override;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/gdi_bitmap.h"
 #include "platform/gdiplus.h"
 #include "platform/paint_tile.h"
 
@@ -81,8 +82,19 @@ void GdiDC::FillSolidRect(const KvRect& l, uint32_t colour) {
     DeleteObject(brush);
 }
 
+void GdiDC::DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) {
+    if (!bitmap.handle() || w <= 0 || h <= 0) return;
+    HDC mem = CreateCompatibleDC(dc(hdc_));
+    if (!mem) return;
+    HGDIOBJ old = SelectObject(mem, static_cast<HGDIOBJ>(bitmap.handle()));
+    BitBlt(dc(hdc_), x, y, w, h, mem, sx, sy, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
 void* GdiDC::SelectFont(void* font) { return SelectObject(dc(hdc_), static_cast<HGDIOBJ>(font)); }
 uint32_t GdiDC::SetTextColor(uint32_t colour) { return ::SetTextColor(dc(hdc_), colour); }
+uint32_t GdiDC::SetBkColor(uint32_t colour) { return ::SetBkColor(dc(hdc_), colour); }
 int GdiDC::SetBkMode(int mode) { return ::SetBkMode(dc(hdc_), mode); }
 uint32_t GdiDC::SetTextAlign(uint32_t align) { return ::SetTextAlign(dc(hdc_), align); }
 

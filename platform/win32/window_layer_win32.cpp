@@ -7,6 +7,9 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/menu.h"
 #include "platform/system_colours.h"
@@ -18,6 +21,11 @@ uint32_t multimedia_time_ms() { return timeGetTime(); }
 bool platform_shift_key_down() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 uint32_t system_colour(int index) { return GetSysColor(index); }
+
+int32_t small_icon_size() {
+    const int n = GetSystemMetrics(SM_CXSMICON);
+    return n > 0 ? n : 16;
+}
 
 void platform_track_popup_menu(const CMenu& menu, int32_t x, int32_t y, CWnd* owner) {
     if (!owner || !owner->IsWindow()) return;
@@ -49,17 +57,39 @@ HINSTANCE own_module() {
     return module;
 }
 
-bool register_class() {
-    static bool done = false;
-    if (done) return true;
+bool register_class_named(const char* name, UINT style, HBRUSH background) {
     WNDCLASSA wc{};
-    wc.style = 0;
+    wc.style = style;
     wc.lpfnWndProc = kv_window_proc;
     wc.hInstance = own_module();
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    done = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool register_class() {
+    static bool done = false;
+    if (!done) done = register_class_named(kClassName, 0, nullptr);
     return done;
+}
+
+// The name of our class with that style and background, registered on first
+// use; null when it cannot be registered.
+const char* own_class_name(const WindowClassSpec& spec) {
+    struct Entry {
+        WindowClassSpec spec;
+        std::string name;
+    };
+    static std::vector<Entry> registered;
+    for (const Entry& e : registered)
+        if (e.spec.style == spec.style && e.spec.background == spec.background) return e.name.c_str();
+    const std::string name = std::string(kClassName) + "_" + std::to_string(spec.style) + "_" +
+                             std::to_string(spec.background + 1);
+    HBRUSH brush = spec.background >= 0 ? static_cast<HBRUSH>(GetStockObject(spec.background)) : nullptr;
+    if (!register_class_named(name.c_str(), spec.style, brush)) return nullptr;
+    registered.push_back({spec, name});
+    return registered.back().name.c_str();
 }
 
 // The window being created: CreateWindowEx sends messages before it returns.
@@ -161,6 +191,44 @@ bool CWnd::CreateEx(uint32_t ex_style, const char* class_name, const std::string
     if (class_name) WndAccess::subclass(this, hwnd);
     return true;
 }
+
+bool CWnd::CreateEx(uint32_t ex_style, const WindowClassSpec& window_class, const std::string& title, uint32_t style,
+                    const KvRect& rect, void* parent_hwnd, uintptr_t id) {
+    if (hwnd_) return false;
+    const char* name = own_class_name(window_class);
+    if (!name) return false;
+    HMENU menu_or_id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(id) : nullptr;
+    t_creating = this;
+    HWND hwnd = CreateWindowExA(ex_style, name, title.c_str(), style, rect.left, rect.top, rect.Width(),
+                                rect.Height(), hw(parent_hwnd), menu_or_id, own_module(), nullptr);
+    t_creating = nullptr;
+    if (!hwnd) hwnd_ = nullptr;
+    return hwnd != nullptr;
+}
+
+void CWnd::SetScrollInfo(int bar, int32_t minimum, int32_t maximum, int32_t page, int32_t position, bool redraw) {
+    if (!hwnd_) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = minimum;
+    si.nMax = maximum;
+    si.nPage = static_cast<UINT>(page < 0 ? 0 : page);
+    si.nPos = position;
+    ::SetScrollInfo(hw(hwnd_), bar == KV_SB_VERT ? SB_VERT : SB_HORZ, &si, redraw ? TRUE : FALSE);
+}
+
+void CWnd::SetScrollPos(int bar, int32_t position, bool redraw) {
+    if (hwnd_) ::SetScrollPos(hw(hwnd_), bar == KV_SB_VERT ? SB_VERT : SB_HORZ, position, redraw ? TRUE : FALSE);
+}
+
+void CWnd::ScrollWindow(int32_t dx, int32_t dy) {
+    if (hwnd_) ::ScrollWindowEx(hw(hwnd_), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_SCROLLCHILDREN | SW_ERASE);
+}
+
+int32_t CWnd::VerticalScrollBarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
+int32_t CWnd::HorizontalScrollBarHeight() { return GetSystemMetrics(SM_CYHSCROLL); }
+void* CWnd::GetCaptureHwnd() { return ::GetCapture(); }
 
 void CWnd::DestroyWindow() {
     if (hwnd_) ::DestroyWindow(hw(hwnd_));

@@ -9,6 +9,7 @@
 #include "document/container.h"
 #include "document/line.h"
 #include "document/load_version.h"
+#include "document/panel_box.h"
 #include "document/plug.h"
 #include "gui/skins/skin_info.h"
 #include "test_modules.h"
@@ -254,4 +255,100 @@ TEST(ContainerDocument, AChildThatIsNoDocumentObjectOutlivesLaterReferences) {
     }
     ASSERT_TRUE(c);
     for (CDocOb* child : c->children()) EXPECT_NE(dynamic_cast<CLine2*>(child), nullptr);
+}
+
+// Old files keep lines and labelled boxes as graphic objects among the
+// container's children: a line becomes a wire between its pins, a box a
+// "Panel Group" with its label and rectangle; a line with a missing pin is
+// dropped.
+TEST(ContainerDocument, GraphicObjectsOfOldFilesBecomeWiresAndPanelGroups) {
+    for (int32_t version : {7, 8, 9}) {
+        SCOPED_TRACE(version);
+        TestTypes types;
+        MessageRecorder messages;
+        ScopedSkinManager skins;
+        PatchWriter w(types.registry);
+        PatchWriter::Module& box = w.container();
+        PatchWriter::Module& x = w.module("Test Gain");
+        PatchWriter::Module& y = w.module("Test Osc");
+        x.title = "X";
+        y.title = "Y";
+        box.box->modules = {&x, &y};
+        PatchWriter::LegacyLine& line = w.legacy_line(&y.pin("Out"), &x.pin("Signal"));
+        line.id = 3;
+        PatchWriter::LegacyLine& broken = w.legacy_line(&y.pin("Out"), nullptr);
+        box.box->legacy_lines = {&line, &broken};
+        box.box->legacy_boxes = {&w.legacy_panel_box("Mixer", {20, 30, 220, 130})};
+        ArchiveBuilder b;
+        b.set_file_version(version);
+        w.write(b, box);
+
+        std::unique_ptr<CContainer> c;
+        {
+            LoadVersionScope v(version);
+            c = read_container(b);
+        }
+        ASSERT_TRUE(c);
+        std::vector<CLine2*> wires;
+        std::vector<CPanelBox2*> groups;
+        for (CDocOb* child : c->children()) {
+            if (auto* wire = dynamic_cast<CLine2*>(child)) wires.push_back(wire);
+            if (auto* group = dynamic_cast<CPanelBox2*>(child)) groups.push_back(group);
+            EXPECT_EQ(child->GetParent(), c.get());
+        }
+        ASSERT_EQ(wires.size(), 1u) << "the line with a missing pin is dropped";
+        CLine2* wire = wires[0];
+        ASSERT_TRUE(wire->from() && wire->to());
+        // (Modules of files from 8 to 36 load inert: the pins are known by
+        // their module and index.)
+        ASSERT_TRUE(wire->from()->owner() && wire->to()->owner());
+        EXPECT_EQ(wire->from()->owner()->GetName(), "Y");
+        EXPECT_EQ(wire->from()->pin_index(), y.pin("Out").index);
+        EXPECT_EQ(wire->to()->owner()->GetName(), "X");
+        EXPECT_EQ(wire->to()->pin_index(), x.pin("Signal").index);
+        EXPECT_EQ(wire->from()->wires(), std::vector<CLine2*>{wire});
+        EXPECT_EQ(wire->to()->wires(), std::vector<CLine2*>{wire});
+        if (version < 10) {
+            ASSERT_EQ(groups.size(), 1u);
+            EXPECT_EQ(groups[0]->GetName(), "Mixer");
+            ASSERT_TRUE(groups[0]->GetType());
+            EXPECT_EQ(groups[0]->GetType()->GetName(), "Panel Group");
+            EXPECT_EQ(groups[0]->GetRect(VIEW_PANEL), (KvRect{20, 30, 220, 130}));
+        }
+    }
+}
+
+// From version 10 on only lines are converted (up to version 44); other
+// graphic objects are skipped.
+TEST(ContainerDocument, LaterFilesConvertOnlyTheirLines) {
+    for (int32_t version : {10, 44, 45}) {
+        SCOPED_TRACE(version);
+        TestTypes types;
+        MessageRecorder messages;
+        ScopedSkinManager skins;
+        PatchWriter w(types.registry);
+        PatchWriter::Module& box = w.container();
+        PatchWriter::Module& x = w.module("Test Gain");
+        PatchWriter::Module& y = w.module("Test Osc");
+        box.box->modules = {&x, &y};
+        box.box->legacy_lines = {&w.legacy_line(&y.pin("Out"), &x.pin("Signal"))};
+        box.box->legacy_boxes = {&w.legacy_panel_box("Mixer", {0, 0, 50, 50})};
+        ArchiveBuilder b;
+        b.set_file_version(version);
+        w.write(b, box);
+        std::unique_ptr<CContainer> c;
+        {
+            LoadVersionScope v(version);
+            c = read_container(b);
+        }
+        ASSERT_TRUE(c);
+        size_t wires = 0, groups = 0;
+        for (CDocOb* child : c->children()) {
+            wires += dynamic_cast<CLine2*>(child) ? 1 : 0;
+            groups += dynamic_cast<CPanelBox2*>(child) ? 1 : 0;
+        }
+        EXPECT_EQ(wires, version < 45 ? 1u : 0u);
+        EXPECT_EQ(groups, 0u);
+        EXPECT_EQ(c->children().size(), 2u + wires);
+    }
 }

@@ -32,13 +32,16 @@ const BuiltInModuleRow kRows[] = {
 };
 
 // A module library whose module id is the library's name in upper case;
-// "broken" libraries do not load.
+// "broken" libraries do not load (the loader says so, as the real one does).
 class FakeLibraries : public ModuleLibraryLoader {
 public:
     Module_Info* LoadModuleLibrary(const std::string& path, const std::string& name, const std::string& category,
                                    uint32_t flags, int32_t legacy_id) override {
         loads.push_back(path);
-        if (name == "broken") return nullptr;
+        if (name == "broken") {
+            show_message_box("can't load " + path);
+            return nullptr;
+        }
         std::string id = name;
         for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (name == "dup") id = "VCA";
@@ -211,6 +214,16 @@ TEST(ModuleRegistry, ModuleFilesAndLibraries) {
     EXPECT_NE(messages.texts[0].find("x\\dup.kvp"), std::string::npos);
     EXPECT_NE(messages.texts[1].find("x\\broken.kvp"), std::string::npos);
     EXPECT_EQ(r.FindModule("VCA")->GetFlags(), 0x100u) << "the library with a taken id was not added";
+
+    // A library met before (a second plug-in instance scans and extracts
+    // the same files) is neither loaded nor reported again.
+    const size_t loads = libs.loads.size();
+    messages.texts.clear();
+    r.AddModuleFile("Cat", "lib.kvp", "X\\LIB.kvp");
+    r.AddModuleFile("", "broken.kvp", "x\\broken.kvp");
+    EXPECT_EQ(libs.loads.size(), loads);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(r.EntryCount(), before + 1);
 
     r.RemoveFilesOfType("kv1");
     EXPECT_EQ(r.ModuleFiles(), std::vector<std::string>{"Fx\\b.DLL"});

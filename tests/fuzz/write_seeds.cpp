@@ -1,5 +1,6 @@
 // Writes a seed corpus for one fuzz target into a folder.
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -134,6 +135,27 @@ std::vector<ArchiveBuilder> archive_seeds() {
         w.write(b, env);
         w.write(b, fd);
         w.write(b, sw);
+        w.write(b, wire);
+        out.push_back(b);
+    }
+    // A module-library module whose library is missing (the placeholder
+    // keeps its pins and wires), wired to a group.
+    {
+        PatchWriter w(GetModuleRegistry());
+        auto& lib = w.module_without_pins("Missing Library", -1);
+        lib.class_name = "CPlugin";
+        lib.module_id = std::make_unique<std::string>("Missing Library");
+        auto& lib_out = lib.add_pin(2, "");
+        lib_out.direction = DR_OUT;
+        lib.add_pin(0, "0.3");
+        lib.add_pin(25, "beyond the placeholder's pins");
+        auto& group = w.module_without_pins("Group", 43);
+        auto& in = group.add_pin(0, "");
+        auto& wire = w.connect(lib_out, in);
+        ArchiveBuilder b;
+        b.set_file_version(94994);
+        w.write(b, lib);
+        w.write(b, group);
         w.write(b, wire);
         out.push_back(b);
     }

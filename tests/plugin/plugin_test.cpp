@@ -727,7 +727,7 @@ TEST_F(PluginTest, IdleWorkComesFromTheEditorWhileItIsOpen) {
     EXPECT_EQ(probe.refreshes, 2);
     // A second open fills the view again.
     EXPECT_EQ(h.edit_open(window), 1);
-    EXPECT_EQ(p->vst_editor()->view().document(), &last_fake_document()->patch);
+    EXPECT_EQ(p->vst_editor()->patch(), &last_fake_document()->patch);
     h.edit_close();
 #if defined(_WIN32)
     windows.destroy_parent(window);

@@ -6,11 +6,15 @@
 #include "document/pin_types.h"
 #include "tests/support/patch_frame.h"
 #include "tests/support/patch_writer.h"
+#include "tests/support/skin_writer.h"
 
 OscillatorPatchOptions::OscillatorPatchOptions() {
     header.id = "KvOs";
     header.program_count = 1;
     header.plugin_flags = 1;
+    // The panel's background comes with the patch.
+    header.has_skin = 1;
+    header.skins = {plain_panel_skin()};
 }
 
 DocumentHeader oscillator_patch_header() { return OscillatorPatchOptions().header; }

@@ -18,6 +18,11 @@ PatchWriter::Module& PatchFrame::add(const std::string& type_name, const std::st
     return m;
 }
 
+PatchWriter::Module& PatchFrame::add(PatchWriter::Module& module) {
+    patch.box->modules.push_back(&module);
+    return module;
+}
+
 void PatchFrame::place_io() {
     if (io_placed_) return;
     patch.box->modules.push_back(&io);
@@ -33,21 +38,27 @@ PatchWriter::Wire& PatchFrame::connect(PatchWriter::Pin& a, PatchWriter::Pin& b)
 // Pairs the IO module's spare with the container's: the inner pin takes the
 // inner wire's direction, the outer one the opposite; each side keeps a
 // fresh spare after it.
-PatchWriter::Pin& PatchFrame::next_pair(int32_t inner_direction) {
+PatchWriter::Pin& PatchFrame::next_pair(int32_t inner_direction, int32_t datatype) {
     PatchWriter::Pin& inner = *inner_;
     PatchWriter::Pin& outer = *outer_;
     inner_ = &io.add_copy(inner);
     outer_ = &patch.add_copy(outer);
     inner.direction = inner_direction;
     outer.direction = inner_direction == DR_IN ? DR_OUT : DR_IN;
-    inner.datatype = outer.datatype = DT_FSAMPLE;
+    inner.datatype = outer.datatype = datatype;
     inner.partner = &outer;
     outer.partner = &inner;
     return inner;
 }
 
-PatchWriter::Pin& PatchFrame::output() { return next_pair(DR_IN); }
-PatchWriter::Pin& PatchFrame::input() { return next_pair(DR_OUT); }
+PatchWriter::Pin& PatchFrame::output() { return next_pair(DR_IN, DT_FSAMPLE); }
+PatchWriter::Pin& PatchFrame::input() { return next_pair(DR_OUT, DT_FSAMPLE); }
+
+PatchWriter::Pin& PatchFrame::midi_input() {
+    PatchWriter::Pin& inner = next_pair(DR_OUT, DT_MIDI);
+    inner.name = inner.partner->name = "MIDI In";
+    return inner;
+}
 
 std::vector<uint8_t> PatchFrame::write(const DocumentHeader& header, int32_t version) {
     place_io();

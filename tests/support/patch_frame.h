@@ -22,6 +22,8 @@ public:
 
     // A module of the patch container.
     PatchWriter::Module& add(const std::string& type_name, const std::string& title = {});
+    // A module the writer made, into the patch container.
+    PatchWriter::Module& add(PatchWriter::Module& module);
     // Places the patch's IO module among its children at this point (by
     // default it goes last); the children's order is the build order.
     void place_io();
@@ -31,6 +33,8 @@ public:
     // to wire from) of the plug-in.
     PatchWriter::Pin& output();
     PatchWriter::Pin& input();
+    // The host's MIDI into the patch (the IO module pin to wire from).
+    PatchWriter::Pin& midi_input();
     // The whole document, at file version 94994 unless another is given.
     std::vector<uint8_t> write(const DocumentHeader& header, int32_t version = 94994);
 
@@ -41,7 +45,7 @@ public:
     PatchWriter::Module& io;
 
 private:
-    PatchWriter::Pin& next_pair(int32_t inner_direction);
+    PatchWriter::Pin& next_pair(int32_t inner_direction, int32_t datatype);
 
     bool io_placed_ = false;
     PatchWriter::Pin* inner_;  // the IO module's fresh spare

@@ -167,6 +167,13 @@ PatchWriter::Module& PatchWriter::container(const std::string& type_name) {
     return m;
 }
 
+PatchWriter::Module& PatchWriter::library_module(const std::string& type_name) {
+    Module& m = module(type_name);
+    m.class_name = "CPlugin";
+    m.module_id = std::make_unique<std::string>(type_name);
+    return m;
+}
+
 PatchWriter::Module& PatchWriter::module_without_pins(const std::string& type_name, int32_t legacy_id) {
     modules_.push_back(std::make_unique<Module>());
     Module& m = *modules_.back();
@@ -179,6 +186,20 @@ PatchWriter::Module& PatchWriter::module_without_pins(const std::string& type_na
 PatchWriter::PanelBox& PatchWriter::panel_box() {
     panel_boxes_.push_back(std::make_unique<PanelBox>());
     return *panel_boxes_.back();
+}
+
+PatchWriter::LegacyLine& PatchWriter::legacy_line(Pin* from, Pin* to) {
+    legacy_lines_.push_back(std::make_unique<LegacyLine>());
+    legacy_lines_.back()->from = from;
+    legacy_lines_.back()->to = to;
+    return *legacy_lines_.back();
+}
+
+PatchWriter::LegacyPanelBox& PatchWriter::legacy_panel_box(const std::string& label, KvRect rect) {
+    legacy_boxes_.push_back(std::make_unique<LegacyPanelBox>());
+    legacy_boxes_.back()->label = label;
+    legacy_boxes_.back()->rect = rect;
+    return *legacy_boxes_.back();
 }
 
 PatchWriter::Portal& PatchWriter::portal() {
@@ -228,15 +249,19 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     b.i16(m.disabled ? 1 : 0);
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
     if (m.control) write_control_fields(b, *m.control);
+    if (m.module_id) b.text(*m.module_id);
     if (m.extra) m.extra(b);
     if (!m.box) return;
     ContainerPart& c = *m.box;
-    const uint32_t n = static_cast<uint32_t>(c.modules.size() + c.wires.size());
+    const uint32_t n =
+        static_cast<uint32_t>(c.modules.size() + c.legacy_lines.size() + c.legacy_boxes.size() + c.wires.size());
     if (v < 10)
         b.count(n);
     else
         b.dword(n);
     for (Module* child : c.modules) write(b, *child);
+    for (LegacyLine* line : c.legacy_lines) write(b, *line, m);
+    for (LegacyPanelBox* box : c.legacy_boxes) write(b, *box, m);
     for (Wire* wire : c.wires) write(b, *wire);
     if (v > 94950) b.rect(c.panel_rect.left, c.panel_rect.top, c.panel_rect.right, c.panel_rect.bottom);
     b.rect(c.panel_window.left, c.panel_window.top, c.panel_window.right, c.panel_window.bottom);
@@ -343,6 +368,31 @@ void PatchWriter::write(ArchiveBuilder& b, PanelBox& box) {
     if (b.file_version() > 40) b.doc_ob(DocObFields(box.type_name, box.legacy_id));
     b.text(box.title);
     b.rect(box.rect.left, box.rect.top, box.rect.right, box.rect.bottom);
+}
+
+void PatchWriter::write_graphic_object(ArchiveBuilder& b, int32_t id, Module& container, const KvRect& rect) {
+    if (b.file_version() >= 8) b.i32(id);
+    write(b, container);
+    b.rect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void PatchWriter::write(ArchiveBuilder& b, LegacyLine& line, Module& container) {
+    if (write_ref(b, &line)) return;
+    written_[&line] = b.object("CLine");
+    write_graphic_object(b, line.id, container, line.rect);
+    for (Pin* p : {line.from, line.to}) {
+        if (p)
+            write(b, *p);
+        else
+            b.null_ref();
+    }
+}
+
+void PatchWriter::write(ArchiveBuilder& b, LegacyPanelBox& box, Module& container) {
+    if (write_ref(b, &box)) return;
+    written_[&box] = b.object("CPanelBox");
+    write_graphic_object(b, box.id, container, box.rect);
+    b.text(box.label);
 }
 
 void PatchWriter::write(ArchiveBuilder& b, Portal& portal) {

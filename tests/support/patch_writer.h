@@ -65,11 +65,27 @@ public:
         int32_t legacy_id = 42;
     };
 
+    // The graphic objects of old files (classes "CLine" and "CPanelBox"),
+    // written among a container's children.
+    struct LegacyLine {
+        Pin* from = nullptr;  // null: a null reference
+        Pin* to = nullptr;
+        int32_t id = 1;  // stored from version 8 on
+        KvRect rect{0, 0, 10, 10};
+    };
+    struct LegacyPanelBox {
+        std::string label;
+        int32_t id = 2;
+        KvRect rect{10, 10, 210, 160};
+    };
+
     // The stored fields of a container (class "CContainer"), written after
     // its module fields. Children are written in the order given here (the
     // order the container's list holds them).
     struct ContainerPart {
         std::vector<Module*> modules;  // written first, in this order
+        std::vector<LegacyLine*> legacy_lines;       // then these
+        std::vector<LegacyPanelBox*> legacy_boxes;   // then these
         std::vector<Wire*> wires;      // then these
         KvRect panel_rect{0, 0, 0, 0};
         KvRect panel_window{30, 30, 530, 330};
@@ -109,6 +125,7 @@ public:
         // The fields a document class stores after the module and control
         // parts ("obs1"'s rectangle, ...).
         std::function<void(ArchiveBuilder&)> extra;
+        std::unique_ptr<std::string> module_id;  // module-library modules ("CPlugin") only
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -181,10 +198,15 @@ public:
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
     Module& container(const std::string& type_name = "Container");
+    // A module of a module library's registered type (class "CPlugin",
+    // storing the library's module id after the module part).
+    Module& library_module(const std::string& type_name);
     // A module stored under a type name with no pins: for types the
     // registry does not know.
     Module& module_without_pins(const std::string& type_name, int32_t legacy_id = -1);
     PanelBox& panel_box();
+    LegacyLine& legacy_line(Pin* from, Pin* to);
+    LegacyPanelBox& legacy_panel_box(const std::string& label, KvRect rect);
     Portal& portal();
     TabBox& tab_box();
     // A wire oriented as the system orients it (from = a unless a is an
@@ -199,6 +221,9 @@ public:
     void write(ArchiveBuilder& b, Pin& p);
     void write(ArchiveBuilder& b, Wire& w);
     void write(ArchiveBuilder& b, PanelBox& box);
+    // The container the object lies in is written as a reference to it.
+    void write(ArchiveBuilder& b, LegacyLine& line, Module& container);
+    void write(ArchiveBuilder& b, LegacyPanelBox& box, Module& container);
     void write(ArchiveBuilder& b, Portal& portal);
     void write(ArchiveBuilder& b, TabBox& box);
     // Forgets what was written: the next archive starts afresh.
@@ -208,11 +233,14 @@ private:
     bool write_ref(ArchiveBuilder& b, const void* object);
     void write_pin_fields(ArchiveBuilder& b, Pin& p);
     void write_control_fields(ArchiveBuilder& b, const ControlPart& c);
+    void write_graphic_object(ArchiveBuilder& b, int32_t id, Module& container, const KvRect& rect);
 
     ModuleTypeResolver& types_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<std::unique_ptr<Wire>> wires_;
     std::vector<std::unique_ptr<PanelBox>> panel_boxes_;
+    std::vector<std::unique_ptr<LegacyLine>> legacy_lines_;
+    std::vector<std::unique_ptr<LegacyPanelBox>> legacy_boxes_;
     std::vector<std::unique_ptr<Portal>> portals_;
     std::vector<std::unique_ptr<TabBox>> tab_boxes_;
     std::map<const void*, int> written_;

@@ -42,6 +42,19 @@ SkinImageFields make_test_image(const std::string& name, int32_t width, int32_t 
     return f;
 }
 
+SkinFields plain_panel_skin() {
+    SkinImageFields bg;
+    bg.name = "background";
+    bg.width = bg.height = 32;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) bg.pixels.push_back(((x / 16 + y / 16) % 2) ? 0x505458u : 0x4A4E52u);
+    bg.frame_width = bg.frame_height = 32;
+    bg.handle = {0, 0, 32, 32};
+    bg.segment_count = 1;
+    bg.last_frame = 0;
+    return SkinFields("default", {bg});
+}
+
 void write_anim_bitmap(ArchiveBuilder& b, const SkinImageFields& f) {
     b.object("CAnimBitmap");
     b.i32(f.stored_height.value_or(f.height)).i32(f.stored_width.value_or(f.width)).text(f.name);

@@ -69,6 +69,10 @@ private:
 // frame.
 SkinImageFields make_test_image(const std::string& name, int32_t width, int32_t height, uint32_t seed = 1);
 
+// A "default" skin holding only a quiet 32 x 32 "background" (opaque greys),
+// so that a patch's panel has its background without skin files.
+SkinFields plain_panel_skin();
+
 // The count, then each skin record.
 void write_skin_block(ArchiveBuilder& b, const std::vector<SkinFields>& skins);
 void write_skin_record(ArchiveBuilder& b, const SkinFields& skin);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/pin_types.h"
+#include "tests/support/skin_writer.h"
 #include "tools/demo_patch/synth_document.h"
 
 namespace demo_patch {
@@ -63,6 +64,8 @@ std::vector<uint8_t> write_document(ModuleTypeResolver& types) {
     h.editor_width = kEditorWidth;
     h.editor_height = kEditorHeight;
     h.can_mono = 0;
+    h.has_skin = 1;
+    h.skins = {plain_panel_skin()};
     return write_synth_document(w, patch, kFileVersion, h);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <ostream>
 
+#include "tools/testhost/editor_script.h"
 #include "tools/testhost/host_sequences.h"
 #include "tools/testhost/plugin_validator.h"
 #include "tools/testhost/smf_reader.h"
@@ -48,23 +49,24 @@ std::string id_text(int32_t id) {
     return text;
 }
 
-void run_editor(TestHost& host, HostWindows* windows, std::ostream& out) {
+// The number of failed checks of the editor script.
+int run_editor(TestHost& host, HostWindows* windows, const RunOptions& options, std::ostream& out) {
     const auto rect = host.edit_rect();
     if (!rect) {
         out << "editor: none\n";
-        return;
+        return options.editor_script.empty() ? 0 : 1;
     }
     const int width = rect->right - rect->left;
     const int height = rect->bottom - rect->top;
     if (!windows) {
         out << "editor: " << width << " x " << height << " (no windows here)\n";
-        return;
+        return options.editor_script.empty() ? 0 : 1;
     }
     std::string error;
     void* parent = windows->create_parent(width, height, error);
     if (!parent) {
         out << "editor: " << width << " x " << height << ", no parent window: " << error << "\n";
-        return;
+        return options.editor_script.empty() ? 0 : 1;
     }
     host.edit_open(parent);
     for (int i = 0; i < 10; ++i) {
@@ -78,8 +80,20 @@ void run_editor(TestHost& host, HostWindows* windows, std::ostream& out) {
     } else {
         out << ", no child window\n";
     }
+    int failures = 0;
+    if (!options.editor_script.empty()) {
+        std::vector<std::string> lines;
+        if (read_editor_script(options.editor_script, lines)) {
+            failures = run_editor_script(host, *windows, parent, lines, out);
+        } else {
+            out << "editor check failed: can't read " << options.editor_script << "\n";
+            failures = 1;
+        }
+        out << "editor checks: " << (failures ? "failed" : "passed") << "\n";
+    }
     host.edit_close();
     windows->destroy_parent(parent);
+    return failures;
 }
 
 void print_parameters(TestHost& host, std::ostream& out) {
@@ -214,6 +228,7 @@ std::string run_usage() {
            "  --accumulate   the accumulating audio call instead of processReplacing\n"
            "  --chunk        read the bank chunk, set it back and compare\n"
            "  --editor       open the editor on a parent window and report its size\n"
+           "  --editor-script=FILE  then run the user actions and checks of FILE on it (a failure fails the run)\n"
            "  --time         print the time spent in the audio calls per block\n"
            "  --idle=N       the host's idle pass every N blocks during the render (default: after it)\n"
            "  --watch-folder report whether the process's current directory changed while the plug-in ran\n"
@@ -253,6 +268,13 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!flag(options.chunk)) return false;
         } else if (name == "--editor") {
             if (!flag(options.editor)) return false;
+        } else if (name == "--editor-script") {
+            if (value.empty()) {
+                error = "--editor-script needs a file";
+                return false;
+            }
+            options.editor_script = value;
+            options.editor = true;
         } else if (name == "--sine") {
             if (!number_text(value, options.sine_hz) || options.sine_hz <= 0.0) {
                 error = "--sine needs a frequency above 0 Hz";
@@ -387,7 +409,10 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         return 1;
     }
     host.idle();
-    if (options.editor) run_editor(host, windows, out);
+    if (options.editor && run_editor(host, windows, options, out) > 0) {
+        host.suspend();
+        return 1;
+    }
     if (options.chunk) chunk_round_trip(host, out);
     host.suspend();
 

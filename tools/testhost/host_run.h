@@ -26,6 +26,7 @@ struct RunOptions {
     bool accumulate = false;
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
+    std::string editor_script;  // then run these user actions on it (editor_script.h)
     bool timing = false;  // print the time per block
     int idle_every = 0;   // the host's idle pass every this many blocks (0: only after the render)
     bool watch_folder = false;  // watch the process's current directory while the plug-in runs

@@ -13,7 +13,10 @@ BOOL CALLBACK visit_window(HWND window, LPARAM self) {
     if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
     char name[16] = {0};
     GetClassNameA(window, name, sizeof name);
-    if (std::string(name) == "#32770") reinterpret_cast<MessageBoxAnswerer*>(self)->answer(window);
+    // Message boxes are dialogs without edit fields; the plug-in's own
+    // dialogs (about box, program copy) have some and are left alone.
+    if (std::string(name) == "#32770" && !FindWindowExA(window, nullptr, "Edit", nullptr))
+        reinterpret_cast<MessageBoxAnswerer*>(self)->answer(window);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Answers the message boxes of this process as a user would: while it lives,
-// a thread presses OK on every dialog box of the process and keeps its text
+// a thread presses OK on every message box of the process (a dialog box
+// without edit fields) and keeps its text
 // (Windows only). A plug-in that shows a message then goes on instead of
 // blocking a run that has a display.
 #include <atomic>

@@ -1,6 +1,9 @@
 #include "tools/testhost/win32_host_windows.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
+
+#include <string>
 
 namespace {
 
@@ -57,5 +60,193 @@ void Win32HostWindows::pump_messages() {
 
 void Win32HostWindows::destroy_parent(void* parent) {
     DestroyWindow(static_cast<HWND>(parent));
+    pump_messages();
+}
+
+// ---- driving the editor ------------------------------------------------------------------
+
+namespace {
+
+HWND editor_of(void* parent) { return GetWindow(static_cast<HWND>(parent), GW_CHILD); }
+
+// The deepest visible window under a point of the editor, and the point in
+// its client area.
+HWND window_at(HWND editor, int x, int y, POINT& client) {
+    HWND w = editor;
+    POINT p{x, y};
+    for (;;) {
+        HWND c = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!c || c == w) break;
+        MapWindowPoints(w, c, &p, 1);
+        w = c;
+    }
+    client = p;
+    return w;
+}
+
+bool inside(HWND editor, HWND w) { return w && (w == editor || IsChild(editor, w)); }
+
+// What the menu hook saw while a context menu was tracked.
+struct MenuWatch {
+    HHOOK hook = nullptr;
+    bool shown = false;
+    HWND owner = nullptr;
+    std::vector<std::string> items;
+    std::vector<UINT> ids;
+};
+MenuWatch* g_watch = nullptr;
+
+VOID CALLBACK end_menu_timer(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
+LRESULT CALLBACK menu_hook(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HC_ACTION && g_watch) {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (m->message == WM_INITMENUPOPUP && !g_watch->shown) {
+            HMENU menu = reinterpret_cast<HMENU>(m->wParam);
+            g_watch->shown = true;
+            g_watch->owner = m->hwnd;
+            const int n = GetMenuItemCount(menu);
+            for (int i = 0; i < n; ++i) {
+                char text[256] = {};
+                GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+                const UINT id = GetMenuItemID(menu, i);
+                g_watch->items.push_back(id == 0 ? std::string("-") : std::string(text));
+                g_watch->ids.push_back(id);
+            }
+        } else if (m->message == WM_ENTERIDLE && m->wParam == MSGF_MENU) {
+            EndMenu();
+        }
+    }
+    return CallNextHookEx(g_watch ? g_watch->hook : nullptr, code, wparam, lparam);
+}
+
+}  // namespace
+
+bool Win32HostWindows::mouse(void* parent, Mouse what, int x, int y) {
+    HWND editor = editor_of(parent);
+    if (!editor) return false;
+    HWND target = nullptr;
+    POINT p{x, y};
+    HWND capture = GetCapture();
+    if (what != Mouse::down && inside(editor, capture)) {
+        target = capture;
+        MapWindowPoints(editor, capture, &p, 1);
+    } else {
+        target = window_at(editor, x, y, p);
+    }
+    const UINT message = what == Mouse::down ? WM_LBUTTONDOWN : what == Mouse::up ? WM_LBUTTONUP : WM_MOUSEMOVE;
+    const WPARAM keys = what == Mouse::up ? 0 : MK_LBUTTON;
+    SendMessageA(target, message, keys, MAKELPARAM(p.x, p.y));
+    return true;
+}
+
+HostWindows::Menu Win32HostWindows::context_menu(void* parent, int x, int y, const std::string& choose) {
+    Menu result;
+    HWND editor = editor_of(parent);
+    if (!editor) return result;
+    POINT client{};
+    HWND target = window_at(editor, x, y, client);
+    POINT screen{x, y};
+    ClientToScreen(editor, &screen);
+    MenuWatch watch;
+    g_watch = &watch;
+    watch.hook = SetWindowsHookExA(WH_CALLWNDPROC, menu_hook, nullptr, GetCurrentThreadId());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 500, end_menu_timer);
+    SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(screen.x, screen.y));
+    KillTimer(nullptr, timer);
+    if (watch.hook) UnhookWindowsHookEx(watch.hook);
+    g_watch = nullptr;
+    result.shown = watch.shown;
+    result.items = watch.items;
+    for (size_t i = 0; i < watch.items.size(); ++i)
+        if (!choose.empty() && watch.items[i] == choose && watch.owner)
+            PostMessageA(watch.owner, WM_COMMAND, MAKEWPARAM(watch.ids[i], 0), 0);
+    pump_messages();
+    return result;
+}
+
+bool Win32HostWindows::key(void* parent, int virtual_key) {
+    HWND editor = editor_of(parent);
+    if (!editor) return false;
+    HWND target = inside(editor, GetFocus()) ? GetFocus() : editor;
+    SendMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), 1);
+    SendMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtual_key), static_cast<LPARAM>(0xC0000001u));
+    return true;
+}
+
+bool Win32HostWindows::character(void* parent, int code) {
+    HWND editor = editor_of(parent);
+    if (!editor) return false;
+    HWND target = inside(editor, GetFocus()) ? GetFocus() : editor;
+    SendMessageA(target, WM_CHAR, static_cast<WPARAM>(code), 1);
+    return true;
+}
+
+bool Win32HostWindows::wheel(void* parent, int delta, int x, int y) {
+    HWND editor = editor_of(parent);
+    if (!editor) return false;
+    POINT client{};
+    HWND target = window_at(editor, x, y, client);
+    POINT screen{x, y};
+    ClientToScreen(editor, &screen);
+    SendMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(delta))),
+                 MAKELPARAM(screen.x, screen.y));
+    return true;
+}
+
+bool Win32HostWindows::pixel(void* parent, int x, int y, uint32_t& rgb) {
+    HWND editor = editor_of(parent);
+    if (!editor) return false;
+    RedrawWindow(editor, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(editor);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(editor, dc);
+    if (c == CLR_INVALID) return false;
+    rgb = (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+    return true;
+}
+
+uint32_t Win32HostWindows::window_colour() {
+    const COLORREF c = GetSysColor(COLOR_WINDOW);
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+int Win32HostWindows::thread_count() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    int n = 0;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL ok = Thread32First(snap, &t); ok; ok = Thread32Next(snap, &t))
+        if (t.th32OwnerProcessID == self) ++n;
+    CloseHandle(snap);
+    return n;
+}
+
+namespace {
+BOOL CALLBACK count_dialog(HWND w, LPARAM arg) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(w))
+        ++*reinterpret_cast<int*>(arg);
+    return TRUE;
+}
+}  // namespace
+
+int Win32HostWindows::dialog_count() {
+    int n = 0;
+    EnumWindows(&count_dialog, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+void Win32HostWindows::wait(int milliseconds) {
+    const DWORD until = GetTickCount() + static_cast<DWORD>(milliseconds);
+    while (static_cast<int32_t>(until - GetTickCount()) > 0) {
+        pump_messages();
+        Sleep(5);
+    }
     pump_messages();
 }

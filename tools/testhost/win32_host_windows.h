@@ -1,5 +1,6 @@
 #pragma once
-// Real parent windows for the editor (Windows only).
+// Real parent windows for the editor, and an open editor driven by window
+// messages as a user's input would drive it (Windows only).
 #include "tools/testhost/host_windows.h"
 
 class Win32HostWindows : public HostWindows {
@@ -8,4 +9,15 @@ public:
     bool child_size(void* parent, int& width, int& height) override;
     void pump_messages() override;
     void destroy_parent(void* parent) override;
+
+    bool mouse(void* parent, Mouse what, int x, int y) override;
+    Menu context_menu(void* parent, int x, int y, const std::string& choose) override;
+    bool key(void* parent, int virtual_key) override;
+    bool character(void* parent, int code) override;
+    bool wheel(void* parent, int delta, int x, int y) override;
+    bool pixel(void* parent, int x, int y, uint32_t& rgb) override;
+    uint32_t window_colour() override;
+    int thread_count() override;
+    int dialog_count() override;
+    void wait(int milliseconds) override;
 };

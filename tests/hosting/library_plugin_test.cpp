@@ -1,0 +1,349 @@
+// Module libraries through the plug-in object in our test host: libraries
+// in the folder named after the plug-in are registered before the patch is
+// read, a patch of library modules plays, a missing library leaves the
+// "Plugin" placeholder, "Reload DLL" takes a rebuilt library's pins while
+// the patch plays, and a library embedded in the patch is extracted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/paths.h"
+#include "document/container.h"
+#include "document/feature.h"
+#include "document/line.h"
+#include "document/module_registry.h"
+#include "document/plug.h"
+#include "engine/ug_base.h"
+#include "hosting/cplugin.h"
+#include "hosting/module_info_plugin.h"
+#include "platform/plugin_module.h"
+#include "plugin/kv_vst.h"
+#include "plugin/patch_plugin_document.h"
+#include "plugin/plugin_path.h"
+#include "plugin/vst_main.h"
+#include "tests/hosting/hosting_fixtures.h"
+#include "tests/support/library_patch.h"
+#include "tests/support/test_libraries.h"
+#include "tools/testhost/test_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The patch as the ".dat" beside this program, removed again.
+class DatFile {
+public:
+    explicit DatFile(const std::vector<uint8_t>& bytes) : path_(path_strip_extension(plugin_library_path()) + ".dat") {
+        FILE* f = std::fopen(host_path(path_).c_str(), "wb");
+        if (!f) return;
+        written_ = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        written_ = std::fclose(f) == 0 && written_;
+    }
+    ~DatFile() { std::remove(host_path(path_).c_str()); }
+    bool written() const { return written_; }
+
+private:
+    std::string path_;
+    bool written_ = false;
+};
+
+// The plug-in library is this program: its file (whose time extraction
+// compares with), no resources.
+class ProgramAsPlugin : public PluginModule {
+public:
+    std::string FilePath() override { return plugin_library_path(); }
+    std::optional<std::vector<uint8_t>> ResourceBytes(int, const std::string&) override { return std::nullopt; }
+    std::string StringResource(int) override { return {}; }
+    std::optional<std::vector<uint8_t>> LibraryResourceBytes(const std::string&, int, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+class LibraryPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_plugin_module(&program_);
+        install_patch_document_factory();
+    }
+    void TearDown() override {
+        set_plugin_document_factory(nullptr);
+        set_plugin_module(nullptr);
+    }
+
+    KvVst* load(TestHost& h) {
+        std::string error;
+        if (!h.load(&kv_vst_main, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        return static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
+    }
+    static CContainer& patch(KvVst& plugin) {
+        return static_cast<kv_container_patch*>(plugin.patch_container())->container();
+    }
+    static CPlugin* library_module(KvVst& plugin) {
+        for (CDocOb* child : patch(plugin).children())
+            if (auto* m = dynamic_cast<CPlugin*>(child)) return m;
+        return nullptr;
+    }
+    static int wires_of(CUG& m) {
+        int n = 0;
+        for (CPlug2* p : m.pins()) n += static_cast<int>(p->wires().size());
+        return n;
+    }
+    static RenderResult play(TestHost& h, int32_t block, int64_t frames, std::vector<TimedMidi> midi = {}) {
+        h.set_block_size(block);
+        h.resume();
+        RenderJob job;
+        job.frames = frames;
+        job.sine_hz = 441.0;
+        job.midi = std::move(midi);
+        RenderResult r = h.render(job);
+        h.suspend();
+        return r;
+    }
+
+    ProgramAsPlugin program_;
+    RecordedBoxes boxes;
+};
+
+std::string program_folder() {
+    const std::string path = plugin_library_path();
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// What the plug-in could write beside itself: files and folders named
+// after it (its ".dat", its library folder), with everything inside.
+std::set<std::string> plugin_files() {
+    const std::string path = plugin_library_path();
+    const std::string title = path_strip_extension(path_file_name(path));
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(host_path(program_folder()), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it.depth() == 0 && name.rfind(title, 0) != 0) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        names.insert(it->path().string());
+    }
+    return names;
+}
+
+LibraryPatchOptions with_module_id(const std::string& id) {
+    LibraryPatchOptions o;
+    o.module_id = id;
+    return o;
+}
+
+LibraryPatchOptions with_library(const std::string& file) {
+    LibraryPatchOptions o;
+    o.library = file;
+    return o;
+}
+
+
+}  // namespace
+
+TEST_F(LibraryPluginTest, ALibraryBesideThePluginPlaysInputTimesGainAtHostBlocks64And441) {
+    LibraryFolder folder;
+    folder.add(kGainLibrary);
+    DatFile dat(write_gain_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    auto* entry = dynamic_cast<Module_Info_Plugin*>(GetModuleRegistry().FindModule("Test Gain"));
+    ASSERT_TRUE(entry) << "registered from the library folder";
+    EXPECT_EQ(entry->path(), folder.path(kGainLibrary));
+    EXPECT_EQ(entry->pin_definitions().size(), 4u);
+    CPlugin* gain = library_module(*plugin);
+    ASSERT_TRUE(gain);
+    EXPECT_EQ(gain->GetType(), entry);
+    EXPECT_EQ(h.effect()->numInputs, 1);
+    EXPECT_EQ(h.effect()->numOutputs, 3);
+    for (int32_t block : {64, 441}) {
+        SCOPED_TRACE(block);
+        const RenderResult r = play(h, block, 22050);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.non_finite, 0);
+        for (const std::string& m : gain_patch_mismatches(r.outputs, false)) ADD_FAILURE() << m;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Two instances of the plug-in in one process: the second finds the
+// libraries registered (no message), and each engine binds descriptors of
+// its own.
+TEST_F(LibraryPluginTest, TwoInstancesPlayOneLibraryWithoutAMessage) {
+    LibraryFolder folder;
+    folder.add(kGainLibrary);
+    DatFile dat(write_gain_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost first, second;
+    ASSERT_TRUE(load(first));
+    ASSERT_TRUE(load(second));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    first.set_block_size(64);
+    second.set_block_size(441);
+    first.resume();
+    second.resume();
+    RenderJob job;
+    job.frames = 4410;
+    job.sine_hz = 441.0;
+    for (TestHost* h : {&first, &second})
+        for (const std::string& m : gain_patch_mismatches(h->render(job).outputs, false)) ADD_FAILURE() << m;
+    first.suspend();
+    second.suspend();
+}
+
+TEST_F(LibraryPluginTest, AMissingLibraryLoadsWithThePlaceholderOneMessageAndItsWires) {
+    DatFile dat(write_gain_patch(with_module_id("Missing Gain")));
+    ASSERT_TRUE(dat.written());
+    const std::set<std::string> before = plugin_files();
+    {
+        TestHost h;
+        KvVst* plugin = load(h);
+        ASSERT_TRUE(plugin);
+        ASSERT_EQ(boxes.texts, std::vector<std::string>{"Can't load KV Plugin. >Missing Gain"});
+        CPlugin* missing = library_module(*plugin);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->GetType()->GetName(), "Plugin");
+        EXPECT_EQ(missing->module_id(), "Missing Gain");
+        EXPECT_EQ(missing->PlugCount(), 4);
+        EXPECT_EQ(wires_of(*missing), 3) << "its wires stay";
+        const RenderResult r = play(h, 64, 11025);
+        ASSERT_EQ(r.error, "");
+        for (const std::string& m : gain_patch_mismatches(r.outputs, true)) ADD_FAILURE() << m;
+        EXPECT_EQ(missing->engine_object(), nullptr);
+    }
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(plugin_files(), before) << "nothing written beside the plug-in";
+}
+
+// Notes become gates of the text pin's level at their samples, at any host
+// block size; a new level reaches the library while the patch plays.
+TEST_F(LibraryPluginTest, AMidiGateLibraryTurnsNotesIntoGatesAtTheirSamples) {
+    LibraryFolder folder;
+    folder.add(kGateLibrary);
+    LibraryPatchOptions options;
+    options.gate_level = "2.5";
+    DatFile dat(write_gate_patch(options));
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    const std::vector<TimedMidi> notes = {{100, {0x90, 60, 100}}, {1000, {0x80, 60, 0}},
+                                          {1500, {0x90, 64, 90}}, {1700, {0x90, 64, 0}}};
+    auto gate_at = [](int64_t i) { return (i >= 100 && i < 1000) || (i >= 1500 && i < 1700); };
+    for (int32_t block : {64, 441}) {
+        SCOPED_TRACE(block);
+        const RenderResult r = play(h, block, 2048, notes);
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.outputs.size(), 1u);
+        int wrong = 0;
+        for (int64_t i = 0; i < 2048; ++i) {
+            const float want = gate_at(i) ? 0.25f : 0.0f;
+            if (r.outputs[0][static_cast<size_t>(i)] != want && wrong++ < 5)
+                ADD_FAILURE() << "sample " << i << ": " << r.outputs[0][static_cast<size_t>(i)] << ", not " << want;
+        }
+    }
+    CPlugin* gate = library_module(*plugin);
+    ASSERT_TRUE(gate);
+    h.set_block_size(64);
+    h.resume();
+    gate->FindPlug("Gate Level")->SetValueText("7.5");
+    RenderJob job;
+    job.frames = 1024;
+    job.midi = {{200, {0x90, 60, 100}}};
+    const RenderResult r = h.render(job);
+    h.suspend();
+    ASSERT_EQ(r.outputs.size(), 1u);
+    EXPECT_EQ(r.outputs[0][199], 0.0f);
+    EXPECT_EQ(r.outputs[0][200], 0.75f);
+    EXPECT_EQ(r.outputs[0][1023], 0.75f);
+}
+
+// "Reload DLL" while the patch plays, with the library rebuilt to declare
+// other pins: the engine stops, the module takes the new pins (the wire of
+// the pin whose kind changed goes), and the engine plays the new build.
+TEST_F(LibraryPluginTest, ReloadDllTakesARebuiltLibrarysPinsWhileThePatchPlays) {
+    LibraryFolder folder;
+    folder.add(kReloadGainLibrary);
+    DatFile dat(write_gain_patch(with_library(kReloadGainLibrary)));
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    CPlugin* gain = library_module(*plugin);
+    ASSERT_TRUE(gain);
+    h.set_block_size(64);
+    h.resume();
+    RenderJob job;
+    job.frames = 4410;
+    job.sine_hz = 441.0;
+    for (const std::string& m : gain_patch_mismatches(h.render(job).outputs, false)) ADD_FAILURE() << m;
+    ASSERT_TRUE(gain->engine_object());
+    EXPECT_EQ(gain->engine_object()->plug_count(), 4);
+
+    folder.replace(kReloadGainLibrary, kReloadGainSecondBuild);
+    feature_info info;
+    ASSERT_TRUE(gain->DescribeFeature(0, info));
+    static_cast<generic_event*>(info.feature)->Fire();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    ASSERT_EQ(gain->PlugCount(), 5);
+    EXPECT_EQ(gain->PlugAt(3)->GetName(), "Offset");
+    EXPECT_EQ(gain->PlugAt(4)->GetName(), "Inverted Out");
+    EXPECT_EQ(wires_of(*gain), 2) << "the wire of the pin whose kind changed went";
+    ASSERT_TRUE(gain->engine_object()) << "the engine was started again";
+    EXPECT_EQ(gain->engine_object()->plug_count(), 5);
+    const RenderResult after = h.render(job);
+    ASSERT_EQ(after.error, "");
+    for (const std::string& m : gain_patch_mismatches(after.outputs, false, 0.25f)) ADD_FAILURE() << m;
+    h.suspend();
+
+    // Reloaded again while stopped: the engine stays stopped.
+    folder.replace(kReloadGainLibrary, kReloadGainLibrary);
+    static_cast<generic_event*>(info.feature)->Fire();
+    EXPECT_EQ(gain->PlugCount(), 4);
+    EXPECT_EQ(gain->engine_object(), nullptr);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(LibraryPluginTest, ALibraryEmbeddedInThePatchIsExtractedIntoItsFolderAndPlays) {
+    const std::string folder = program_library_folder();
+    const std::string target = folder + kEmbeddedGainLibrary;
+    std::error_code ec;
+    const bool folder_was_there = fs::exists(host_path(folder), ec);
+    fs::remove(host_path(target), ec);
+    const std::vector<uint8_t> bytes = test_library_bytes(kEmbeddedGainLibrary);
+    ASSERT_FALSE(bytes.empty());
+    LibraryPatchOptions options = with_library(kEmbeddedGainLibrary);
+    options.embedded.push_back({std::string("libs\\") + kEmbeddedGainLibrary, bytes});
+    DatFile dat(write_gain_patch(options));
+    ASSERT_TRUE(dat.written());
+    {
+        TestHost h;
+        KvVst* plugin = load(h);
+        ASSERT_TRUE(plugin);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        ASSERT_TRUE(fs::exists(host_path(target))) << "written inside the library folder";
+        auto* entry = dynamic_cast<Module_Info_Plugin*>(GetModuleRegistry().FindModule("Test Embedded Gain"));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(host_path(entry->path()), host_path(target));
+        const RenderResult r = play(h, 441, 11025);
+        for (const std::string& m : gain_patch_mismatches(r.outputs, false)) ADD_FAILURE() << m;
+    }
+    fs::remove(host_path(target), ec);
+    if (!folder_was_there) fs::remove(host_path(folder), ec);
+}

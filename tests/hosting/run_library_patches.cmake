@@ -1,0 +1,81 @@
+# The module-library patches through copies of Kelvortan.dll in
+# kv_testhost.exe, each in a folder of its own with its ".dat":
+#   beside    the gain library in the folder named after the plug-in;
+#             rendered at host blocks 64 and 441: input x gain
+#   missing   a patch naming a library nobody has: one message, the
+#             reference output plays, nothing is written beside the plug-in
+#   embedded  the library inside the patch: extracted into that folder
+# -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=library_patch_tool.exe
+# -DLIBRARIES=folder of the built libraries -DOUT=folder
+file(REMOVE_RECURSE ${OUT})
+get_filename_component(dll_name ${PLUGIN} NAME)
+get_filename_component(dll_title ${PLUGIN} NAME_WE)
+
+function(run_in folder)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  set(run_rc ${rc} PARENT_SCOPE)
+  set(run_out "${out}" PARENT_SCOPE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} answered ${rc}:\n${out}\n${err}")
+  endif()
+endfunction()
+
+function(prepare scenario patch)
+  set(dir ${OUT}/${scenario})
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY ${PLUGIN} DESTINATION ${dir})
+  run_in(${dir} ${WINE} ${TOOL} write ${patch} ${dll_title}.dat)
+endfunction()
+
+# The host's messages: every box answered and counted.
+function(expect_messages output count text)
+  string(FIND "${output}" "message boxes: ${count}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected ${count} message boxes:\n${output}")
+  endif()
+  if(NOT text STREQUAL "")
+    string(FIND "${output}" "message box: ${text}\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "expected the message \"${text}\":\n${output}")
+    endif()
+  endif()
+endfunction()
+
+# beside
+prepare(beside gain)
+file(COPY ${LIBRARIES}/test_gain.kvp DESTINATION ${OUT}/beside/${dll_title})
+foreach(block 64 441)
+  run_in(${OUT}/beside ${WINE} ${HOST} ${dll_name} gain${block}.wav 0.5 44100 ${block} --sine=441 --float
+    --answer-messages)
+  expect_messages("${run_out}" 0 "")
+  run_in(${OUT}/beside ${WINE} ${TOOL} check gain gain${block}.wav)
+  message(STATUS "host block ${block}: ${run_out}")
+endforeach()
+
+# missing
+prepare(missing missing)
+file(GLOB before RELATIVE ${OUT}/missing ${OUT}/missing/*)
+run_in(${OUT}/missing ${WINE} ${HOST} ${dll_name} missing.wav 0.5 44100 64 --sine=441 --float --answer-messages)
+expect_messages("${run_out}" 1 "Can't load KV Plugin. >Missing Gain")
+run_in(${OUT}/missing ${WINE} ${TOOL} check missing missing.wav)
+file(GLOB after RELATIVE ${OUT}/missing ${OUT}/missing/*)
+list(REMOVE_ITEM after missing.wav)
+if(NOT "${before}" STREQUAL "${after}")
+  message(FATAL_ERROR "files appeared beside the plug-in: before ${before}, after ${after}")
+endif()
+
+# embedded
+prepare(embedded embedded)
+if(EXISTS ${OUT}/embedded/${dll_title})
+  message(FATAL_ERROR "the library folder is there before the run")
+endif()
+run_in(${OUT}/embedded ${WINE} ${HOST} ${dll_name} embedded.wav 0.5 44100 441 --sine=441 --float --answer-messages)
+expect_messages("${run_out}" 0 "")
+run_in(${OUT}/embedded ${WINE} ${TOOL} check gain embedded.wav)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${LIBRARIES}/test_gain.kvp
+  ${OUT}/embedded/${dll_title}/test_gain.kvp RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "the library was not extracted into ${OUT}/embedded/${dll_title}")
+endif()
+message(STATUS "missing, embedded: as they should be")

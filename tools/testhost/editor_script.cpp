@@ -1,0 +1,233 @@
+#include "tools/testhost/editor_script.h"
+
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "tools/testhost/test_host.h"
+
+namespace {
+
+std::string hex(uint32_t rgb) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%06X", rgb & 0xFFFFFFu);
+    return t;
+}
+
+bool parse_hex(const std::string& s, uint32_t& v) {
+    char* end = nullptr;
+    const unsigned long x = std::strtoul(s.c_str(), &end, 16);
+    if (s.empty() || *end) return false;
+    v = static_cast<uint32_t>(x);
+    return true;
+}
+
+std::string join(const std::vector<std::string>& items) {
+    std::string s;
+    for (const std::string& i : items) s += (s.empty() ? "" : "|") + i;
+    return s;
+}
+
+class Runner {
+public:
+    Runner(TestHost& host, HostWindows& windows, void* parent, std::ostream& out)
+        : host_(host), windows_(windows), parent_(parent), out_(out) {}
+
+    void line(const std::string& text) {
+        std::istringstream in(text);
+        std::string command;
+        if (!(in >> command) || command[0] == '#') return;
+        std::vector<std::string> args;
+        for (std::string a; in >> a;) args.push_back(a);
+        if (!run(command, args)) fail("bad command: " + text);
+    }
+    int failures() const { return failures_; }
+
+private:
+    bool ints(const std::vector<std::string>& a, size_t n, std::vector<int>& v) {
+        if (a.size() < n) return false;
+        v.clear();
+        for (size_t i = 0; i < n; ++i) {
+            char* end = nullptr;
+            const long x = std::strtol(a[i].c_str(), &end, 10);
+            if (a[i].empty() || *end) return false;
+            v.push_back(static_cast<int>(x));
+        }
+        return true;
+    }
+    void fail(const std::string& why) {
+        ++failures_;
+        out_ << "editor check failed: " << why << "\n";
+    }
+    bool pixel(int x, int y, uint32_t& c) {
+        if (windows_.pixel(parent_, x, y, c)) return true;
+        fail("no pixel at " + std::to_string(x) + "," + std::to_string(y));
+        return false;
+    }
+    void size(int& w, int& h) {
+        w = h = 0;
+        if (const auto r = host_.edit_rect()) {
+            w = r->right - r->left;
+            h = r->bottom - r->top;
+        }
+    }
+
+    bool run(const std::string& c, const std::vector<std::string>& a) {
+        std::vector<int> v;
+        if (c == "idle" && ints(a, 1, v)) {
+            for (int i = 0; i < v[0]; ++i) {
+                windows_.pump_messages();
+                host_.idle();
+            }
+            out_ << "editor: " << v[0] << " idle calls\n";
+            return true;
+        }
+        if (c == "wait" && ints(a, 1, v)) {
+            windows_.wait(v[0]);
+            return true;
+        }
+        if ((c == "click" || c == "down" || c == "move" || c == "up") && ints(a, 2, v)) {
+            bool ok = true;
+            if (c == "click" || c == "down") ok = windows_.mouse(parent_, HostWindows::Mouse::down, v[0], v[1]) && ok;
+            if (c == "move") ok = windows_.mouse(parent_, HostWindows::Mouse::move, v[0], v[1]) && ok;
+            if (c == "click" || c == "up") ok = windows_.mouse(parent_, HostWindows::Mouse::up, v[0], v[1]) && ok;
+            if (!ok) fail(c + ": no window at " + a[0] + "," + a[1]);
+            windows_.pump_messages();
+            return true;
+        }
+        if (c == "rclick" && ints(a, 2, v)) {
+            std::string choose;
+            for (size_t i = 2; i < a.size(); ++i) choose += (i > 2 ? " " : "") + a[i];
+            menu_ = windows_.context_menu(parent_, v[0], v[1], choose);
+            out_ << "menu: " << (menu_.shown ? join(menu_.items) : std::string("none"))
+                 << (choose.empty() ? "" : " (chose " + choose + ")") << "\n";
+            windows_.pump_messages();
+            return true;
+        }
+        if (c == "key" && ints(a, 1, v)) {
+            if (!windows_.key(parent_, v[0])) fail("key: no window");
+            windows_.pump_messages();
+            return true;
+        }
+        if (c == "char" && ints(a, 1, v)) {
+            if (!windows_.character(parent_, v[0])) fail("char: no window");
+            windows_.pump_messages();
+            return true;
+        }
+        if (c == "wheel" && ints(a, 3, v)) {
+            if (!windows_.wheel(parent_, v[0], v[1], v[2])) fail("wheel: no window");
+            windows_.pump_messages();
+            return true;
+        }
+        if (c == "pixel" && ints(a, 2, v)) {
+            uint32_t p = 0;
+            if (pixel(v[0], v[1], p)) out_ << "pixel " << v[0] << "," << v[1] << ": " << hex(p) << "\n";
+            return true;
+        }
+        if (c == "expect-pixel" && a.size() == 3 && ints(a, 2, v)) {
+            uint32_t want = 0, p = 0;
+            if (!parse_hex(a[2], want)) return false;
+            if (pixel(v[0], v[1], p) && p != want)
+                fail("pixel " + a[0] + "," + a[1] + " is " + hex(p) + ", not " + hex(want));
+            return true;
+        }
+        if (c == "expect-period" && ints(a, 2, v) && v[0] > 0 && v[1] > 0) {
+            int w = 0, h = 0;
+            size(w, h);
+            int checked = 0, wrong = 0;
+            for (int y = v[1]; y < h; y += 7)
+                for (int x = v[0]; x < w; x += 13) {
+                    uint32_t p = 0, q = 0;
+                    if (!pixel(x, y, p) || !pixel(x % v[0], y % v[1], q)) return true;
+                    ++checked;
+                    if (p != q && wrong++ == 0)
+                        fail("pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + hex(p) + ", " +
+                             std::to_string(x % v[0]) + "," + std::to_string(y % v[1]) + " is " + hex(q));
+                }
+            out_ << "period " << v[0] << " x " << v[1] << ": " << checked << " pixels checked, " << wrong
+                 << " differ\n";
+            return true;
+        }
+        if (c == "expect-fill" && a.size() == 5 && ints(a, 4, v)) {
+            uint32_t want = windows_.window_colour();
+            if (a[4] != "window" && !parse_hex(a[4], want)) return false;
+            int wrong = 0;
+            for (int y = v[1]; y < v[3]; y += 3)
+                for (int x = v[0]; x < v[2]; x += 3) {
+                    uint32_t p = 0;
+                    if (!pixel(x, y, p)) return true;
+                    if (p != want && wrong++ == 0)
+                        fail("pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + hex(p) + ", not " +
+                             hex(want));
+                }
+            out_ << "fill " << a[0] << "," << a[1] << "-" << a[2] << "," << a[3] << ": " << hex(want) << ", " << wrong
+                 << " differ\n";
+            return true;
+        }
+        if (c == "expect-menu" && !a.empty()) {
+            std::string want;
+            for (size_t i = 0; i < a.size(); ++i) want += (i ? " " : "") + a[i];
+            const std::string got = menu_.shown ? join(menu_.items) : std::string("none");
+            if (got != want) fail("menu " + got + ", not " + want);
+            return true;
+        }
+        if (c == "mark-threads") {
+            marked_threads_ = windows_.thread_count();
+            out_ << "threads: " << marked_threads_ << "\n";
+            return true;
+        }
+        if (c == "expect-threads") {
+            const int n = windows_.thread_count();
+            out_ << "threads: " << n << "\n";
+            if (n > marked_threads_) fail(std::to_string(n) + " threads, " + std::to_string(marked_threads_) + " before");
+            return true;
+        }
+        if (c == "expect-dialogs" && ints(a, 1, v)) {
+            const int n = windows_.dialog_count();
+            out_ << "dialogs: " << n << "\n";
+            if (n != v[0]) fail(std::to_string(n) + " dialogs, not " + a[0]);
+            return true;
+        }
+        if (c == "close") {
+            host_.edit_close();
+            windows_.pump_messages();
+            out_ << "editor: closed\n";
+            return true;
+        }
+        if (c == "open") {
+            host_.edit_open(parent_);
+            windows_.pump_messages();
+            out_ << "editor: opened\n";
+            return true;
+        }
+        return false;
+    }
+
+    TestHost& host_;
+    HostWindows& windows_;
+    void* parent_;
+    std::ostream& out_;
+    HostWindows::Menu menu_;
+    int marked_threads_ = 0;
+    int failures_ = 0;
+};
+
+}  // namespace
+
+int run_editor_script(TestHost& host, HostWindows& windows, void* parent, const std::vector<std::string>& lines,
+                      std::ostream& out) {
+    Runner r(host, windows, parent, out);
+    for (const std::string& l : lines) r.line(l);
+    return r.failures();
+}
+
+bool read_editor_script(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path);
+    if (!in) return false;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A script of user actions on an open editor, one command a line ("#"
+// starts a comment). Each command prints what it did or saw; the
+// "expect-..." commands check and count a failure.
+//
+//   idle N                 N editor idle calls, messages answered between
+//   wait MS                answer messages for MS milliseconds
+//   click X Y              press and release the left button
+//   down X Y | move X Y | up X Y
+//   rclick X Y [ITEM]      the context menu there (closed, or ITEM chosen)
+//   key VK                 a key down and up (virtual-key code)
+//   char CODE              a typed character (its code)
+//   wheel DELTA X Y        a turn of the wheel over the point
+//   pixel X Y              prints the colour there as RRGGBB
+//   expect-pixel X Y RRGGBB
+//   expect-period W H      the picture repeats every W x H pixels
+//   expect-fill X0 Y0 X1 Y1 RRGGBB|window   every pixel of the area
+//   expect-menu ITEM|ITEM...  or "expect-menu none": the last menu
+//   mark-threads           remembers the process's thread count
+//   expect-threads         no more threads than remembered
+//   expect-dialogs N
+//   close | open           the editor
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/testhost/host_windows.h"
+
+class TestHost;
+
+// Runs the commands on the editor open in `parent`; the number of failed
+// checks and bad lines.
+int run_editor_script(TestHost& host, HostWindows& windows, void* parent, const std::vector<std::string>& lines,
+                      std::ostream& out);
+// The lines of a script file; false when it cannot be read.
+bool read_editor_script(const std::string& path, std::vector<std::string>& lines);
