@@ -7,6 +7,7 @@
 #include "document/archive/archive.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
+#include "gui/text_label.h"
 #include "modules/dsp/ug_led.h"
 #include "modules/dsp/ug_volt_meter.h"
 
@@ -51,6 +52,14 @@ float Ctl_MeterBase::get_normalised() { return unit_interval(display_level_); }
 bool Ctl_LED::ReadEngine(float& level) { return read_led_unit(engine_object(), level); }
 
 bool Ctl_PeakMeter::ReadEngine(float& level) { return read_led_unit(engine_object(), level); }
+
+void Ctl_VoltMeter::DecorateView(CVisualOb& group) {
+    CUG::DecorateView(group);
+    auto* label = new CMyTextLabel("", {}, false);
+    label->SetBackColor(0x000000);
+    label->SetParameter(this);
+    group.AddOwnedChild(label);
+}
 
 float Ctl_VoltMeter::get_normalised() { return unit_interval(CControl::get_normalised()); }
 

@@ -11,9 +11,9 @@
 // 0..1, so silence reports 0) and the volt meter's volts x 0.1 (limited
 // the same way).
 //
-// Panel seam: the widgets (the "led" and "bar_graph1" bitmap controls, the
-// volt meter's label) are added by DecorateView, which the panel layer
-// supplies; they read display_level() and GetValueText().
+// On the panel the volt meter is a label on black that shows its value
+// text. The lamp and the bar graph are bitmap controls ("led",
+// "bar_graph1") that read display_level().
 #include <cstdint>
 #include <string>
 
@@ -78,6 +78,8 @@ public:
     using CControl::GetValueText;
     // Volts x 0.1, limited to 0..1.
     float get_normalised() override;
+    // The module title, then a label on black bound to this parameter.
+    void DecorateView(CVisualOb& group) override;
 
 protected:
     bool ReadEngine(float& level) override;

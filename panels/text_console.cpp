@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "document/pin_types.h"
+#include "gui/skins/scoped_skin_font.h"
+#include "gui/visual_ob.h"
+#include "platform/dc.h"
 #include "modules/dsp/ug_monitor.h"
 #include "modules/midi/ug_midi_monitor.h"
 
@@ -69,4 +72,18 @@ void Ctl_tty::AddShownLine(const std::string& text) {
     }
     shown_.push_back(text);
     if (shown_.size() > static_cast<size_t>(kShownLines)) shown_.pop_front();
+}
+
+void Ctl_tty::Paint(CWnd* window, CDC& dc) {
+    auto* visual = dynamic_cast<CVisualOb*>(window);
+    KvRect client = visual ? visual->GetClientRect() : KvRect{};
+    if (client.Width() <= 0 || client.Height() <= 0) client = {0, 0, kWidth, kHeight};
+    dc.FillSolidRect(client, 0x000000);
+    ScopedSkinFont font(visual ? visual->GetSkin() : nullptr, dc, "tty", 0);
+    int32_t y = 0;
+    for (const std::string& line : shown_) {
+        dc.TextAt(0, y, line);
+        y += kLineHeight;
+    }
+    font.Restore();
 }

@@ -13,9 +13,9 @@
 // pending-list work, never the other way round (tty_post_line asks for the
 // refresh after it has released it).
 //
-// Panel seam: Paint draws shown_lines() (oldest first, 12 pixels a line,
-// skin font "tty") in the owner-drawn window of 200 x 100 pixels; the
-// panel layer supplies the drawing.
+// On the panel the console is an owner-drawn window of 200 x 100 pixels:
+// black, the shown lines oldest first, 12 pixels a line, in the skin font
+// "tty" of the window's skin.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -51,6 +51,11 @@ public:
     // "<" lines are dropped; at most kShownLines stay).
     void AddShownLine(const std::string& text);
     const std::deque<std::string>& shown_lines() const { return shown_; }
+
+    // ---- the panel window
+    void Paint(CWnd* window, CDC& dc) override;
+    KvSize GetSize() override { return {kWidth, kHeight}; }
+    static constexpr int kLineHeight = 12;
     // Lines waiting for the refresh (any thread).
     int pending_count();
 

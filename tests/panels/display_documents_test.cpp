@@ -17,7 +17,12 @@
 #include "engine/engine_build.h"
 #include "modules/dsp/ug_led.h"
 #include "modules/dsp/ug_scope.h"
+#include "document/panel_services.h"
+#include "gui/gui_panel_services.h"
+#include "gui/module_title.h"
+#include "gui/text_label.h"
 #include "panels/meter_documents.h"
+#include "tests/gui/gui_fixtures.h"
 #include "panels/scope_document.h"
 #include "panels/text_console.h"
 #include "tests/document/test_modules.h"
@@ -181,6 +186,30 @@ TEST(MeterDocuments, VoltMeterReadings) {
     auto* n = dynamic_cast<Ctl_VoltMeter*>(neg.doc.get());
     EXPECT_EQ(n->GetValueText(-1), "-3.000");
     EXPECT_EQ(n->get_normalised(), 0.0f) << "what reaches the host stays within 0..1";
+}
+
+// On the panel the volt meter is its title and a label on black that
+// follows the reading.
+TEST(MeterDocuments, VoltMeterPanelLabelFollowsTheReading) {
+    set_panel_services(&gui_panel_services());
+    DisplayRig t("Volt Meter", {{"Signal in", "2"}});
+    CMyTextLabel* label = nullptr;
+    {
+        gui_test::ListBox group;
+        group.view_id = VIEW_PANEL;
+        t.doc->DecorateView(group);
+        ASSERT_EQ(group.children.size(), 2u);
+        for (CVisualOb* v : group.children)
+            if (auto* l = dynamic_cast<CMyTextLabel*>(v); l && !dynamic_cast<CUGWndTitle*>(v)) label = l;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), "0.000") << "before the first refresh";
+        EXPECT_EQ(label->back_colour(), 0x000000u);
+        EXPECT_FALSE(label->label_flags() & LF_TRANSPARENT);
+        t.run(3000);
+        EXPECT_EQ(label->text(), "2.00");
+        group.Close();
+    }
+    set_panel_services(nullptr);
 }
 
 TEST(MeterDocuments, VoltMeterTextFormats) {
