@@ -272,9 +272,7 @@ TEST(BmpCtrl, AMissingImageNeverOpensAndAskesTwentyByTwenty) {
     Normalised p;
     auto* c = panel.add(new CMyBmpCtrl("nothing", new control_mapper_bmc_param(&p)), {0, 0, 10, 10});
     EXPECT_EQ(c->GetPreferredSize(), (KvSize{20, 20}));
-    panel.root.Open();
     panel.backdrop(0x563412);
-    panel.root.Close();
     panel.root.Open();
     EXPECT_FALSE(c->IsOpen());
     SoftwareSurface s(100, 100, 0);
