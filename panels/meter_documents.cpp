@@ -7,7 +7,10 @@
 #include "document/archive/archive.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
+#include "gui/bmp_ctrl.h"
+#include "gui/skins/anim_bitmap.h"
 #include "gui/text_label.h"
+#include "gui/widgets/control_mapper_param.h"
 #include "modules/dsp/ug_led.h"
 #include "modules/dsp/ug_volt_meter.h"
 
@@ -45,6 +48,13 @@ void Ctl_MeterBase::Refresh() {
     display_level_ = level;
     StoreValueText(0, fixed_text(level));
     CControl::OnValueChanged(true);
+}
+
+void Ctl_MeterBase::DecorateWithBitmap(CVisualOb& group, const char* image_name) {
+    CUG::DecorateView(group);
+    auto* control = new CMyBmpCtrl(image_name, new control_mapper_bmc_param(this));
+    control->SetFlags(VF_INPUT_DISABLED, true);
+    group.AddOwnedChild(control);
 }
 
 float Ctl_MeterBase::get_normalised() { return unit_interval(display_level_); }

@@ -11,9 +11,10 @@
 // 0..1, so silence reports 0) and the volt meter's volts x 0.1 (limited
 // the same way).
 //
-// On the panel the volt meter is a label on black that shows its value
-// text. The lamp and the bar graph are bitmap controls ("led",
-// "bar_graph1") that read display_level().
+// On the panel, below the module title: the lamp and the bar graph are
+// bitmap controls of the skin images "led" and "bar_graph1" that show the
+// normalised value and take no input; the volt meter is a label on black
+// that shows its value text.
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,9 @@ protected:
     // The unit's reading converted to the display level; false without a
     // unit that measures.
     virtual bool ReadEngine(float& level) = 0;
+    // The module title, then a bitmap control of that skin image bound to
+    // this parameter, input disabled.
+    void DecorateWithBitmap(CVisualOb& group, const char* image_name);
 
 private:
     float display_level_ = 0.0f;
@@ -51,6 +55,7 @@ public:
     explicit Ctl_LED(Module_Info* type = nullptr) : Ctl_MeterBase(type) {}
     static CDocOb* Create(Module_Info* type) { return new Ctl_LED(type); }
     bool IsAutomatable() override { return false; }
+    void DecorateView(CVisualOb& group) override { DecorateWithBitmap(group, "led"); }
 
 protected:
     bool ReadEngine(float& level) override;
@@ -62,6 +67,7 @@ public:
     explicit Ctl_PeakMeter(Module_Info* type = nullptr) : Ctl_MeterBase(type) {}
     static CDocOb* Create(Module_Info* type) { return new Ctl_PeakMeter(type); }
     bool IsAutomatable() override { return true; }
+    void DecorateView(CVisualOb& group) override { DecorateWithBitmap(group, "bar_graph1"); }
 
 protected:
     bool ReadEngine(float& level) override;

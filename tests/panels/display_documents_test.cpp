@@ -13,20 +13,22 @@
 #include "document/archive/byte_source.h"
 #include "document/load_version.h"
 #include "document/module_registry.h"
+#include "document/panel_services.h"
 #include "document/plug.h"
 #include "engine/engine_build.h"
-#include "modules/dsp/ug_led.h"
-#include "modules/dsp/ug_scope.h"
-#include "document/panel_services.h"
+#include "gui/bmp_ctrl.h"
+#include "gui/skins/anim_bitmap.h"
 #include "gui/gui_panel_services.h"
 #include "gui/module_title.h"
 #include "gui/text_label.h"
+#include "modules/dsp/ug_led.h"
+#include "modules/dsp/ug_scope.h"
 #include "panels/meter_documents.h"
-#include "tests/gui/gui_fixtures.h"
 #include "panels/scope_document.h"
 #include "panels/text_console.h"
 #include "tests/document/test_modules.h"
 #include "tests/engine/test_bench.h"
+#include "tests/gui/gui_fixtures.h"
 #include "tests/support/patch_writer.h"
 
 using namespace doc_test;
@@ -207,6 +209,35 @@ TEST(MeterDocuments, VoltMeterPanelLabelFollowsTheReading) {
         EXPECT_FALSE(label->label_flags() & LF_TRANSPARENT);
         t.run(3000);
         EXPECT_EQ(label->text(), "2.00");
+        group.Close();
+    }
+    set_panel_services(nullptr);
+}
+
+// The lamp and the bar graph on the panel: the title, then a bitmap
+// control of the skin image that follows the normalised value and takes no
+// input.
+TEST(MeterDocuments, LampAndBarGraphPanelControlsFollowTheValue) {
+    set_panel_services(&gui_panel_services());
+    const struct {
+        const char* type;
+    } cases[] = {{"LED Indicator"}, {"Peak Meter"}};
+    for (const auto& c : cases) {
+        DisplayRig t(c.type, {{"Signal in", "10"}});
+        gui_test::ListBox group;
+        group.view_id = VIEW_PANEL;
+        t.doc->DecorateView(group);
+        ASSERT_EQ(group.children.size(), 2u) << c.type;
+        CMyBmpCtrl* control = nullptr;
+        for (CVisualOb* v : group.children)
+            if (auto* b = dynamic_cast<CMyBmpCtrl*>(v)) control = b;
+        ASSERT_TRUE(control) << c.type;
+        EXPECT_TRUE(control->HasFlag(VF_INPUT_DISABLED)) << c.type;
+        EXPECT_EQ(control->value(), 0.0f) << c.type << " before the first refresh";
+        t.run(1000);
+        const float x = dynamic_cast<generic_parameter*>(t.doc.get())->get_normalised();
+        EXPECT_GT(x, 0.5f) << c.type;
+        EXPECT_FLOAT_EQ(control->value(), x * 100.0f) << c.type;
         group.Close();
     }
     set_panel_services(nullptr);
