@@ -12,6 +12,8 @@
 #include "modules/dsp/ug_feedback_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
+#include "panels/control_group_ob.h"
+#include "panels/control_ob.h"
 #include "panels/feedback_delay.h"
 #include "panels/scaler.h"
 
@@ -34,5 +36,9 @@ const ModuleRegistration kSoundOut("Sound Out", 115, 0x100, document_of<CUG>, en
 const ModuleRegistration kVoiceCombiner("Voice Combiner", 118, 0x100, document_of<CUG>, engine_of<ug_voice_combiner>,
                                         518, 324);
 const ModuleRegistration kScaler("Scaler", -1, 0x100, &ui_scaler::Create, nullptr, 32830, 32829);
+// Skinned panel controls and their groups (panel objects, no engine unit).
+const ModuleRegistration kImage("Image", -1, 0x180, &control_ob_bitmap::Create, nullptr);
+const ModuleRegistration kTintedImage("Tinted Image", -1, 0x180, &control_ob_bitmap_tinted::Create, nullptr);
+const ModuleRegistration kControlGroup("Control Group", 120, 0x88, &control_group_ob::Create, nullptr);
 
 }  // namespace

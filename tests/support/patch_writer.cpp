@@ -65,6 +65,29 @@ void use_document_class(PatchWriter::Module& m) {
     } else if (t == "obs1") {
         m.class_name = "CLED";
         m.extra = [](ArchiveBuilder& b) { b.rect(0, 0, 20, 20); };
+    } else if (t == "Image" || t == "Tinted Image") {
+        // Feature pins of the bitmap widget; no target, the panel
+        // rectangle, an empty legacy list.
+        m.class_name = t == "Image" ? "control_ob_bitmap" : "control_ob_bitmap_tinted";
+        m.add_feature_pin(PatchWriter::PinClass::feature3, 0, "Animation Position", DR_IN, DT_FLOAT, "", true);
+        m.add_feature_pin(PatchWriter::PinClass::feature3, 1, "Filename", DR_IN, DT_TEXT, "bmp");
+        if (t == "Tinted Image")
+            for (int id = 2; id < 5; ++id)
+                m.add_feature_pin(PatchWriter::PinClass::feature3, id, id == 2 ? "Hue" : id == 3 ? "Saturation" : "Brightness",
+                                  DR_IN, DT_FLOAT);
+        m.extra = [&m](ArchiveBuilder& b) {
+            b.null_ref();
+            b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+            b.i32(-1);
+        };
+    } else if (t == "Control Group") {
+        // No target, the panel rectangle, no members.
+        m.class_name = "control_group_ob";
+        m.extra = [&m](ArchiveBuilder& b) {
+            b.null_ref();
+            b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+            b.null_ref();
+        };
     } else if (t == "Feedback Delay") {
         m.class_name = "CFeedbackDelay";
     } else if (t == "Switch (1->Many)" || t == "Switch (Many->1)") {

@@ -193,7 +193,9 @@ public:
     // "Ctl_Env_Edit" with the default envelope for every program, the
     // meters, scope, consoles, analysers and GenProg with their one value,
     // "obs1" as "CLED" with its rectangle, "Control Plugs" as
-    // "CControlPlugs", "Scaler" as "ui_scaler" with its feature pins).
+    // "CControlPlugs", "Scaler" as "ui_scaler" with its feature pins, "Image"
+    // and "Tinted Image" with their widget's feature pins and "Control
+    // Group" without target or members).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
