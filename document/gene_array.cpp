@@ -1,5 +1,10 @@
 #include "document/gene_array.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "common/shared_random.h"
+
 #include "document/generic_parameter.h"
 #include "document/pin_types.h"
 
@@ -34,4 +39,37 @@ int16_t gp_array::get_short(int i) const {
 
 void gp_array::randomise() {
     if (parameter_) parameter_->RandomiseGenes(*this);
+}
+
+void gp_array::breed(int child, int parent_a, int parent_b) {
+    const double r = shared_random_next() / 32767.0;
+    const int from = r > 0.5 ? parent_a : parent_b;
+    if (kind_ == DT_ENUM) {
+        if ((shared_random_next() & 0xFFF) != 0) {
+            set_short(child, get_short(from));
+            return;
+        }
+        const int32_t lo = parameter_ ? parameter_->get_minimum() : 0;
+        const int32_t hi = parameter_ ? parameter_->get_maximum() : 0;
+        if (lo == hi) {
+            set_short(child, static_cast<int16_t>(lo));
+            return;
+        }
+        const double v = lo + shared_random_next() / 32767.0 * (static_cast<double>(hi) - lo) + 0.5;
+        set_short(child, static_cast<int16_t>(static_cast<int32_t>(std::trunc(v))));
+    } else if (kind_ == DT_DOUBLE) {
+        set_double(child, get_double(from) + (shared_random_next() / 32767.0 - 0.5) * 0.005);
+    }
+}
+
+void gp_array::apply_member(int i) {
+    if (!parameter_ || i < 0 || i >= count_) return;
+    char text[400];  // "%f" of any double fits
+    if (kind_ == DT_ENUM)
+        std::snprintf(text, sizeof text, "%d", get_short(i));
+    else if (kind_ == DT_DOUBLE)
+        std::snprintf(text, sizeof text, "%f", get_double(i));
+    else
+        return;
+    parameter_->SetValueText(text);
 }

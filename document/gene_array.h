@@ -24,6 +24,14 @@ public:
 
     // Lets the parameter fill every member with a random value.
     void randomise();
+    // Member `child` takes the gene of parent a or b (even odds, the shared
+    // generator): enums keep it but 1 time in 4096, when a random value
+    // between the parameter's minimum and maximum replaces it; doubles move
+    // it by up to +-0.0025. Other kinds do nothing.
+    void breed(int child, int parent_a, int parent_b);
+    // Member i becomes the parameter's value text (enum "%d", double "%f";
+    // other kinds do nothing).
+    void apply_member(int i);
 
 private:
     generic_parameter* parameter_;

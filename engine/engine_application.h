@@ -9,6 +9,7 @@
 
 class CUG;
 class FileServices;
+class Refreshable;
 class host_io_port;
 class lookup_table_registry;
 
@@ -25,6 +26,10 @@ public:
     // The registry of shared lookup tables; it lives as long as the
     // application and survives engine rebuilds.
     virtual lookup_table_registry& shared_tables() = 0;
+    // Any thread: `task` is refreshed once on the GUI thread at the next idle
+    // pass (work that must not run on the audio thread). The caller keeps
+    // it alive while the engine exists; a deleted engine drops it first.
+    virtual void post_gui_refresh(Refreshable* task) {}
     // The host's time information for the request flags, or null.
     virtual const VstTimeInfo* get_host_time_info(int32_t filter) = 0;
     // The plug-in object's side of the host input and output modules, or

@@ -21,7 +21,10 @@
 #include "modules/dsp/ug_filter_biquad.h"
 #include "modules/dsp/ug_filter_eq_parametric.h"
 #include "modules/dsp/ug_filter_sv.h"
+#include "modules/dsp/ug_freq_anal.h"
+#include "modules/dsp/ug_genprog.h"
 #include "engine/ug_io_mod.h"
+#include "engine/ug_obsolete.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "document/panel_box.h"
@@ -50,6 +53,7 @@
 #include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
+#include "panels/analyser_documents.h"
 #include "panels/envelope_editor.h"
 #include "panels/keyboard2.h"
 #include "panels/midi_automator.h"
@@ -59,6 +63,24 @@
 #include "modules/files/ug_wave_in.h"
 #include "modules/files/ug_wave_out.h"
 #include "panels/soundfont_document.h"
+#include "panels/genprog_document.h"
+#include "modules/dsp/ug_clipper.h"
+#include "modules/dsp/ug_comparator.h"
+#include "modules/dsp/ug_led.h"
+#include "modules/dsp/ug_monitor.h"
+#include "modules/dsp/ug_peak_det.h"
+#include "modules/dsp/ug_quantiser.h"
+#include "modules/dsp/ug_sample_hold.h"
+#include "modules/dsp/ug_scope.h"
+#include "modules/dsp/ug_switch.h"
+#include "modules/dsp/ug_system_command.h"
+#include "modules/dsp/ug_test_tone.h"
+#include "modules/dsp/ug_volt_meter.h"
+#include "modules/midi/ug_midi_monitor.h"
+#include "panels/meter_documents.h"
+#include "panels/scope_document.h"
+#include "panels/switch.h"
+#include "panels/text_console.h"
 
 namespace {
 
@@ -77,7 +99,12 @@ constexpr BuiltInModuleRow kRows[] = {
     {16, "MIDI In", 0x100, document_of<CUG>, engine_of<ug_midi_in>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
+    {19, "Clipper", 0x100, document_of<CUG>, engine_of<ug_clipper>},
+    {20, "Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_monitor>},
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
+    {22, "Thrasher", 0x100, document_of<CUG>, engine_of<UThrasher>},
+    {23, "Switch", 0x108, document_of<CUG>, engine_of<ug_obs_USwitch_v1>},
+    {24, "Switch2", 0x108, document_of<CUG>, engine_of<ug_obs_USwitch2_v1>},
     {25, "Filter obs", 0x108, document_of<CUG>, engine_of<ug_filter_biquad>},
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {27, "Sample Player obsolete", 0x128, document_of<CUG>, engine_of<ug_sample_player>},
@@ -86,12 +113,19 @@ constexpr BuiltInModuleRow kRows[] = {
     {30, "MIDI Out", 0x100, document_of<CUG>, engine_of<ug_midi_out>},
     {31, "Controllers", 0x100, document_of<CUG>, engine_of<ug_midi_controllers>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
+    {33, "Button", 0x188, document_of<CUG>, engine_of<ug_obs_UPushButton>},
+    {34, "Z-Filter obsolete", 0x100, document_of<CUG>, engine_of<ug_switch>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
+    {38, "Switch (1->Many)", 0x100, &CSwitch::Create, engine_of<ug_switch>},
+    {39, "Switch (Many->1)", 0x100, &CSwitch::Create, engine_of<ug_switch2>},
+    {41, "Peak Follower", 0x100, document_of<CUG>, engine_of<ug_peak_det>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {45, "obs1", 0x8, &CLED::Create, engine_of<ug_led>},
     {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
+    {49, "LED Indicator", 0x180, &Ctl_LED::Create, engine_of<ug_led>},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},
     {52, "AND Gate", 0x100, document_of<CUG>, engine_of<ug_logic_AND>},
@@ -101,10 +135,15 @@ constexpr BuiltInModuleRow kRows[] = {
     {56, "NOT Gate", 0x100, document_of<CUG>, engine_of<ug_logic_not>},
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
+    {59, "Freq Response Test", 0x100, &Ctl_FreqResp::Create, engine_of<UFreqResp>},
+    {60, "Peak Meter", 0x180, &Ctl_PeakMeter::Create, engine_of<ug_peak_meter>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {63, "Scope", 0x180, &Ctl_Scope::Create, engine_of<ug_scope>},
     {64, "KeyBoard", 0x180, &Ctl_Keyboard2::Create, engine_of<ug_midi_keyboard>},
+    {65, "Sample and Hold", 0x100, document_of<CUG>, engine_of<ug_sample_hold>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
+    {68, "Freq Analyser", 0x180, &Ctl_FreqAn::Create, engine_of<ug_freq_anal>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {70, "UConverter_BS", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {71, "Float Adder", 0x8, document_of<CUG>, engine_of<ug_adder>},
@@ -112,6 +151,10 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {77, "MIDI Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_midi_monitor>},
+    {78, "GenProg", 0x100, &Ctl_GenProg::Create, engine_of<ug_genprog>},
+    {79, "GenProg Trigger", 0x100, document_of<CUG>, engine_of<ug_genprog_trigger>},
+    {80, "1 KHz Tone", 0x100, document_of<CUG>, engine_of<ug_test_tone>},
     {81, "MIDI Recorder", 0x100, document_of<CUG>, engine_of<ug_midi_recorder>},
     {82, "Binary Counter", 0x100, document_of<CUG>, engine_of<ug_logic_Bin_Count>},
     {83, "Decade Counter", 0x100, document_of<CUG>, engine_of<ug_logic_decade>},
@@ -129,14 +172,18 @@ constexpr BuiltInModuleRow kRows[] = {
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
     {96, "Multistage Env", 0x180, document_of<Ctl_Env_Edit>, engine_of<ug_envelope_ms>},
     {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
+    {98, "Comparator", 0x100, document_of<CUG>, engine_of<ug_comparator>},
+    {100, "Volt Meter", 0x180, &Ctl_VoltMeter::Create, engine_of<ug_volt_meter>},
     {101, "1 Pole HP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole_hp>},
     {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
+    {103, "Quantiser", 0x100, document_of<CUG>, engine_of<ug_quantiser>},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},
     {105, "Denormal Detector", 0x100, document_of<CUG>, engine_of<ug_denormal_detect>},
     {106, "Multiply", 0x100, document_of<CUG>, engine_of<ug_math_mult>},
     {107, "Divide", 0x100, document_of<CUG>, engine_of<ug_math_div>},
     {108, "Subtract", 0x100, document_of<CUG>, engine_of<ug_math_sub>},
     {109, "Parametric EQ", 0x100, document_of<CUG>, engine_of<ug_filter_eq_parametric>},
+    {110, "OS Command", 0x100, document_of<CUG>, engine_of<ug_system_command>},
     {111, "Floor", 0x100, document_of<CUG>, engine_of<ug_math_floor>},
     {112, "Ceil", 0x100, document_of<CUG>, engine_of<ug_math_ceil>},
 };

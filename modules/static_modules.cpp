@@ -1,9 +1,11 @@
 // Module types that register themselves at library load. They are kept in
 // one file so they run in this order; a type whose classes do not exist in
 // this build is not registered and loads as an inert module.
+#include "document/control_plugs.h"
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "engine/ug_adder.h"
+#include "engine/ug_control_plugs.h"
 #include "engine/ug_soundcard.h"
 #include "hosting/ug_plugin.h"
 #include "modules/dsp/ug_delay.h"
@@ -13,11 +15,16 @@
 #include "modules/dsp/ug_feedback_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
 #include "modules/dsp/ug_oscillator2.h"
+#include "panels/control_group_ob.h"
+#include "panels/control_ob.h"
 #include "panels/feedback_delay.h"
 #include "panels/soundfont_document.h"
+#include "panels/scaler.h"
 
 namespace {
 
+const ModuleRegistration kControlPlugs("Control Plugs", 121, 0x100, &CControlPlugs::Create, engine_of<ug_control_plugs>,
+                                       521, 32829);
 const ModuleRegistration kDelay2("Delay2", 117, 0x100, document_of<CUG>, engine_of<ug_delay2>, 517, 317);
 const ModuleRegistration kFeedbackDelay("Feedback Delay", 124, 0x100, &CFeedbackDelay::Create,
                                         engine_of<ug_feedback_delay>, 524, 324);
@@ -38,5 +45,10 @@ const ModuleRegistration kWavePlayer("Wave Player", 122, 0x100, document_of<CUG>
                                      323);
 const ModuleRegistration kWaveRecorder("Wave Recorder", 123, 0x100, document_of<CUG>, engine_of<ug_wave_recorder>,
                                        523, 323);
+const ModuleRegistration kScaler("Scaler", -1, 0x100, &ui_scaler::Create, nullptr, 32830, 32829);
+// Skinned panel controls and their groups (panel objects, no engine unit).
+const ModuleRegistration kImage("Image", -1, 0x180, &control_ob_bitmap::Create, nullptr);
+const ModuleRegistration kTintedImage("Tinted Image", -1, 0x180, &control_ob_bitmap_tinted::Create, nullptr);
+const ModuleRegistration kControlGroup("Control Group", 120, 0x88, &control_group_ob::Create, nullptr);
 
 }  // namespace

@@ -91,6 +91,7 @@ public:
     void queue_message(const std::string& text) override;
     void apply_host_parameters() override { ApplyHostParameters(); }
     void request_gui_update(CUG* document) override;
+    void post_gui_refresh(Refreshable* task) override { pending_.Push(task); }
     lookup_table_registry& shared_tables() override { return tables_; }
     const VstTimeInfo* get_host_time_info(int32_t filter) override { return nullptr; }
     std::string vendor_text() override { return GetVendorString(); }

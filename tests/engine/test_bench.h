@@ -21,6 +21,7 @@ public:
     void queue_message(const std::string& text) override { messages.push_back(text); }
     void apply_host_parameters() override { ++apply_calls; }
     void request_gui_update(CUG* document) override { gui_updates.push_back(document); }
+    void post_gui_refresh(Refreshable* task) override { gui_tasks.push_back(task); }
     lookup_table_registry& shared_tables() override { return tables; }
     const VstTimeInfo* get_host_time_info(int32_t filter) override {
         last_filter = filter;
@@ -30,6 +31,7 @@ public:
     std::vector<std::string> messages;
     int apply_calls = 0;
     std::vector<CUG*> gui_updates;
+    std::vector<Refreshable*> gui_tasks;
     lookup_table_registry tables;
     bool has_time = false;
     VstTimeInfo time{};

@@ -118,3 +118,27 @@ private:
 };
 
 }  // namespace gui_test
+
+#include "platform/software_dc.h"
+
+namespace gui_test {
+
+// A software surface that also records every text drawn on it, with the
+// device point, the colour and the font it was drawn in.
+class TextSurface : public SoftwareSurface {
+public:
+    using SoftwareSurface::SoftwareSurface;
+    struct Text {
+        int32_t x, y;
+        std::string text;
+        uint32_t colour;
+        void* font;
+    };
+    void TextAt(int32_t x, int32_t y, const std::string& text) override {
+        const KvPoint o = GetViewportOrg();
+        texts.push_back({x + o.x, y + o.y, text, text_colour(), font()});
+    }
+    std::vector<Text> texts;
+};
+
+}  // namespace gui_test

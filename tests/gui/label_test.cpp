@@ -12,6 +12,7 @@
 #include "gui/group.h"
 #include "gui/gui_panel_services.h"
 #include "gui/module_title.h"
+#include "gui/owner_drawn.h"
 #include "gui/skins/skin_info.h"
 #include "gui/skins/skin_manager.h"
 #include "gui/text_button.h"
@@ -260,7 +261,8 @@ TEST(ModuleTitle, TheModulesDecorationOnThePanel) {
     view.AddOwnedChild(box);
     view.Open();
     CGroup* rows = static_cast<Ctl_Wnd*>(box)->rows();
-    ASSERT_EQ(rows->cells().size(), 1u);
+    ASSERT_EQ(rows->cells().size(), 2u) << "the title, then the editor's own window";
+    EXPECT_TRUE(dynamic_cast<CMyOwnerDrawn*>(rows->cells()[1].visual));
     auto* title = dynamic_cast<CUGWndTitle*>(rows->cells()[0].visual);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "Filter Env");

@@ -119,8 +119,7 @@ TEST(EnvelopeEditor, SegmentRates) {
 }
 
 // A stored "Multistage Env" loads as its document with its texts per
-// program; "Feedback Delay" and a switch load under their classes (a
-// switch whose type is not built yet loads inert, with one message).
+// program; "Feedback Delay" and a switch load under their classes.
 TEST(EnvelopeEditor, StoredDocumentsLoadUnderTheirClasses) {
     doc_test::MessageRecorder messages;
     PatchWriter w(GetModuleRegistry());
@@ -129,8 +128,8 @@ TEST(EnvelopeEditor, StoredDocumentsLoadUnderTheirClasses) {
     env.control->texts = {"(0.2,1.0)S(0.3,0.5)(0.6,0.0)", "(0.5,1.0)(1.0,0.0)"};
     env.pin("Ignore Program Change").value = "0";
     PatchWriter::Module& fd = w.module("Feedback Delay");
-    PatchWriter::Module& sw = w.module_without_pins("Switch (1->Many)", 38);
-    sw.class_name = "CSwitch";
+    PatchWriter::Module& sw = w.module("Switch (1->Many)");
+    ASSERT_EQ(sw.class_name, "CSwitch");
     ArchiveBuilder b;
     b.set_file_version(94994);
     w.write(b, env);
@@ -153,6 +152,6 @@ TEST(EnvelopeEditor, StoredDocumentsLoadUnderTheirClasses) {
     EXPECT_TRUE(dynamic_cast<CFeedbackDelay*>(f.get()));
     EXPECT_FALSE(f->IsInert());
     EXPECT_TRUE(dynamic_cast<CSwitch*>(s.get()));
-    EXPECT_TRUE(s->IsInert());
-    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_FALSE(s->IsInert());
+    EXPECT_TRUE(messages.texts.empty());
 }

@@ -32,6 +32,12 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         m.control->panel_rect = box.rect;
         m.control->hint = box.hint;
     }
+    if (o.image) {
+        PatchWriter::Module& image = f.add("Image");
+        image.rect = kPanelImageRect;
+        image.pin("Filename").value = "marker";
+        image.pin("Animation Position").value = "0";
+    }
     DocumentHeader h;
     h.id = o.id;
     h.text_b = o.about_text;
@@ -54,6 +60,19 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         bg.response = o.tiled ? 0 : 1;
         h.has_skin = 1;
         h.skins = {SkinFields("default", {bg})};
+    }
+    if (o.image) {
+        SkinImageFields marker;
+        marker.name = "marker";
+        marker.width = marker.height = kPanelImageSize;
+        marker.pixels.assign(static_cast<size_t>(kPanelImageSize * kPanelImageSize), kPanelImageColour);
+        marker.frame_width = marker.frame_height = kPanelImageSize;
+        marker.handle = {0, 0, kPanelImageSize, kPanelImageSize};
+        marker.segment_count = 1;
+        marker.last_frame = 0;
+        h.has_skin = 1;
+        if (h.skins.empty()) h.skins = {SkinFields("default", {})};
+        h.skins[0].images.push_back(marker);
     }
     return f.write(h);
 }

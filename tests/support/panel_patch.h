@@ -31,7 +31,14 @@ struct PanelPatchOptions {
     std::string about_text;  // the header's text B
     std::vector<PanelBox> boxes;
     std::string id = "KvPn";
+    // An "Image" module at kPanelImageRect showing the skin image "marker",
+    // kPanelImageSize square in kPanelImageColour.
+    bool image = false;
 };
+
+constexpr int32_t kPanelImageSize = 24;
+constexpr KvRect kPanelImageRect{200, 200, 200 + kPanelImageSize, 200 + kPanelImageSize};
+constexpr uint32_t kPanelImageColour = 0x00C03010;
 
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& options);
 

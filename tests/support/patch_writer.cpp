@@ -23,9 +23,72 @@ const char* class_name_of(PatchWriter::PinClass cls) {
 
 // The document class of the registered types whose documents store more
 // than, or under another class than, the module part.
+PatchWriter::ControlPart& control_part(PatchWriter::Module& m, int32_t datatype) {
+    m.control = std::make_unique<PatchWriter::ControlPart>();
+    m.control->datatype = datatype;
+    if (datatype == DT_ENUM) m.control->ints = {0};
+    if (datatype == DT_DOUBLE) m.control->doubles = {0.0};
+    return *m.control;
+}
+
 void use_document_class(PatchWriter::Module& m) {
     const std::string& t = m.type_name;
-    if (t == "Feedback Delay") {
+    // Display documents: one value (a number nothing reads).
+    static const struct {
+        const char* type;
+        const char* document;
+        int32_t datatype;
+    } kDisplays[] = {
+        {"LED Indicator", "Ctl_LED", DT_DOUBLE},   {"Peak Meter", "Ctl_PeakMeter", DT_DOUBLE},
+        {"Volt Meter", "Ctl_VoltMeter", DT_DOUBLE}, {"Monitor", "Ctl_tty", DT_ENUM},
+        {"MIDI Monitor", "Ctl_tty", DT_ENUM},       {"Scope", "Ctl_Scope", DT_ENUM},
+        {"Freq Analyser", "Ctl_FreqAn", DT_ENUM},   {"Freq Response Test", "Ctl_FreqResp", DT_ENUM},
+        {"GenProg", "Ctl_GenProg", DT_ENUM},
+    };
+    for (const auto& d : kDisplays) {
+        if (t == d.type) {
+            m.class_name = d.document;
+            control_part(m, d.datatype);
+            return;
+        }
+    }
+    if (t == "Control Plugs") {
+        m.class_name = "CControlPlugs";
+    } else if (t == "Scaler") {
+        // Its pins are its features: "Scaled Value" a control (an output),
+        // the others variables.
+        m.class_name = "ui_scaler";
+        const char* names[] = {"Unscaled Value", "Scaled Value", "Hi Value", "Lo Value"};
+        for (int id = 0; id < 4; ++id)
+            m.add_feature_pin(PatchWriter::PinClass::feature2, id, names[id], id == 1 ? DR_OUT : DR_IN, DT_FLOAT)
+                .value = "0";
+    } else if (t == "obs1") {
+        m.class_name = "CLED";
+        m.extra = [](ArchiveBuilder& b) { b.rect(0, 0, 20, 20); };
+    } else if (t == "Image" || t == "Tinted Image") {
+        // Feature pins of the bitmap widget; no target, the panel
+        // rectangle, an empty legacy list.
+        m.class_name = t == "Image" ? "control_ob_bitmap" : "control_ob_bitmap_tinted";
+        m.add_feature_pin(PatchWriter::PinClass::feature3, 0, "Animation Position", DR_IN, DT_FLOAT, "", true);
+        m.add_feature_pin(PatchWriter::PinClass::feature3, 1, "Filename", DR_IN, DT_TEXT, "bmp");
+        if (t == "Tinted Image")
+            for (int id = 2; id < 5; ++id)
+                m.add_feature_pin(PatchWriter::PinClass::feature3, id, id == 2 ? "Hue" : id == 3 ? "Saturation" : "Brightness",
+                                  DR_IN, DT_FLOAT);
+        m.extra = [&m](ArchiveBuilder& b) {
+            b.null_ref();
+            b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+            b.i32(-1);
+        };
+    } else if (t == "Control Group") {
+        // No target, the panel rectangle, no members.
+        m.class_name = "control_group_ob";
+        m.extra = [&m](ArchiveBuilder& b) {
+            b.null_ref();
+            b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
+            b.null_ref();
+        };
+    } else if (t == "Feedback Delay") {
         m.class_name = "CFeedbackDelay";
     } else if (t == "Switch (1->Many)" || t == "Switch (Many->1)") {
         m.class_name = "CSwitch";
@@ -224,6 +287,7 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
         const KvRect& r = *m.own_panel_rect;
         b.rect(r.left, r.top, r.right, r.bottom);
     }
+    if (m.extra) m.extra(b);
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n =

@@ -122,6 +122,9 @@ public:
         std::vector<std::unique_ptr<Pin>> pins;
         std::unique_ptr<ContainerPart> box;  // containers only
         std::unique_ptr<ControlPart> control;  // control modules only
+        // The fields a document class stores after the module and control
+        // parts ("obs1"'s rectangle, ...).
+        std::function<void(ArchiveBuilder&)> extra;
         std::unique_ptr<std::string> module_id;  // module-library modules ("CPlugin") only
         // Documents that keep their panel rectangle themselves ("KeyBoard"),
         // written after the module fields.
@@ -192,7 +195,11 @@ public:
     // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
     // "Ctl_Env_Edit" with the default envelope for every program, "MIDI
     // Automator" as "CMidiAutomator", "KeyBoard" as "Ctl_Keyboard2" with its
-    // panel rectangle).
+    // panel rectangle, the meters, scope, consoles, analysers and GenProg
+    // with their one value, "obs1" as "CLED" with its rectangle, "Control
+    // Plugs" as "CControlPlugs", "Scaler" as "ui_scaler" with its feature
+    // pins, "Image" and "Tinted Image" with their widget's feature pins and
+    // "Control Group" without target or members).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.

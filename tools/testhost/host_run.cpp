@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
 #include <ostream>
 
 #include "tools/testhost/editor_script.h"
@@ -104,6 +109,61 @@ void print_parameters(TestHost& host, std::ostream& out) {
     if (count > kShown) out << "parameters: " << (count - kShown) << " more not shown\n";
 }
 
+// Polls the process's current directory on a thread of its own until
+// stopped, counting the polls that saw another one than at the start.
+class FolderWatch {
+public:
+    struct Report {
+        std::string folder;
+        int64_t checks = 0;
+        int64_t changes = 0;
+    };
+    ~FolderWatch() { stop(); }
+    void start() {
+        std::error_code ec;
+        report_.folder = std::filesystem::current_path(ec).string();
+        running_ = true;
+        thread_ = std::thread([this] {
+            while (running_) {
+                std::error_code e;
+                const std::string now = std::filesystem::current_path(e).string();
+                ++report_.checks;
+                if (now != report_.folder) ++report_.changes;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    Report stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+        return report_;
+    }
+
+private:
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+    Report report_;
+};
+
+// One line per parameter the plug-in reported: how often, and the range
+// of the values.
+void print_automation(TestHost& host, std::ostream& out) {
+    struct Range {
+        int64_t count = 0;
+        float lo = 0.0f, hi = 0.0f;
+    };
+    std::map<int32_t, Range> ranges;
+    for (const AutomateRecord& r : host.automation()) {
+        Range& g = ranges[r.index];
+        g.lo = g.count == 0 ? r.value : std::min(g.lo, r.value);
+        g.hi = g.count == 0 ? r.value : std::max(g.hi, r.value);
+        ++g.count;
+    }
+    for (const auto& [index, g] : ranges)
+        out << "automated " << index << ": " << g.count << " values, " << fixed(g.lo, 4) << " .. " << fixed(g.hi, 4)
+            << "\n";
+}
+
 void chunk_round_trip(TestHost& host, std::ostream& out) {
     const std::vector<uint8_t> first = host.get_chunk(false);
     if (first.empty()) {
@@ -170,6 +230,8 @@ std::string run_usage() {
            "  --editor       open the editor on a parent window and report its size\n"
            "  --editor-script=FILE  then run the user actions and checks of FILE on it (a failure fails the run)\n"
            "  --time         print the time spent in the audio calls per block\n"
+           "  --idle=N       the host's idle pass every N blocks during the render (default: after it)\n"
+           "  --watch-folder report whether the process's current directory changed while the plug-in ran\n"
            "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
            "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
@@ -225,6 +287,15 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             }
         } else if (name == "--time") {
             if (!flag(options.timing)) return false;
+        } else if (name == "--watch-folder") {
+            if (!flag(options.watch_folder)) return false;
+        } else if (name == "--idle") {
+            double n = 0.0;
+            if (!number_text(value, n) || n < 1.0 || n > 1e6 || n != std::floor(n)) {
+                error = "--idle needs a whole number of blocks, 1 or more";
+                return false;
+            }
+            options.idle_every = static_cast<int>(n);
         } else if (name == "--conformance") {
             if (!flag(options.conformance)) return false;
         } else if (name == "--answer-messages") {
@@ -300,6 +371,8 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     }
 
     out << "plug-in: " << options.plugin_path << "\n";
+    FolderWatch watch;
+    if (options.watch_folder) watch.start();
     if (!host.load(entry, error)) {
         out << "error: " << error << "\n";
         return 1;
@@ -324,6 +397,12 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     job.midi = midi;
     job.sine_hz = options.sine_hz;
     job.accumulate = options.accumulate;
+    if (options.idle_every > 0) {
+        const int64_t every = static_cast<int64_t>(options.idle_every) * options.block_size;
+        job.before_block = [&host, every](int64_t frame) {
+            if (frame > 0 && frame % every == 0) host.idle();
+        };
+    }
     const RenderResult result = host.render(job);
     if (!result.error.empty()) {
         out << "error: " << result.error << "\n";
@@ -355,6 +434,11 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     const int64_t silent_notes = print_probes(result.outputs, options, out);
     if (result.non_finite > 0) out << "non-finite samples: " << result.non_finite << "\n";
     if (result.denormal > 0) out << "denormal samples: " << result.denormal << "\n";
+    print_automation(host, out);
+    if (options.watch_folder) {
+        const FolderWatch::Report w = watch.stop();
+        out << "current directory: " << w.folder << ", " << w.changes << " changes in " << w.checks << " checks\n";
+    }
     out << "host calls: automate " << host.calls(audioMasterAutomate) << ", update display "
         << host.calls(audioMasterUpdateDisplay) << ", io changed " << host.calls(audioMasterIOChanged) << "\n";
     host.close();

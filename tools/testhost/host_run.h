@@ -28,6 +28,8 @@ struct RunOptions {
     bool editor = false;  // open the editor on a parent window
     std::string editor_script;  // then run these user actions on it (editor_script.h)
     bool timing = false;  // print the time per block
+    int idle_every = 0;   // the host's idle pass every this many blocks (0: only after the render)
+    bool watch_folder = false;  // watch the process's current directory while the plug-in runs
     // After the render: the host sequences and the validator's checks, with
     // the same rate, block size, MIDI and length.
     bool conformance = false;

@@ -1,0 +1,183 @@
+#include "panels/wave_shaper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "document/pin_types.h"
+
+KV_IMPLEMENT_SERIAL(Ctl_WaveShape, Ctl_SelfDrawing, 1, false)
+KV_IMPLEMENT_SERIAL(Ctl_WaveShape2, Ctl_SelfDrawing, 1, false)
+
+namespace {
+constexpr int kDisplay = 100;
+
+// A number of the text as strtod reads it; not finite gives 0.
+double read_number(const std::string& text) {
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// Truncated toward zero, then limited to the display.
+int32_t to_pixel(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= kDisplay) return kDisplay;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
+// ---- points ---------------------------------------------------------------------
+
+void Ctl_WaveShape::ReadPoints(const std::string& text, point_array& points) {
+    size_t at = 0;
+    for (int i = 0; i < kPoints && at < text.size(); ++i) {
+        const size_t open = text.find('(', at);
+        const size_t comma = text.find(',', at);
+        const size_t close = text.find(')', at);
+        if (open == std::string::npos || comma == std::string::npos || close == std::string::npos) break;
+        if (!(open < comma && comma < close)) break;
+        const double input = read_number(text.substr(open + 1, comma - open - 1));
+        const double output = read_number(text.substr(comma + 1, close - comma - 1));
+        points[static_cast<size_t>(i)] = {to_pixel((input + 5.0) * 10.0), to_pixel((5.0 - output) * 10.0)};
+        at = close + 1;
+    }
+    // Inside the display, from left to right, the end points at the edges.
+    points.front().x = 0;
+    points.back().x = kDisplay;
+    for (size_t i = 1; i < points.size(); ++i) points[i].x = std::max(points[i].x, points[i - 1].x);
+    for (wave_point& p : points) p.y = std::clamp(p.y, 0, kDisplay);
+}
+
+std::string Ctl_WaveShape::PointsText(const point_array& points) {
+    std::string text;
+    char one[64];
+    for (const wave_point& p : points) {
+        std::snprintf(one, sizeof one, "(%3.1f,%3.1f)", p.x * 0.1 - 5.0, 5.0 - p.y * 0.1);
+        text += one;
+    }
+    return text;
+}
+
+void Ctl_WaveShape::RenderPoints(const point_array& points, float* table) {
+    int start = 0;
+    for (int i = 1; i < kPoints; ++i) {
+        const wave_point& a = points[static_cast<size_t>(i - 1)];
+        const wave_point& b = points[static_cast<size_t>(i)];
+        const double end = b.x * 5.12;
+        for (int k = start; k < end && k < kWaveCurveSize - 2; ++k) {
+            const double y = a.y + (b.y - a.y) * (k - start) / (end - start);
+            table[k] = static_cast<float>((50.0 - y) * 0.01);
+        }
+        start = static_cast<int>(end);
+    }
+    table[512] = 2.0f * table[511] - table[510];
+    table[513] = table[512];
+}
+
+// ---- Ctl_WaveShape ------------------------------------------------------------------
+
+Ctl_WaveShape::Ctl_WaveShape(Module_Info* type) : Ctl_SelfDrawing(type), curves_(kTableSize) {
+    SetDatatype(DT_TEXT);
+    OnValueChanged(true);
+}
+
+void Ctl_WaveShape::Serialize(CArchive& ar) {
+    Ctl_SelfDrawing::Serialize(ar);
+    ParseText();
+}
+
+void Ctl_WaveShape::AfterLoad() {
+    Ctl_SelfDrawing::AfterLoad();
+    UpdateCurves();
+}
+
+ug_base* Ctl_WaveShape::CreateEngineObject() {
+    ug_base* u = CUG::CreateEngineObject();
+    if (u) {
+        UpdateCurves();
+        SendToEngineClones(2, 0);
+    }
+    return u;
+}
+
+void Ctl_WaveShape::SendValueToEngine() { SendToEngineClones(1, 0); }
+
+void Ctl_WaveShape::OnValueChanged(bool by_user) {
+    if (GetValueText(-1).empty()) {
+        SetValueText(-1, DefaultText());
+        return;
+    }
+    ParseText();
+    UpdateCurves();
+    CControl::OnValueChanged(by_user);
+    CDocOb::Notify(NC_PROGRAM, 0);
+}
+
+void Ctl_WaveShape::SetValueText(int32_t patch, const std::string& text) {
+    CControl::SetValueText(patch, text);
+    UpdateCurves();
+}
+
+void Ctl_WaveShape::SetProgram(int32_t program) {
+    CControl::SetProgram(program);
+    UpdateCurves();
+}
+
+void Ctl_WaveShape::ParseText() { ReadPoints(GetValueText(-1), points_); }
+
+void Ctl_WaveShape::remember_current_program() { current_program_.store(GetCurrentPatch()); }
+
+void Ctl_WaveShape::UpdateCurves() {
+    remember_current_program();
+    const auto render = [this](const std::string& text, float* table) { RenderText(text, table); };
+    // An empty text is heard as the default (it becomes that text when its
+    // program is current).
+    for (int32_t p = 0; p < curves_.programs(); ++p) {
+        const std::string text = GetValueText(p);
+        curves_.publish(p, text.empty() ? std::string(DefaultText()) : text, render);
+    }
+}
+
+void Ctl_WaveShape::RenderText(const std::string& text, float* table) {
+    point_array points{};
+    ReadPoints(text.empty() ? std::string(DefaultText()) : text, points);
+    RenderPoints(points, table);
+}
+
+void Ctl_WaveShape::FillTable(float* table, int32_t program) {
+    if (program < 0 || program >= curves_.programs()) program = program < 0 ? current_program_.load() : 0;
+    curves_.copy(program, table, &last_filled_);
+}
+
+// ---- Ctl_WaveShape2 ------------------------------------------------------------------
+
+Ctl_WaveShape2::Ctl_WaveShape2(Module_Info* type) : Ctl_WaveShape(type) {
+    SetAllPatchesText("");
+    OnValueChanged(false);
+}
+
+void Ctl_WaveShape2::Serialize(CArchive& ar) { Ctl_SelfDrawing::Serialize(ar); }
+
+void Ctl_WaveShape2::OnValueChanged(bool by_user) {
+    if (GetValueText(-1).empty()) {
+        SetValueText(-1, kDefaultFormula);
+        return;
+    }
+    CDocOb::Notify(NC_PROGRAM, 0);
+    UpdateCurves();
+    CControl::OnValueChanged(by_user);
+}
+
+double Ctl_WaveShape2::Evaluate(const std::string& formula, double x) {
+    evaluator_.set_variable("x", x);
+    double result = 0.0;
+    evaluator_.evaluate(formula.substr(0, kMaxFormulaLength), result);
+    return result;
+}
+
+void Ctl_WaveShape2::RenderText(const std::string& text, float* table) {
+    const std::string formula = text.empty() ? std::string(kDefaultFormula) : text;
+    for (int k = 0; k <= 512; ++k) table[k] = static_cast<float>(Evaluate(formula, (k / 512.0 - 0.5) * 10.0) * 0.1);
+    table[513] = table[512];
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The documents of "WaveShaper" (a transfer curve through 11 breakpoints)
+// and "WaveShaper2" (a curve given by a formula in x, input volts, giving
+// output volts). The curve is the control's value text, one per program:
+//   points:  (-5.0,-5.0)(-4.0,-4.0)...(5.0,5.0)     (input, output volts)
+//   formula: 5 * sin(x/PI)
+// Every program's text is rendered on the GUI thread, whenever it changes,
+// into an immutable curve; FillTable, which the engine unit calls on the
+// audio thread for the program it plays, only copies that curve into the
+// engine's shared table (nothing is parsed or evaluated there, and no text
+// the GUI thread rewrites is read).
+//
+// Points are kept inside the display: x and y 0..100, x non-decreasing,
+// the end points at x 0 and 100; so a curve never writes outside its
+// table, whatever the text.
+//
+// Panel and engine seams: the owner-drawn display (100 x 100: the scales,
+// the points and their squares, the drag; the formula's graph and its edit
+// box) is added by the panel layer through Paint and the mouse operations;
+// the wave shaper engine unit attaches the shared curve table in
+// CreateEngineObject and calls FillTable on messages 1 and 2 and on its
+// program changes.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/evaluator.h"
+#include "panels/self_drawing.h"
+#include "panels/wave_curves.h"
+
+struct wave_point {
+    int32_t x;  // display pixels, 0..100 from the left (input)
+    int32_t y;  // 0..100 from the top (output)
+    bool operator==(const wave_point&) const = default;
+};
+
+class Ctl_WaveShape : public Ctl_SelfDrawing {
+    KV_DECLARE_SERIAL(Ctl_WaveShape)
+public:
+    static constexpr int kPoints = 11;
+    static constexpr const char* kDefaultPoints =
+        "(-5.0,-5.0)(-4.0,-4.0)(-3.0,-3.0)(-2.0,-2.0)(-1.0,-1.0)(0.0,0.0)(1.0,1.0)(2.0,2.0)(3.0,3.0)(4.0,4.0)"
+        "(5.0,5.0)";
+    using point_array = std::array<wave_point, kPoints>;
+
+    explicit Ctl_WaveShape(Module_Info* type = nullptr);
+    static CDocOb* Create(Module_Info* type) { return new Ctl_WaveShape(type); }
+
+    // The control part, then the current program's points; every
+    // program's curve.
+    void Serialize(CArchive& ar) override;
+    void AfterLoad() override;
+    // Every program's curve is brought up to date, then message (2, 0) to
+    // the unit and its voice clones.
+    ug_base* CreateEngineObject() override;
+    // Message (1, 0): the unit fills its table again.
+    void SendValueToEngine() override;
+    // An empty text becomes the default; otherwise the points are read,
+    // the change announced and the display repainted.
+    void OnValueChanged(bool by_user) override;
+    void SetValueText(int32_t patch, const std::string& text) override;
+    using CControl::SetValueText;
+    void SetProgram(int32_t program) override;
+
+    // Audio thread: the curve of `program` (-1: the current one) into
+    // `table` (kWaveCurveSize floats), unless it is the one written there
+    // last.
+    virtual void FillTable(float* table, int32_t program);
+
+    // The current program's points.
+    void ParseText();
+    const point_array& points() const { return points_; }
+    // The text of the points ("(%3.1f,%3.1f)" each).
+    static std::string PointsText(const point_array& points);
+    // Reads points from a text into `points` (points not in the text keep
+    // theirs) and limits them to the display.
+    static void ReadPoints(const std::string& text, point_array& points);
+    // The curve through the points (kWaveCurveSize entries).
+    static void RenderPoints(const point_array& points, float* table);
+
+    // Brings every program's curve up to date with its text.
+    void UpdateCurves();
+    const wave_curve_set& curves() const { return curves_; }
+
+protected:
+    // The curve of one text (an empty text renders the default).
+    virtual void RenderText(const std::string& text, float* table);
+    virtual const char* DefaultText() const { return kDefaultPoints; }
+    void remember_current_program();
+
+private:
+    point_array points_{};
+    int dragged_ = -1;
+    wave_curve_set curves_;
+    std::atomic<int32_t> current_program_{0};
+    uint64_t last_filled_ = 0;  // audio thread
+};
+
+class Ctl_WaveShape2 : public Ctl_WaveShape {
+    KV_DECLARE_SERIAL(Ctl_WaveShape2)
+public:
+    static constexpr const char* kDefaultFormula = "5 * sin(x/PI)";
+    static constexpr size_t kMaxFormulaLength = 199;
+
+    explicit Ctl_WaveShape2(Module_Info* type = nullptr);
+    static CDocOb* Create(Module_Info* type) { return new Ctl_WaveShape2(type); }
+
+    // The control part only.
+    void Serialize(CArchive& ar) override;
+    void OnValueChanged(bool by_user) override;
+
+    // The formula (cut to 199 characters) at x volts; on an error the
+    // partial value the evaluator leaves.
+    double Evaluate(const std::string& formula, double x);
+
+protected:
+    void RenderText(const std::string& text, float* table) override;
+    const char* DefaultText() const override { return kDefaultFormula; }
+
+private:
+    Evaluator evaluator_;
+};
