@@ -41,7 +41,19 @@
 #include "modules/dsp/ug_vca.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
+#include "engine/ug_obsolete.h"
+#include "engine/ug_patch_sel.h"
+#include "modules/dsp/ug_combobox.h"
+#include "modules/dsp/ug_fixed_values.h"
+#include "modules/dsp/ug_slider.h"
+#include "modules/dsp/ug_text_entry.h"
+#include "modules/dsp/ug_voltage_to_enum.h"
+#include "panels/combo.h"
 #include "panels/envelope_editor.h"
+#include "panels/patch_select.h"
+#include "panels/push_button.h"
+#include "panels/slider.h"
+#include "panels/text_entry.h"
 
 namespace {
 
@@ -49,11 +61,15 @@ constexpr BuiltInModuleRow kRows[] = {
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
     {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
+    {5, "Slider", 0x180, &Ctl_Slider::Create, engine_of<ug_slider>},
+    {6, "Text Entry", 0x180, &Ctl_Text::Create, engine_of<ug_text_entry>},
+    {7, "List Entry", 0x180, &Ctl_Combo::Create, engine_of<ug_combobox>},
     {9, "Midi to CV", 0x120, document_of<CUG>, engine_of<ug_midi_to_cv>},
     {10, "", 0, document_of<CUG>, nullptr},
     {11, "Level Adj", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
     {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
+    {15, "Patch Select", 0x100, &Ctl_PatchSel::Create, engine_of<ug_patch_sel>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {21, "Filter2 obsolete", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
@@ -61,6 +77,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {26, "Inverter", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {28, "Notesource", 0x8, document_of<CUG>, engine_of<ug_notesource>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
+    {33, "Button", 0x188, &Ctl_PushButton::Create, engine_of<ug_obs_UPushButton>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
@@ -77,6 +94,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {57, "NOR Gate", 0x100, document_of<CUG>, engine_of<ug_logic_NOR>},
     {58, "1 Pole LP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {62, "Fixed Values", 0x100, document_of<CUG>, engine_of<ug_fixed_values>},
     {66, "Phaser", 0x100, document_of<CUG>, engine_of<ug_inverter>},
     {67, "All Pass", 0x100, document_of<CUG>, engine_of<ug_filter_allpass>},
     {69, "UConverter_SB", 0x8, document_of<CUG>, engine_of<ug_inverter>},
@@ -97,6 +115,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {95, "VST Output", 0x8, document_of<CUG>, engine_of<ug_vst_out>},
     {96, "Multistage Env", 0x180, document_of<Ctl_Env_Edit>, engine_of<ug_envelope_ms>},
     {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
+    {99, "Voltage To List", 0x100, document_of<CUG>, engine_of<ug_voltage_to_enum>},
     {101, "1 Pole HP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole_hp>},
     {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},
     {104, "Denormal Cleaner", 0x100, document_of<CUG>, engine_of<ug_denormal_stop>},

@@ -187,7 +187,10 @@ public:
     // A module of a registered type with every pin its type declares,
     // stored under its document's class ("Feedback Delay" as
     // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
-    // "Ctl_Env_Edit" with the default envelope for every program).
+    // "Ctl_Env_Edit" with the default envelope for every program; "Slider",
+    // "Button", "List Entry" and "Text Entry" as "Ctl_Slider",
+    // "Ctl_PushButton", "Ctl_Combo" and "Ctl_Text" with an empty value
+    // table (fill `control`); "Patch Select" as "Ctl_PatchSel").
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
