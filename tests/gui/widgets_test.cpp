@@ -5,7 +5,15 @@
 // bar's drawing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "document/doc_ob.h"
+#include "document/panel_services.h"
+#include "document/pin_types.h"
+#include "gui/bmp_ctrl.h"
+#include "gui/gui_panel_services.h"
+#include "gui/text_label.h"
+#include "gui/widgets/widget_window.h"
 #include "document/feature.h"
 #include "document/programs/fx_file.h"
 #include "gui/widgets/control_mapper_menu.h"
@@ -223,4 +231,72 @@ TEST(CpuLoadBar, TheBarAndTheBlackRest) {
         EXPECT_EQ(s.PixelAt(10, 3), rgb(system_colour(KV_COLOR_BTNFACE)));
         EXPECT_EQ(s.PixelAt(110, 10), rgb(system_colour(KV_COLOR_BTNFACE)));
     }
+}
+
+namespace {
+struct PanelLayer {
+    PanelLayer() { set_panel_services(&gui_panel_services()); }
+    ~PanelLayer() { set_panel_services(nullptr); }
+};
+
+class FileName : public Counted {
+public:
+    using Counted::Counted;
+    bool IsFileName() override { return true; }
+};
+
+// The child visuals of a group, head to tail.
+std::vector<CVisualOb*> children_of(CVisualOb& v) {
+    std::vector<CVisualOb*> out;
+    std::unique_ptr<it_visual_ob> it(v.CreateChildIterator());
+    for (it->First(); !it->IsDone(); it->Next()) out.push_back(it->Current());
+    return out;
+}
+}  // namespace
+
+TEST(DefaultControl, EachDatatypeGetsItsWidgetBoundAndOwned) {
+    PanelLayer layer;
+    Counted list("Wave", DT_ENUM, "1", "sine,sawtooth wave long name,sq");
+    Counted range("Voices", DT_ENUM, "6", "range 1,200");
+    Counted midi("MIDI In", DT_MIDI, "");
+    Counted flag("On", DT_BOOL, "0");
+    Counted knob("Cutoff", DT_KNOB, "5");
+    Counted text("Name", DT_TEXT, "x");
+    Counted fixed("Out", DT_FLOAT, "1");
+    fixed.editable = false;
+    FileName file("File", DT_TEXT, "a.wav");
+
+    EXPECT_EQ(midi.create_default_control(), nullptr);
+    std::unique_ptr<CVisualOb> combo(list.create_default_control());
+    auto* c = dynamic_cast<CMyCombobox*>(combo.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->HasFlag(VF_OWNED));
+    EXPECT_EQ(c->GetParameter(), &list);
+    EXPECT_EQ(c->GetPreferredSize().cx, 12 * control_edit_char_size(*c).cx) << "the widest entry, at most 12";
+
+    std::unique_ptr<CVisualOb> spin_group(range.create_default_control());
+    auto kids = children_of(*spin_group);
+    ASSERT_EQ(kids.size(), 2u);
+    auto* edit = dynamic_cast<CMyEdit*>(kids[0]);
+    auto* spin = dynamic_cast<CMySpinButtonCtrl*>(kids[1]);
+    ASSERT_TRUE(edit && spin);
+    EXPECT_EQ(spin->buddy(), edit);
+    EXPECT_EQ(spin->range().upper, 200);
+
+    std::unique_ptr<CVisualOb> button(flag.create_default_control());
+    ASSERT_NE(dynamic_cast<CMyBmpCtrl*>(button.get()), nullptr);
+    std::unique_ptr<CVisualOb> knob_group(knob.create_default_control());
+    kids = children_of(*knob_group);
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_NE(dynamic_cast<CMyBmpCtrl*>(kids[0]), nullptr);
+    EXPECT_NE(dynamic_cast<CMyTextLabel*>(kids[1]), nullptr);
+
+    std::unique_ptr<CVisualOb> text_edit(text.create_default_control());
+    EXPECT_NE(dynamic_cast<CMyEdit*>(text_edit.get()), nullptr);
+    std::unique_ptr<CVisualOb> label(fixed.create_default_control());
+    EXPECT_NE(dynamic_cast<CMyTextLabel*>(label.get()), nullptr);
+    std::unique_ptr<CVisualOb> file_group(file.create_default_control());
+    kids = children_of(*file_group);
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_NE(dynamic_cast<CMyBrowseButton*>(kids[1]), nullptr);
 }
