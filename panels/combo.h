@@ -17,6 +17,8 @@ public:
     // The engine object learns the list's smallest and largest value.
     ug_base* CreateEngineObject() override;
     bool IsAutomatable() override { return true; }
+    // The widgets of the "Appearance" (nothing more for values outside 0..7).
+    void DecorateView(CVisualOb& group) override;
     // The list of the pin "Choice" feeds, or "<none>".
     std::string GetListText() override;
 };

@@ -18,6 +18,11 @@ public:
     double GetDoubleValue(int32_t patch) override;
     // Lo = the range's minimum, Hi = its maximum.
     void SetRange(const pin_range& range) override;
+    // The widget of the appearance (none for "None" and unknown values) and,
+    // with "Show Readout", an edit of the value.
+    void DecorateView(CVisualOb& group) override;
+    // The widget of an appearance, bound to this parameter; null for none.
+    CVisualOb* CreateWidget(int32_t appearance);
     // "Lo Value" and "Hi Value" move the widgets, not the value.
     void OnPlugValueChanged(CPlug2* pin) override;
 

@@ -15,6 +15,8 @@ public:
     explicit Ctl_Text(Module_Info* type = nullptr);
     static CDocOb* Create(Module_Info* type) { return new Ctl_Text(type); }
 
+    // An edit of the text; beside it a browse button for a file name.
+    void DecorateView(CVisualOb& group) override;
     bool IsFileName() override;
     std::string GetFileExtension() override;
     void SetFileType(const std::string& extension) override;
