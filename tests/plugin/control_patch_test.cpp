@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "document/container.h"
+#include "engine/ug_patch_sel.h"
 #include "panels/combo.h"
+#include "panels/patch_select.h"
 #include "panels/slider.h"
 #include "panels/text_entry.h"
 #include "plugin/patch_plugin_document.h"
@@ -170,5 +172,64 @@ TEST_F(ControlPatchTest, PatchSelectFollowsMidiProgramChanges) {
     EXPECT_GE(h.calls(42), 1);  // audioMasterUpdateDisplay
     const auto out = play(h, 2048);
     EXPECT_FLOAT_EQ(out[0].back(), static_cast<float>(control_patch_level(5) * 0.1));
+    h.suspend();
+}
+
+// A bank chunk carries every control's value of every program into a
+// fresh instance.
+TEST_F(ControlPatchTest, ChunkRestoresEveryValueInAFreshInstance) {
+    std::vector<uint8_t> bank;
+    {
+        TestHost h;
+        KvVst* plugin = load(h);
+        ASSERT_TRUE(plugin);
+        h.set_program(2);
+        h.set_parameter(parameter_index(h, "Level"), 0.9f);
+        h.set_parameter(parameter_index(h, "Wave"), 1.0f);
+        h.set_program(7);
+        h.set_parameter(parameter_index(h, "Tone"), 0.1f);
+        h.set_program_name("Renamed");
+        bank = h.get_chunk(false);
+        ASSERT_FALSE(bank.empty());
+    }
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    h.set_chunk(bank, false);  // answers 0, as hosts expect of it
+    EXPECT_EQ(h.program_name_indexed(7).text, "Renamed");
+    Ctl_Slider* level = child<Ctl_Slider>(*plugin, "Level");
+    Ctl_Slider* tone = child<Ctl_Slider>(*plugin, "Tone");
+    Ctl_Combo* wave = child<Ctl_Combo>(*plugin, "Wave");
+    ASSERT_TRUE(level && tone && wave);
+    EXPECT_DOUBLE_EQ(level->GetDoubleValue(2), 9.0);
+    EXPECT_EQ(wave->control_get_int(2), 6);
+    EXPECT_DOUBLE_EQ(tone->GetDoubleValue(7), -4.0);
+    for (int32_t p : {0, 5, 15}) {
+        if (p == 2 || p == 7) continue;
+        EXPECT_DOUBLE_EQ(level->GetDoubleValue(p), control_patch_level(p)) << p;
+        EXPECT_DOUBLE_EQ(tone->GetDoubleValue(p), control_patch_tone(p)) << p;
+        EXPECT_EQ(wave->control_get_int(p), control_patch_wave(p)) << p;
+    }
+    EXPECT_EQ(h.get_chunk(false), bank);
+}
+
+// The Patch Select's unit holding a program of 128 or more changes
+// nothing.
+TEST_F(ControlPatchTest, PatchSelectIgnoresProgramsBeyondTheTable) {
+    TestHost h;
+    KvVst* plugin = load_at(h, 44100.0, 256);
+    ASSERT_TRUE(plugin);
+    h.resume();
+    play(h, 256);
+    Ctl_PatchSel* select = nullptr;
+    for (CDocOb* c : patch_of(*plugin).children())
+        if (auto* s = dynamic_cast<Ctl_PatchSel*>(c)) select = s;
+    ASSERT_TRUE(select);
+    auto* unit = dynamic_cast<ug_patch_sel*>(select->engine_object());
+    ASSERT_TRUE(unit);
+    h.set_program(3);
+    unit->set_program(200);
+    select->Refresh();
+    EXPECT_EQ(patch_of(*plugin).GetCurrentProgram(), 3);
     h.suspend();
 }
