@@ -6,6 +6,7 @@
 #include "common/conversions.h"
 #include "document/plug.h"
 #include "engine/ug_control.h"
+#include "modules/dsp/ug_slider.h"
 
 KV_IMPLEMENT_SERIAL(Ctl_Slider, CControl, 1, false)
 
@@ -15,10 +16,6 @@ std::string volts_text(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", v);
     return text;
-}
-
-bool is_button(int32_t appearance) {
-    return (appearance >= 4 && appearance <= 6) || appearance == 8 || appearance == 9;
 }
 
 }  // namespace
@@ -39,10 +36,7 @@ double Ctl_Slider::lo_value() { return pin_number("Lo Value", 0.0); }
 double Ctl_Slider::hi_value() { return pin_number("Hi Value", 10.0); }
 
 double Ctl_Slider::GetDoubleValue(int32_t patch) {
-    const double v = CControl::GetDoubleValue(patch);
-    if (!is_button(appearance())) return v;
-    const double lo = lo_value(), hi = hi_value();
-    return std::fabs(hi - v) > std::fabs(lo - v) ? lo : hi;
+    return slider_snap(appearance(), lo_value(), hi_value(), CControl::GetDoubleValue(patch));
 }
 
 void Ctl_Slider::SetRange(const pin_range& range) {

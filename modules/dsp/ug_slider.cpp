@@ -1,5 +1,6 @@
 #include "modules/dsp/ug_slider.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "document/pin_types.h"
@@ -8,6 +9,12 @@
 int32_t slider_ramp_length(int32_t appearance, float sample_rate) {
     if (appearance >= 4 && appearance <= 6) return ug_slider::kButtonRamp;
     return static_cast<int32_t>(sample_rate) / 32;
+}
+
+double slider_snap(int32_t appearance, double lo, double hi, double v) {
+    const bool button = (appearance >= 4 && appearance <= 6) || appearance == 8 || appearance == 9;
+    if (!button) return v;
+    return std::fabs(hi - v) > std::fabs(lo - v) ? lo : hi;
 }
 
 ug_slider::ug_slider() {
@@ -54,6 +61,7 @@ void ug_slider::glide_to(float v, int32_t samples) {
 void ug_slider::recall_value(int32_t program, bool transmit) {
     auto* control = dynamic_cast<CControl*>(document());
     if (!control) return;
+    // The document's value, snapped for the button appearances.
     value_ = static_cast<float>(control->GetDoubleValue(program) * 0.1);
     if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
 }

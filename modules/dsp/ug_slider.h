@@ -52,6 +52,9 @@ private:
     smart_output output_;
 };
 
+// A button appearance (4, 5, 6, 8, 9) snaps a value to the nearer range
+// end (Hi in the middle); the other appearances keep it.
+double slider_snap(int32_t appearance, double lo, double hi, double v);
 // The ramp of a user's move: 4 samples for the buttons (appearances 4, 5
 // and 6), else the integer rate / 32.
 int32_t slider_ramp_length(int32_t appearance, float sample_rate);
