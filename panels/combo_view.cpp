@@ -71,7 +71,7 @@ CGroup* stack(generic_parameter* p, const std::string& list, int32_t look) {
         const bool buttons = look == A_BUTTON_STACK;
         auto* b = new CMyBmpCtrl(buttons ? "button_sm" : "led",
                                  new control_mapper_bmc_enum(p, EMM_PREVIOUS, std::to_string(e.value)));
-        owned(b, buttons ? 0 : VF_INPUT_DISABLED);
+        owned(b, buttons ? 0u : static_cast<uint32_t>(VF_INPUT_DISABLED));
         b->set_latched(buttons);
         b->set_tab_index(e.value);
         g->AddChildAt(b, row, 0);

@@ -69,7 +69,9 @@ TEST(ControlViews, SliderWidgetByAppearance) {
         if (!c.widget) continue;
         EXPECT_TRUE(c.widget(kids.front())) << c.appearance;
         EXPECT_EQ(kids.front()->tab_index(), 1);
-        if (auto* b = dynamic_cast<CMyBmpCtrl*>(kids.front())) EXPECT_EQ(b->latched(), c.latched) << c.appearance;
+        if (auto* b = dynamic_cast<CMyBmpCtrl*>(kids.front())) {
+            EXPECT_EQ(b->latched(), c.latched) << c.appearance;
+        }
     }
     Ctl_Slider quiet(GetModuleRegistry().FindModule("Slider"));
     quiet.FindPlug("Appearance")->SetValueText("-1");
@@ -94,7 +96,9 @@ TEST(ControlViews, ListEntryWidgetsByAppearance) {
         combo.DecorateView(box);
         const std::vector<CVisualOb*> kids = children(box);
         ASSERT_EQ(kids.size(), c.widget ? 1u : 0u) << c.appearance;
-        if (c.widget) EXPECT_TRUE(c.widget(kids.front())) << c.appearance;
+        if (c.widget) {
+            EXPECT_TRUE(c.widget(kids.front())) << c.appearance;
+        }
     }
 }
 
