@@ -28,6 +28,8 @@ public:
     // With a type: programs named "Patch 1" to "Patch 128", skin "default".
     explicit CContainer(Module_Info* type = nullptr);
     ~CContainer() override;
+    // True while the container is being destroyed (its children go first).
+    bool IsClosing() const { return destroying(); }
     // The registry's factory: a new container with its "IO Mod" child.
     static CDocOb* Create(Module_Info* type);
 

@@ -91,3 +91,14 @@ void ug_control::program_change(int32_t, int32_t program) {
     recall_value(program, false);
     transmit_controller();
 }
+
+float clamp_normalised(float x) {
+    if (!(x > 0.0f)) return 0.0f;  // NaN too
+    return x < 1.0f ? x : 1.0f;
+}
+
+float normalised_in_range(float v, float lo, float hi) {
+    const float span = hi - lo;
+    if (span == 0.0f) return 0.0f;
+    return clamp_normalised((v - lo) / span);
+}

@@ -75,3 +75,8 @@ private:
     ug_control* prev_listed_ = nullptr;
     ug_control* next_listed_ = nullptr;
 };
+
+// x limited to 0..1 (NaN gives 0).
+float clamp_normalised(float x);
+// (v - lo) / (hi - lo) limited to 0..1; 0 for equal bounds and for NaN.
+float normalised_in_range(float v, float lo, float hi);

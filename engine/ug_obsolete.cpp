@@ -7,13 +7,9 @@
 #include "document/pin_types.h"
 #include "modules/midi/controller_names.h"
 
-namespace {
-constexpr const char* kObsoleteMessage = " This patch contains an obsolete module, it will be disabled";
-}  // namespace
-
 void ug_obsolete::open() {
     ug_base::open();
-    report_error(kObsoleteMessage);
+    report_error(kMessage);
 }
 
 void ug_obs_USwitch_v1::declare_pins(InterfaceObjectArray& list) {
@@ -38,17 +34,19 @@ void ug_obs_UPushButton::declare_pins(InterfaceObjectArray& list) {
                                        "Use this to automate the control from a MIDI sequence"));
     pin_list_add(list, InterfaceObject(&midi_out_, "MIDI Out", DR_OUT, DT_MIDI, "", "", 0,
                                        "Sends MIDI controller messages when control is changed"));
-    pin_list_add(list, InterfaceObject(nullptr, "MIDI Controller ID", DR_PARAMETER, DT_ENUM, "11", kControllerEnumList,
-                                       IO_INPUT_MARK, "Sets which MIDI controller this sends/responds to"));
-    pin_list_add(list, InterfaceObject(nullptr, "Ignore Program Change", DR_PARAMETER, DT_BOOL, "0", "", 0,
+    pin_list_add(list, InterfaceObject(&controller_id_, "MIDI Controller ID", DR_PARAMETER, DT_ENUM, "11",
+                                       kControllerEnumList, 0x1, "Sets which MIDI controller this sends/responds to"));
+    pin_list_add(list, InterfaceObject(&ignore_program_change_, "Ignore Program Change", DR_PARAMETER, DT_BOOL, "0",
+                                       "", 0,
                                        "Prevents this control responding to patch changes from 'Patch Select' module"));
-    pin_list_add(list, InterfaceObject(nullptr, "MIDI NRPN", DR_PARAMETER, DT_ENUM, "0", "range 0,16255", 0,
+    pin_list_add(list, InterfaceObject(&nrpn_, "MIDI NRPN", DR_PARAMETER, DT_ENUM, "0", "range 0,16255", 0,
                                        "Used with Controller 99 and 101 to provide user definable controllers"));
     pin_list_add(list, InterfaceObject(nullptr, "Signal Out", DR_OUT, DT_FSAMPLE, "", "", 0, ""));
     pin_list_add(list, InterfaceObject(nullptr, "Inverse Out", DR_OUT, DT_FSAMPLE, "", "", 0, ""));
     pin_list_add(list, InterfaceObject(nullptr, "Lo Value", DR_PARAMETER, DT_FSAMPLE, "0", "", 0, ""));
     pin_list_add(list, InterfaceObject(nullptr, "Hi Value", DR_PARAMETER, DT_FSAMPLE, "10", "", 0, ""));
-    pin_list_add(list, InterfaceObject(nullptr, "Toggle", DR_PARAMETER, DT_BOOL, "0", "", 0, "One click for ON one for OFF"));
+    pin_list_add(list, InterfaceObject(&toggle_, "Toggle", DR_PARAMETER, DT_BOOL, "0", "", 0,
+                                       "One click for ON one for OFF"));
 }
 
 void UThrasher::declare_pins(InterfaceObjectArray& list) {

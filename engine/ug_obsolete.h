@@ -11,6 +11,8 @@
 
 class ug_obsolete : public ug_base {
 public:
+    static constexpr const char* kMessage = " This patch contains an obsolete module, it will be disabled";
+
     // ug_base open, then the obsolete-module message.
     void open() override;
 
@@ -48,6 +50,10 @@ public:
 
 private:
     int16_t channel_ = -1;
+    int16_t controller_id_ = 11;
+    uint8_t ignore_program_change_ = 0;
+    int16_t nrpn_ = 0;
+    uint8_t toggle_ = 0;
 };
 
 // "Thrasher": a test type; its open seeds the process's standard

@@ -53,34 +53,45 @@
 #include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
-#include "panels/analyser_documents.h"
-#include "panels/envelope_editor.h"
-#include "panels/keyboard2.h"
-#include "panels/midi_automator.h"
-#include "modules/files/ug_midi_player.h"
-#include "modules/files/ug_midi_recorder.h"
-#include "modules/files/ug_sample_player2.h"
-#include "modules/files/ug_wave_in.h"
-#include "modules/files/ug_wave_out.h"
-#include "panels/soundfont_document.h"
-#include "panels/genprog_document.h"
+#include "engine/ug_patch_sel.h"
 #include "modules/dsp/ug_clipper.h"
+#include "modules/dsp/ug_combobox.h"
 #include "modules/dsp/ug_comparator.h"
+#include "modules/dsp/ug_fixed_values.h"
 #include "modules/dsp/ug_led.h"
 #include "modules/dsp/ug_monitor.h"
 #include "modules/dsp/ug_peak_det.h"
 #include "modules/dsp/ug_quantiser.h"
 #include "modules/dsp/ug_sample_hold.h"
 #include "modules/dsp/ug_scope.h"
+#include "modules/dsp/ug_slider.h"
 #include "modules/dsp/ug_switch.h"
 #include "modules/dsp/ug_system_command.h"
 #include "modules/dsp/ug_test_tone.h"
+#include "modules/dsp/ug_text_entry.h"
 #include "modules/dsp/ug_volt_meter.h"
+#include "modules/dsp/ug_voltage_to_enum.h"
+#include "modules/files/ug_midi_player.h"
+#include "modules/files/ug_midi_recorder.h"
+#include "modules/files/ug_sample_player2.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/midi/ug_midi_monitor.h"
+#include "panels/analyser_documents.h"
+#include "panels/combo.h"
+#include "panels/envelope_editor.h"
+#include "panels/genprog_document.h"
+#include "panels/keyboard2.h"
 #include "panels/meter_documents.h"
+#include "panels/midi_automator.h"
+#include "panels/patch_select.h"
+#include "panels/push_button.h"
 #include "panels/scope_document.h"
+#include "panels/slider.h"
+#include "panels/soundfont_document.h"
 #include "panels/switch.h"
 #include "panels/text_console.h"
+#include "panels/text_entry.h"
 
 namespace {
 
@@ -89,6 +100,9 @@ constexpr BuiltInModuleRow kRows[] = {
     {2, "ADSR", 0x100, document_of<CUG>, engine_of<ug_adsr>, 32821, 32820},
     {3, "Container", 0x103, &CContainer::Create, engine_of<ug_container>},
     {4, "IO Mod", 0x106, document_of<CUG>, engine_of<ug_io_mod>},
+    {5, "Slider", 0x180, &Ctl_Slider::Create, engine_of<ug_slider>},
+    {6, "Text Entry", 0x180, &Ctl_Text::Create, engine_of<ug_text_entry>},
+    {7, "List Entry", 0x180, &Ctl_Combo::Create, engine_of<ug_combobox>},
     {8, "MIDI Player", 0x100, document_of<CUG>, engine_of<ug_midi_player>},
     {9, "Midi to CV", 0x120, document_of<CUG>, engine_of<ug_midi_to_cv>},
     {10, "", 0, document_of<CUG>, nullptr},
@@ -96,6 +110,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {12, "SV Filter", 0x100, document_of<CUG>, engine_of<ug_filter_sv>},
     {13, "VCA", 0x100, document_of<CUG>, engine_of<ug_vca>},
     {14, "Drum Trigger", 0x120, document_of<CUG>, engine_of<ug_drum_trigger>},
+    {15, "Patch Select", 0x100, &Ctl_PatchSel::Create, engine_of<ug_patch_sel>},
     {16, "MIDI In", 0x100, document_of<CUG>, engine_of<ug_midi_in>},
     {17, "Delay", 0x100, document_of<CUG>, engine_of<ug_delay>},
     {18, "MIDI Adder(obsolete)", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
@@ -113,7 +128,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {30, "MIDI Out", 0x100, document_of<CUG>, engine_of<ug_midi_out>},
     {31, "Controllers", 0x100, document_of<CUG>, engine_of<ug_midi_controllers>},
     {32, "VoiceMonitor", 0x108, document_of<CUG>, engine_of<ug_voice_monitor>},
-    {33, "Button", 0x188, document_of<CUG>, engine_of<ug_obs_UPushButton>},
+    {33, "Button", 0x188, &Ctl_PushButton::Create, engine_of<ug_obs_UPushButton>},
     {34, "Z-Filter obsolete", 0x100, document_of<CUG>, engine_of<ug_switch>},
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
@@ -138,6 +153,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {59, "Freq Response Test", 0x100, &Ctl_FreqResp::Create, engine_of<UFreqResp>},
     {60, "Peak Meter", 0x180, &Ctl_PeakMeter::Create, engine_of<ug_peak_meter>},
     {61, "Ring Modulator", 0x100, document_of<CUG>, engine_of<ug_multiplier>},
+    {62, "Fixed Values", 0x100, document_of<CUG>, engine_of<ug_fixed_values>},
     {63, "Scope", 0x180, &Ctl_Scope::Create, engine_of<ug_scope>},
     {64, "KeyBoard", 0x180, &Ctl_Keyboard2::Create, engine_of<ug_midi_keyboard>},
     {65, "Sample and Hold", 0x100, document_of<CUG>, engine_of<ug_sample_hold>},
@@ -173,6 +189,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {96, "Multistage Env", 0x180, document_of<Ctl_Env_Edit>, engine_of<ug_envelope_ms>},
     {97, "Tabbed Box", 0x80, &CTabBox::Create, nullptr},
     {98, "Comparator", 0x100, document_of<CUG>, engine_of<ug_comparator>},
+    {99, "Voltage To List", 0x100, document_of<CUG>, engine_of<ug_voltage_to_enum>},
     {100, "Volt Meter", 0x180, &Ctl_VoltMeter::Create, engine_of<ug_volt_meter>},
     {101, "1 Pole HP", 0x100, document_of<CUG>, engine_of<ug_filter_1pole_hp>},
     {102, "Sub Panel", 0x80, &CPortal::Create, nullptr},

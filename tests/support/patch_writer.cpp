@@ -97,6 +97,13 @@ void use_document_class(PatchWriter::Module& m) {
     } else if (t == "KeyBoard") {
         m.class_name = "Ctl_Keyboard2";
         m.own_panel_rect = std::make_unique<KvRect>(KvRect{0, 0, 10, 10});
+    } else if (t == "Slider" || t == "Button" || t == "List Entry" || t == "Text Entry") {
+        // One value for every program: the control documents' zeroed tables.
+        m.class_name = t == "Slider" ? "Ctl_Slider" : t == "Button" ? "Ctl_PushButton" : t == "List Entry" ? "Ctl_Combo" : "Ctl_Text";
+        m.control = std::make_unique<PatchWriter::ControlPart>();
+        m.control->datatype = t == "List Entry" ? DT_ENUM : t == "Text Entry" ? DT_TEXT : DT_DOUBLE;
+    } else if (t == "Patch Select") {
+        m.class_name = "Ctl_PatchSel";
     } else if (t == "Multistage Env") {
         m.class_name = "Ctl_Env_Edit";
         m.control = std::make_unique<PatchWriter::ControlPart>();

@@ -198,8 +198,11 @@ public:
     // panel rectangle, the meters, scope, consoles, analysers and GenProg
     // with their one value, "obs1" as "CLED" with its rectangle, "Control
     // Plugs" as "CControlPlugs", "Scaler" as "ui_scaler" with its feature
-    // pins, "Image" and "Tinted Image" with their widget's feature pins and
-    // "Control Group" without target or members).
+    // pins, "Image" and "Tinted Image" with their widget's feature pins,
+    // "Control Group" without target or members; "Slider", "Button", "List
+    // Entry" and "Text Entry" as "Ctl_Slider", "Ctl_PushButton", "Ctl_Combo"
+    // and "Ctl_Text" with an empty value table (fill `control`); "Patch
+    // Select" as "Ctl_PatchSel").
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.

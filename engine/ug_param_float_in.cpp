@@ -1,0 +1,65 @@
+#include "engine/ug_param_float_in.h"
+
+#include <cstdio>
+
+#include "document/pin_types.h"
+#include "panels/control.h"
+
+ug_param_float_in::ug_param_float_in() {
+    output_.init(smart_output::MODE_LINEAR, 4);
+    set_flag(UGF_NEVER_SUSPEND);
+}
+
+void ug_param_float_in::declare_pins(InterfaceObjectArray& list) {
+    pin_list_add(list, InterfaceObject(nullptr, "Signal Out", DR_OUT, DT_FSAMPLE, "", "", 0, ""));
+    pin_list_add(list, InterfaceObject(nullptr, "MIDI In", DR_IN, DT_MIDI, "0", "", IO_HIDDEN, ""));
+    pin_list_add(list, InterfaceObject(nullptr, "MIDI Out", DR_OUT, DT_MIDI, "", "", IO_HIDDEN, ""));
+}
+
+void ug_param_float_in::open() {
+    ug_control::open();
+    output_.attach(get_plug(PN_SIGNAL_OUT));
+    output_.set_value_over(own_clock_, value_, 0);
+    set_block_routine(&ug_param_float_in::output_routine);
+}
+
+void ug_param_float_in::resume() {
+    ug_base::resume();
+    output_.restart_countdown();
+}
+
+void ug_param_float_in::glide_to(float v, int32_t samples) {
+    output_.set_value_over(own_clock_, v, samples);
+    set_block_routine(&ug_param_float_in::output_routine);
+}
+
+void ug_param_float_in::recall_value(int32_t program, bool transmit) {
+    auto* control = dynamic_cast<CControl*>(document());
+    if (!control) return;
+    value_ = static_cast<float>(control->GetDoubleValue(program) * 0.1);
+    if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
+}
+
+bool ug_param_float_in::set_normalised(float x) {
+    const float v = (minimum_ + (maximum_ - minimum_) * clamp_normalised(x)) * 0.1f;
+    if (v == value_) return false;
+    value_ = v;
+    wake();
+    glide_to(v, static_cast<int32_t>(sample_rate()) / 32);
+    request_gui_update();
+    return true;
+}
+
+std::string ug_param_float_in::value_text() {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value_) * 10.0);
+    return text;
+}
+
+float ug_param_float_in::get_normalised() { return normalised_in_range(value_ * 10.0f, minimum_, maximum_); }
+
+void ug_param_float_in::output_routine(int offset, int count) {
+    bool may_sleep = true;
+    output_.render(offset, count, may_sleep);
+    if (may_sleep) set_sleep_routine();
+}

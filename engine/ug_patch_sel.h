@@ -1,0 +1,37 @@
+#pragma once
+// "Patch Select": follows MIDI program changes on "MIDI In" and the panel's
+// program selector. A new program is sent as a MIDI program change on "MIDI
+// Out" and switches every module of its container to that program.
+#include <cstdint>
+
+#include "engine/midi_ring.h"
+#include "modules/midi/ug_midi_device.h"
+
+class ug_patch_sel : public ug_midi_device {
+public:
+    enum pin : int {
+        PN_CHANNEL = 0,
+        PN_MIDI_IN = 1,
+        PN_MIDI_OUT = 2,
+    };
+    // Message from the document: it set the program; send it.
+    static constexpr int32_t kProgramSet = 5;
+
+    ug_patch_sel();
+    ug_base* create() override { return new ug_patch_sel(); }
+    void declare_pins(InterfaceObjectArray& list) override;
+    void process_with_events(int n) override;
+    void on_midi_data(uint32_t time, uint32_t word) override;
+    void on_gui_message(int32_t code, int32_t value) override;
+
+    uint16_t program() const { return program_; }
+    // By the document, on the GUI thread, before it posts kProgramSet (or
+    // when it creates the unit).
+    void set_program(uint16_t program) { program_ = program; }
+
+private:
+    void send_program();
+
+    uint16_t program_ = 0;
+    midi_output midi_out_;
+};

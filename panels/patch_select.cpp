@@ -1,0 +1,68 @@
+#include "panels/patch_select.h"
+
+#include "document/container.h"
+#include "document/load_version.h"
+#include "document/module_type_resolver.h"
+#include "engine/ug_patch_sel.h"
+#include "panels/control.h"
+
+KV_IMPLEMENT_SERIAL(Ctl_PatchSel, CUG, 1, false)
+
+namespace {
+
+constexpr int32_t kModulePartVersion = 50;
+
+// The control document old files stored a "Patch Select" as: one integer.
+// The reader keeps at most that one value of whatever count the file gives.
+class LegacyPatchSelControl : public CControl {
+public:
+    LegacyPatchSelControl() {
+        set_table_size(1);
+        SetDatatype(DT_ENUM);
+    }
+
+protected:
+    bool ValidatesTypeWhileReading() const override { return false; }
+};
+
+}  // namespace
+
+Ctl_PatchSel::Ctl_PatchSel(Module_Info* type) : CUG(type) {}
+
+Ctl_PatchSel::~Ctl_PatchSel() {
+    auto* parent = dynamic_cast<CContainer*>(GetParent());
+    if (parent && !parent->IsClosing()) parent->SetCurrentProgram(0);
+}
+
+void Ctl_PatchSel::Serialize(CArchive& ar) {
+    if (get_load_version() >= kModulePartVersion) {
+        CUG::Serialize(ar);
+        return;
+    }
+    SetType(find_module_type("Patch Select"));
+    legacy_ = std::make_unique<LegacyPatchSelControl>();
+    legacy_->Serialize(ar);
+}
+
+ug_base* Ctl_PatchSel::CreateEngineObject() {
+    ug_base* u = CUG::CreateEngineObject();
+    auto* unit = dynamic_cast<ug_patch_sel*>(u);
+    auto* parent = dynamic_cast<CContainer*>(GetParent());
+    if (unit && parent) unit->set_program(static_cast<uint16_t>(parent->GetCurrentProgram()));
+    return u;
+}
+
+void Ctl_PatchSel::SetProgram(int32_t program) {
+    auto* unit = dynamic_cast<ug_patch_sel*>(engine_object());
+    if (!unit || unit->program() == static_cast<uint16_t>(program)) return;
+    unit->set_program(static_cast<uint16_t>(program));
+    unit->post_gui_message(ug_patch_sel::kProgramSet, 0);
+}
+
+void Ctl_PatchSel::Refresh() {
+    auto* unit = dynamic_cast<ug_patch_sel*>(engine_object());
+    auto* parent = dynamic_cast<CContainer*>(GetParent());
+    if (!unit || !parent) return;
+    const uint16_t program = unit->program();
+    if (program < kProgramLimit) parent->SetCurrentProgram(program);
+}

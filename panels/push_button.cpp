@@ -1,0 +1,3 @@
+#include "panels/push_button.h"
+
+KV_IMPLEMENT_SERIAL(Ctl_PushButton, CControl, 1, false)

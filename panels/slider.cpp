@@ -1,0 +1,70 @@
+#include "panels/slider.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/conversions.h"
+#include "document/plug.h"
+#include "engine/ug_control.h"
+#include "modules/dsp/ug_slider.h"
+
+KV_IMPLEMENT_SERIAL(Ctl_Slider, CControl, 1, false)
+
+namespace {
+
+std::string volts_text(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+}  // namespace
+
+Ctl_Slider::Ctl_Slider(Module_Info* type) : CControl(type) { SetDatatype(DT_DOUBLE); }
+
+double Ctl_Slider::pin_number(const char* name, double fallback) {
+    CPlug2* p = FindPlug(name);
+    return p ? text_to_double(p->GetValueText()) : fallback;
+}
+
+int32_t Ctl_Slider::appearance() {
+    CPlug2* p = FindPlug("Appearance");
+    return p ? text_to_int(p->GetValueText(), 10) : 0;
+}
+
+double Ctl_Slider::lo_value() { return pin_number("Lo Value", 0.0); }
+double Ctl_Slider::hi_value() { return pin_number("Hi Value", 10.0); }
+
+double Ctl_Slider::GetDoubleValue(int32_t patch) {
+    return slider_snap(appearance(), lo_value(), hi_value(), CControl::GetDoubleValue(patch));
+}
+
+void Ctl_Slider::SetRange(const pin_range& range) {
+    if (CPlug2* lo = FindPlug("Lo Value")) lo->SetValueText(volts_text(range.value_min));
+    if (CPlug2* hi = FindPlug("Hi Value")) hi->SetValueText(volts_text(range.value_max));
+}
+
+void Ctl_Slider::OnPlugValueChanged(CPlug2* pin) {
+    CControl::OnPlugValueChanged(pin);
+    const std::string& name = pin->GetName();
+    if (name == "Lo Value" || name == "Hi Value") RefreshDisplay();
+}
+
+float Ctl_Slider::get_normalised() {
+    const double lo = lo_value(), hi = hi_value();
+    const double v = GetDoubleValue(-1);
+    if (hi == lo) return v < lo ? 0.0f : 1.0f;
+    const double n = (v - lo) / (hi - lo);
+    if (n < 0.0) return 0.0f;
+    return n < 1.0 ? static_cast<float>(n) : 1.0f;  // NaN gives 1
+}
+
+void Ctl_Slider::set_normalised(float x) {
+    const double lo = lo_value(), hi = hi_value();
+    SetDoubleValue(-1, lo + (hi - lo) * clamp_normalised(x));
+}
+
+std::string Ctl_Slider::text_for_normalised(float x) {
+    const double lo = lo_value(), hi = hi_value();
+    return volts_text(lo + (hi - lo) * clamp_normalised(x));
+}

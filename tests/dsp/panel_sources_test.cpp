@@ -1,0 +1,205 @@
+// The engine units of the panel value sources and the patch parameters:
+// ramps, normalised values, list windows, the wave-shaper curve, level
+// readings and program changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "dsp_support.h"
+#include "engine/midi_ring.h"
+#include "engine/ug_param_float_in.h"
+#include "engine/ug_param_float_out.h"
+#include "engine/ug_patch_sel.h"
+#include "modules/dsp/ug_combobox.h"
+#include "modules/dsp/ug_slider.h"
+#include "modules/dsp/ug_voltage_to_enum.h"
+#include "modules/dsp/ug_wave_shaper.h"
+
+using namespace bench;
+using namespace dsp_test;
+
+namespace {
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST(PanelSources, SliderRampLengths) {
+    const struct {
+        int32_t appearance;
+        float rate;
+        int32_t samples;
+    } cases[] = {
+        {3, 48000.0f, 1500}, {4, 48000.0f, 4}, {5, 48000.0f, 4}, {6, 48000.0f, 4},
+        {0, 44100.0f, 1378}, {7, 44100.0f, 1378}, {8, 44100.0f, 1378}, {9, 44100.0f, 1378},
+    };
+    for (const auto& c : cases) EXPECT_EQ(slider_ramp_length(c.appearance, c.rate), c.samples) << c.appearance;
+}
+
+TEST(PanelSources, NormalisedValuesStayWithinZeroAndOne) {
+    EXPECT_FLOAT_EQ(normalised_in_range(5.0f, 0.0f, 10.0f), 0.5f);
+    EXPECT_FLOAT_EQ(normalised_in_range(12.0f, 0.0f, 10.0f), 1.0f);
+    EXPECT_FLOAT_EQ(normalised_in_range(-1.0f, 0.0f, 10.0f), 0.0f);
+    EXPECT_FLOAT_EQ(normalised_in_range(4.0f, 10.0f, 0.0f), 0.6f);
+    EXPECT_FLOAT_EQ(normalised_in_range(5.0f, 5.0f, 5.0f), 0.0f);  // equal bounds
+    EXPECT_FLOAT_EQ(normalised_in_range(kNaN, 0.0f, 10.0f), 0.0f);
+    EXPECT_FLOAT_EQ(clamp_normalised(kNaN), 0.0f);
+    EXPECT_FLOAT_EQ(clamp_normalised(2.0f), 1.0f);
+}
+
+// A slider set by a host or a controller: the value maps onto its range,
+// equal bounds never divide, a repeated value sends nothing.
+TEST(PanelSources, SliderTakesNormalisedValues) {
+    Rig rig(16, 48000.0f);
+    auto* s = rig.root->add(new ug_slider(), 1);
+    set_input(s, ug_slider::PN_LO_VALUE, "-5");
+    set_input(s, ug_slider::PN_HI_VALUE, "5");
+    set_input(s, ug_slider::PN_APPEARANCE, "3");
+    apply_defaults(s);
+    rig.open();
+    EXPECT_TRUE(s->set_normalised(0.75f));
+    EXPECT_FLOAT_EQ(s->value(), 0.25f);
+    EXPECT_EQ(s->value_text(), "2.500");
+    EXPECT_FLOAT_EQ(s->get_normalised(), 0.75f);
+    EXPECT_FALSE(s->set_normalised(0.75f));
+    const std::vector<float> out = render(rig, s->get_plug(ug_slider::PN_SIGNAL_OUT), 100);
+    EXPECT_NEAR(out[749], 0.125f, 1e-5f);  // half way through 1500 samples
+    EXPECT_FLOAT_EQ(out[1499], 0.25f);
+    EXPECT_TRUE(s->set_normalised(kNaN));  // NaN counts as 0
+    EXPECT_FLOAT_EQ(s->value(), -0.5f);
+
+    set_input(s, ug_slider::PN_HI_VALUE, "-5");
+    EXPECT_FLOAT_EQ(s->get_normalised(), 0.0f);
+}
+
+TEST(PanelSources, ListEntryMapsNormalisedValues) {
+    Rig rig(16);
+    auto* c = rig.root->add(new ug_combobox(), 1);
+    apply_defaults(c);
+    rig.open();
+    c->set_range(0, 7);
+    EXPECT_TRUE(c->set_normalised(0.5f));
+    EXPECT_EQ(c->choice(), 4);
+    EXPECT_FLOAT_EQ(c->get_normalised(), 4.0f / 7.0f);
+    EXPECT_EQ(c->value_text(), "4");
+    EXPECT_FALSE(c->set_normalised(0.5f));
+    EXPECT_TRUE(c->set_normalised(7.0f));  // limited to 1
+    EXPECT_EQ(c->choice(), 7);
+    c->set_range(3, 3);
+    EXPECT_FLOAT_EQ(c->get_normalised(), 0.0f);
+}
+
+TEST(PanelSources, PatchParameterMapsOntoItsRange) {
+    Rig rig(16);
+    auto* p = rig.root->add(new ug_param_float_in(), 1);
+    rig.open();
+    p->set_range(2.0f, 4.0f);
+    EXPECT_TRUE(p->set_normalised(0.5f));
+    EXPECT_FLOAT_EQ(p->value(), 0.3f);
+    EXPECT_FLOAT_EQ(p->get_normalised(), 0.5f);
+    EXPECT_EQ(p->value_text(), "3.000");
+    p->set_range(4.0f, 4.0f);
+    EXPECT_FLOAT_EQ(p->get_normalised(), 0.0f);
+    EXPECT_TRUE(p->set_normalised(kNaN));
+    EXPECT_FLOAT_EQ(p->value(), 0.4f);
+}
+
+// The curve is read with the input clamped in floating point.
+TEST(PanelSources, WaveShaperReadsItsCurve) {
+    std::vector<float> table(ug_wave_shaper::kTableSize);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(i);
+    table.back() = 1e9f;  // the guard is read with weight 0 only
+    const struct {
+        float x;
+        float y;
+    } cases[] = {
+        {-0.5f, 0.0f}, {0.0f, 256.0f}, {0.5f, 512.0f}, {-0.5f + 1.0f / 1024.0f, 0.5f}, {3.0f, 512.0f},
+        {-3.0f, 0.0f}, {1e30f, 512.0f}, {-1e30f, 0.0f}, {kNaN, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(wave_shape(table.data(), c.x), c.y) << c.x;
+}
+
+// Five entries: a rising input takes entry 1 above 3.33 V; falling back,
+// entry 0 returns below 1.25 V.
+TEST(PanelSources, VoltageToListSwitchesWithHysteresis) {
+    Rig rig(16);
+    auto* src = rig.root->add(new FunctionSource({{0, ST_RUN, [](uint32_t t) {
+                                                       const float up = static_cast<float>(t) * 1e-4f;
+                                                       return t < 5000 ? up : 1.0f - up;
+                                                   }}}),
+                              2);
+    auto* v = rig.root->add(new ug_voltage_to_enum(), 1);
+    ug_base::connect_plugs(src->out(), v->get_plug(ug_voltage_to_enum::PN_SIGNAL_IN));
+    v->set_entries({0, 10, 20, 30, 40});
+    rig.open();
+    int up_at = -1, down_at = -1;
+    for (int b = 0; b < 10000 / 16; ++b) {
+        const int16_t before = v->choice();
+        rig.master.run_sub_blocks(16);
+        if (before == 0 && v->choice() == 10 && up_at < 0) up_at = b * 16;
+        if (before == 10 && v->choice() == 0 && up_at >= 0) down_at = b * 16;
+    }
+    EXPECT_NEAR(up_at * 1e-4, 1.0 / 3.0, 2e-3);
+    EXPECT_NEAR(1.0 - down_at * 1e-4, 0.125, 2e-3);
+}
+
+TEST(PanelSources, VoltageToListWithoutEntriesStaysAtZero) {
+    Rig rig(16);
+    auto* src = rig.root->add(constant_source(0.7f, true), 2);
+    auto* v = rig.root->add(new ug_voltage_to_enum(), 1);
+    ug_base::connect_plugs(src->out(), v->get_plug(ug_voltage_to_enum::PN_SIGNAL_IN));
+    v->set_entries({});
+    rig.open();
+    rig.master.run_sub_blocks(64);
+    v->map(0, 0.9f);
+    EXPECT_EQ(v->choice(), 0);
+}
+
+// Readings every 44100 / 5.03 samples; the headroom of a full-scale sine
+// is 0.
+TEST(PanelSources, LevelOutReadsAtItsUpdateRate) {
+    Rig rig(16);
+    auto* src = rig.root->add(new FunctionSource({{0, ST_RUN, [](uint32_t t) {
+                                                       return std::sin(static_cast<float>(t) * 1.5707964f + 1.5707964f);
+                                                   }}}),
+                              2);
+    auto* m = rig.root->add(new ug_param_float_out(), 1);
+    ug_base::connect_plugs(src->out(), m->get_plug(ug_param_float_out::PN_SIGNAL_IN));
+    set_input(m, ug_param_float_out::PN_RESPONSE, "3");
+    set_input(m, ug_param_float_out::PN_UPDATE_RATE, "5");
+    rig.open();
+    EXPECT_EQ(m->period(), 8767);
+    rig.master.run_sub_blocks(16);
+    std::vector<int> changes;
+    float last = m->reading();
+    for (int b = 1; b < 3 * 8767 / 16 + 2; ++b) {
+        rig.master.run_sub_blocks(16);
+        if (m->reading() != last) changes.push_back(b);
+        last = m->reading();
+    }
+    ASSERT_EQ(changes.size(), 3u);
+    for (size_t k = 0; k < changes.size(); ++k) EXPECT_EQ(changes[k], static_cast<int>((k + 1) * 8767 / 16)) << k;
+    EXPECT_NEAR(m->reading(), 0.0f, 1e-4f);
+}
+
+// A MIDI program change goes out on "MIDI Out" as 0xC0 + channel with the
+// program; the same program again sends nothing.
+TEST(PanelSources, PatchSelectSendsProgramChanges) {
+    Rig rig(16);
+    auto* p = rig.root->add(new ug_patch_sel(), 1);
+    set_input(p, ug_patch_sel::PN_CHANNEL, "3");
+    apply_defaults(p);
+    rig.open();
+    auto* ring = static_cast<midi_output*>(p->get_plug(ug_patch_sel::PN_MIDI_OUT)->storage);
+    p->on_midi_data(0, midi_word(0xC3, 5, 0));
+    EXPECT_EQ(p->program(), 5);
+    ASSERT_EQ(ring->write_index(), 1);
+    EXPECT_EQ(ring->peek_at(0).word, midi_word(0xC3, 5, 0));
+    p->on_midi_data(0, midi_word(0xC3, 5, 0));
+    p->on_midi_data(0, midi_word(0xB3, 7, 0));  // no program change
+    EXPECT_EQ(ring->write_index(), 1);
+    p->set_program(9);
+    p->on_gui_message(ug_patch_sel::kProgramSet, 0);
+    ASSERT_EQ(ring->write_index(), 2);
+    EXPECT_EQ(ring->peek_at(1).word, midi_word(0xC3, 9, 0));
+}

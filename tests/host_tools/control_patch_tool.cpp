@@ -1,0 +1,85 @@
+// The control patch through the plug-in library:
+//   control_patch_tool write <file.dat>   writes the control patch
+//   control_patch_tool check <file.wav>   0 when program 0's values sound:
+//                                         "Level" 0 V, "Offset" snapped to
+//                                         0 V, "Tone" -5 V, and the list
+//                                         entry's sine at 440 Hz
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/control_patch.h"
+#include "tools/testhost/wave_reader.h"
+
+namespace {
+
+bool holds(const std::vector<float>& x, size_t from, float v) {
+    for (size_t i = from; i < x.size(); ++i)
+        if (std::fabs(x[i] - v) > 1e-6f) return false;
+    return true;
+}
+
+double crossings_per_second(const std::vector<float>& x, size_t from, int rate) {
+    int n = 0;
+    size_t first = 0, last = 0;
+    for (size_t i = from + 1; i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            if (n++ == 0) first = i;
+            last = i;
+        }
+    return n < 2 ? 0.0 : (n - 1) * static_cast<double>(rate) / static_cast<double>(last - first);
+}
+
+int check(const char* path) {
+    WaveChannels outputs;
+    int rate = 0;
+    std::string error;
+    if (!read_wave_file(path, outputs, rate, error) || rate <= 0) {
+        std::printf("check: %s is no readable WAVE file (%s)\n", path, error.c_str());
+        return 1;
+    }
+    if (outputs.size() != static_cast<size_t>(kControlPatchOutputs)) {
+        std::printf("check: %zu outputs, expected %d\n", outputs.size(), kControlPatchOutputs);
+        return 1;
+    }
+    const size_t settled = static_cast<size_t>(rate) / 10;
+    int wrong = 0;
+    const struct {
+        size_t output;
+        float value;
+        const char* what;
+    } held[] = {{0, 0.0f, "Level"}, {1, 0.0f, "Offset"}, {2, -0.5f, "Tone"}};
+    for (const auto& h : held)
+        if (!holds(outputs[h.output], settled, h.value)) {
+            std::printf("check: %s does not hold %g\n", h.what, h.value);
+            ++wrong;
+        }
+    const double hz = crossings_per_second(outputs[3], settled, rate);
+    if (std::fabs(hz - 440.0) > 4.4) {
+        std::printf("check: the oscillator sounds at %.1f Hz, expected 440\n", hz);
+        ++wrong;
+    }
+    if (!wrong) std::printf("check: program 0's controls on %zu outputs, the sine at %.1f Hz\n", outputs.size(), hz);
+    return wrong ? 1 : 0;
+}
+
+bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::printf("usage: control_patch_tool write <file.dat> | check <file.wav>\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "write") return write_file(argv[2], write_control_patch()) ? 0 : 1;
+    if (command == "check") return check(argv[2]);
+    return 2;
+}

@@ -1,0 +1,56 @@
+#include "tests/support/control_patch.h"
+
+#include "document/module_registry.h"
+#include "tests/support/patch_frame.h"
+#include "tests/support/patch_writer.h"
+
+double control_patch_level(int32_t p) { return p * 0.5; }
+double control_patch_tone(int32_t p) { return p - 5.0; }
+int32_t control_patch_wave(int32_t p) { return p % 7; }
+std::string control_patch_program_name(int32_t p) { return "Program " + std::to_string(p + 1); }
+
+namespace {
+
+PatchWriter::Module& slider(PatchFrame& f, const std::string& title, const std::string& appearance, double lo,
+                            double hi, double (*value)(int32_t)) {
+    PatchWriter::Module& s = f.add("Slider", title);
+    s.pin("Appearance").value = appearance;
+    s.pin("Lo Value").value = std::to_string(lo);
+    s.pin("Hi Value").value = std::to_string(hi);
+    s.control->datatype = 3;
+    for (int32_t p = 0; p < 128; ++p) s.control->doubles.push_back(value(p));
+    return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> write_control_patch() {
+    PatchWriter w(GetModuleRegistry());
+    PatchFrame f(w, "Synth");
+    f.patch.box->program_names.clear();
+    for (int32_t p = 0; p < 128; ++p) f.patch.box->program_names.push_back(control_patch_program_name(p));
+
+    PatchWriter::Module& level = slider(f, "Level", "3", 0.0, 10.0, &control_patch_level);
+    PatchWriter::Module& offset = slider(f, "Offset", "4", 0.0, 10.0, [](int32_t) { return 3.0; });
+    PatchWriter::Module& tone = slider(f, "Tone", "1", -5.0, 5.0, &control_patch_tone);
+    PatchWriter::Module& osc = f.add("Oscillator");
+    PatchWriter::Module& wave = f.add("List Entry", "Wave");
+    for (int32_t p = 0; p < 128; ++p) wave.control->ints.push_back(control_patch_wave(p));
+    PatchWriter::Module& select = f.add("Patch Select");
+    PatchWriter::Module& names = f.add("Text Entry", "Program Name");
+    for (int32_t p = 0; p < 128; ++p) names.control->texts.push_back(control_patch_program_name(p));
+    f.place_io();
+
+    f.connect(level.pin("Signal Out"), f.output());
+    f.connect(offset.pin("Signal Out"), f.output());
+    f.connect(tone.pin("Signal Out"), f.output());
+    f.connect(wave.pin("Choice"), osc.pin("Waveform"));
+    f.connect(osc.pin("Audio Out"), f.output());
+    f.connect(f.midi_input(), select.pin("MIDI In"));
+
+    DocumentHeader h;
+    h.id = "KvCt";
+    h.program_count = kControlPatchPrograms;
+    h.plugin_flags = 1;
+    return f.write(h);
+}

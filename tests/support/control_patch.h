@@ -1,0 +1,24 @@
+#pragma once
+// The control patch: panel controls that play, written from the registered
+// types. Inside "Synth" (16 programs named "Program 1" to "Program 16"):
+//   output 0  "Level"  Slider, Knob, 0..10 V, program p holds p x 0.5 V
+//   output 1  "Offset" Slider, Button, 0..10 V, stored 3 V in every program
+//   output 2  "Tone"   Slider, Vert Slider, -5..5 V, program p holds p - 5 V
+//   output 3  an "Oscillator" whose "Waveform" a List Entry "Wave" chooses
+//             (program p holds entry p % 7)
+//   a "Patch Select" reading the host's MIDI, its "MIDI Out" to the host
+//   a "Text Entry" "Program Name" holding each program's name
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t kControlPatchPrograms = 16;
+constexpr int32_t kControlPatchOutputs = 4;
+
+// Volts stored for program p.
+double control_patch_level(int32_t p);
+double control_patch_tone(int32_t p);
+int32_t control_patch_wave(int32_t p);
+std::string control_patch_program_name(int32_t p);
+
+std::vector<uint8_t> write_control_patch();
