@@ -12,6 +12,8 @@
 #include "engine/ug_adder_midi.h"
 #include "engine/ug_container.h"
 #include "engine/ug_voice_monitor.h"
+#include "hosting/ctl_vst_plugin.h"
+#include "hosting/ug_vst_plugin.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
 #include "modules/dsp/ug_delay.h"
@@ -64,6 +66,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {35, "Panel Group", 0x80, &CPanelBox2::Create, nullptr},
     {36, "X-Mix", 0x100, document_of<CUG>, engine_of<ug_cross_fade>},
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
+    {40, "VST Plugin", 0x108, &Ctl_VST_Plugin::Create, &ug_vst_plugin::registry_create},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
     {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},

@@ -210,6 +210,7 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
     if (m.control) write_control_fields(b, *m.control);
     if (m.module_id) b.text(*m.module_id);
+    if (m.tail) m.tail(b);
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n =

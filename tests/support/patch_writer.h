@@ -123,6 +123,9 @@ public:
         std::unique_ptr<ContainerPart> box;  // containers only
         std::unique_ptr<ControlPart> control;  // control modules only
         std::unique_ptr<std::string> module_id;  // module-library modules ("CPlugin") only
+        // Fields the document class stores after the module part (hosted
+        // plug-ins' state), or empty.
+        std::function<void(ArchiveBuilder&)> tail;
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
