@@ -42,7 +42,10 @@ intptr_t KV_VST_CALL audioMasterCallbackHost(AEffect* effect, int32_t opcode, in
 
 VST_Wrapper::VST_Wrapper(VST_HostApp* host) : host_(host) {}
 
-VST_Wrapper::~VST_Wrapper() { unload(); }
+VST_Wrapper::~VST_Wrapper() {
+    unload();
+    while (vst_wrapper_list().contains(this)) vst_wrapper_list().remove(this);
+}
 
 VST_Wrapper* VST_Wrapper::fromEffect(AEffect* effect) {
     auto* w = reinterpret_cast<VST_Wrapper*>(effect->resvd1);
@@ -62,6 +65,8 @@ void VST_Wrapper::fail(const std::string& message) {
 }
 
 int VST_Wrapper::VstWrapperLoad(const std::string& path) {
+    // A wrapper holds one library at a time.
+    unload();
     std::string file = path;
     if (host_->copyDllBeforeLoading()) {
         file = vst_temporary_copy_path(path);

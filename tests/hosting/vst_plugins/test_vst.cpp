@@ -179,9 +179,9 @@ private:
         if (status == 0x80 || (status == 0x90 && velocity == 0)) level_ = 0.0f;
     }
 
-    float values_[kPrograms][kParams];
-    char names_[kPrograms][24];
-    uint8_t chunk_[sizeof(float) * kPrograms * kParams + 24 * kPrograms];
+    float values_[kPrograms][kParams] = {};
+    char names_[kPrograms][24] = {};
+    uint8_t chunk_[sizeof(float) * kPrograms * kParams + 24 * kPrograms] = {};
     VstMidiEvent events_[64];
     int pending_ = 0;
     float level_ = 0.0f;
