@@ -43,10 +43,12 @@ protected:
         }
         return static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
     }
-    static Ctl_VST_Plugin* hosted(KvVst& plugin) {
+    // The first hosted plug-in module, or the one of that library.
+    static Ctl_VST_Plugin* hosted(KvVst& plugin, const std::string& library = {}) {
         auto& box = static_cast<kv_container_patch*>(plugin.patch_container())->container();
         for (CDocOb* child : box.children())
-            if (auto* m = dynamic_cast<Ctl_VST_Plugin*>(child)) return m;
+            if (auto* m = dynamic_cast<Ctl_VST_Plugin*>(child))
+                if (library.empty() || m->plugin_name() == library) return m;
         return nullptr;
     }
     static RenderResult play(TestHost& h, int32_t block, int64_t frames, std::vector<TimedMidi> midi = {}) {
@@ -150,4 +152,35 @@ TEST_F(VstPatchTest, AStateForAnotherPluginShapeKeepsNamesOnlyAndAHostileOneIsRe
     h.load(&kv_vst_main, error);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("program count"), std::string::npos) << boxes.texts[0];
+}
+
+// The callback plug-in asks for the time every block (its output is the
+// sample position / 1e6), reports its parameter 0 as automated and sends a
+// note on to the synth through "MIDI Out" for each loud block.
+TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThePatch) {
+    add_plugin("test_vst_callback.dll");
+    add_plugin("test_vst_synth.dll");
+    DatFile dat(write_vst_callback_patch());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    h.set_block_size(64);
+    h.resume();
+    RenderJob job;
+    job.frames = 4096;
+    job.sine_hz = 441.0;
+    job.sine_amplitude = 0.9f;
+    const RenderResult r = h.render(job);
+    h.suspend();
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.outputs.size(), 2u);
+    // The position of the block the sample lies in.
+    EXPECT_FLOAT_EQ(r.outputs[0][64 * 10 + 5], static_cast<float>(64 * 10) / 1e6f);
+    float heard = 0.0f;
+    for (float x : r.outputs[1]) heard = x > heard ? x : heard;
+    EXPECT_FLOAT_EQ(heard, 100.0f / 127.0f) << "the callback's note reached the synth";
+    Ctl_VST_Plugin* callback = hosted(*plugin, "test_vst_callback.dll");
+    ASSERT_TRUE(callback);
+    EXPECT_EQ(callback->parameter_table()[0]->get_normalised(), 0.75f);
 }

@@ -110,3 +110,31 @@ std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& o) {
     f.connect(vst.pin("Signal Out"), out);
     return f.write(header("KvVs", o));
 }
+
+std::vector<uint8_t> write_vst_callback_patch() {
+    PatchWriter w(GetModuleRegistry());
+    PatchFrame f(w, "VST Callback");
+    PatchWriter::Pin& in = f.input();
+    PatchWriter::Pin& out0 = f.output();
+    PatchWriter::Pin& out1 = f.output();
+    VstStateFields callback;
+    callback.name = "test_vst_callback.dll";
+    callback.chunk_flag = 1;
+    callback.parameter_count = 2;
+    callback.program_count = 4;
+    callback.program_names = {"C0", "C1", "C2", "C3"};
+    VstStateFields synth;
+    synth.name = "test_vst_synth.dll";
+    synth.parameter_count = 2;
+    synth.program_count = 4;
+    synth.program_names = {"S0", "S1", "S2", "S3"};
+    synth.values.assign(4, {0.5f, 0.5f});
+    PatchWriter::Module& a = vst_module(w, f, callback, "Callback");
+    PatchWriter::Module& b = vst_module(w, f, synth, "Synth");
+    f.connect(in, a.pin("Signal in"));
+    f.connect(a.pin("Signal Out"), out0);
+    f.connect(a.pin("MIDI Out"), b.pin("MIDI In"));
+    f.connect(b.pin("Signal Out"), out1);
+    VstPatchOptions o;
+    return f.write(header("KvVc", o));
+}

@@ -44,5 +44,10 @@ std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& options = {});
 // output to output 0.
 std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& options = {});
 
+// The callback patch ("KvVc"): host input 0 into the callback plug-in, its
+// output to output 0, its "MIDI Out" into the synth plug-in, whose output
+// goes to output 1.
+std::vector<uint8_t> write_vst_callback_patch();
+
 // The built test plug-in's full path ("vst_plugins" beside the program).
 std::string test_vst_path(const std::string& file_name);
