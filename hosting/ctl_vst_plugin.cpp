@@ -17,6 +17,7 @@
 #include "document/pin_definition.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
+#include "document/programs/fx_file.h"
 #include "engine/kv_audio_master.h"
 #include "hosting/parameter_vst.h"
 #include "hosting/ug_vst_plugin.h"
@@ -48,7 +49,8 @@ int64_t vst_library_write_time(const std::string& path) {
     return static_cast<int64_t>(t.time_since_epoch().count());
 }
 
-Ctl_VST_Plugin::Ctl_VST_Plugin(Module_Info* type) : CUG_with_patches(type), wrapper_(this) {}
+Ctl_VST_Plugin::Ctl_VST_Plugin(Module_Info* type)
+    : CUG_with_patches(type), hasOwnerDrawn(static_cast<Notifier2*>(this)), wrapper_(this) {}
 
 Ctl_VST_Plugin::~Ctl_VST_Plugin() {
     mark_destroying();
@@ -267,19 +269,6 @@ ParameterIterator* Ctl_VST_Plugin::IterateParameters() {
     return new DualIterator<generic_parameter>(CUG::IterateParameters(), new it_parameter_vst(table_));
 }
 
-// ---- menus --------------------------------------------------------------------------------------------------
-
-void Ctl_VST_Plugin::OnCommand(int32_t command_id) {
-    if (!wrapper_.isLoaded()) {
-        CUG_with_patches::OnCommand(command_id);
-        return;
-    }
-    switch (command_id) {
-        case CMD_VST_PANEL_EDIT: OpenPanelWindow(); return;
-        default: CUG_with_patches::OnCommand(command_id); return;
-    }
-}
-
 // ---- VST_HostApp ----------------------------------------------------------------------------------------------
 
 void Ctl_VST_Plugin::wantIdle() { RequestRefresh(); }
@@ -301,7 +290,13 @@ int32_t Ctl_VST_Plugin::getSampleRate() {
 
 int32_t Ctl_VST_Plugin::getBlockSize() { return wrapper_.lastBlockSize(); }
 
-int32_t Ctl_VST_Plugin::openFileSelector(int32_t, std::string&, std::string&) { return 0; }
+int32_t Ctl_VST_Plugin::openFileSelector(int32_t kind, std::string& file_type, std::string& path) {
+    FxFileServices* files = fx_file_services();
+    if (!files) return 0;
+    const int answer = files->BrowseForFile(path, file_type, kind == 1);
+    if (answer == 1) path = files->ResolveFileName(path, file_type);
+    return answer;
+}
 
 void Ctl_VST_Plugin::automate(int32_t index, float) {
     if (index < 0 || static_cast<size_t>(index) >= table_.size() || !table_[static_cast<size_t>(index)]) return;

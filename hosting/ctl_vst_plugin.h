@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/cug_with_patches.h"
+#include "gui/owner_drawn.h"
 #include "hosting/vst_host_app.h"
 #include "hosting/vst_wrapper.h"
 
@@ -24,7 +25,10 @@ constexpr int32_t CMD_VST_LOAD_INST = 34911;
 constexpr int32_t CMD_VST_SAVE_INST = 34912;
 constexpr int32_t CMD_VST_PANEL_EDIT = 34922;
 
-class Ctl_VST_Plugin : public CUG_with_patches, public VST_HostApp {
+// "Can't open VST Panel twice".
+extern const char* const kVstPanelTwiceText;
+
+class Ctl_VST_Plugin : public CUG_with_patches, public VST_HostApp, public hasOwnerDrawn {
     KV_DECLARE_SERIAL(Ctl_VST_Plugin)
 public:
     explicit Ctl_VST_Plugin(Module_Info* type = nullptr);
@@ -36,8 +40,19 @@ public:
     void Serialize(CArchive& ar) override;
     // The module part, then SetupPins.
     void AfterLoad() override;
+    // Load/Save Bank/Inst (an empty name: a file dialog asks), Panel Edit.
     void OnCommand(int32_t command_id) override;
     bool OnIdleRefresh() override;
+    // The properties panel in a properties window; otherwise the panel of
+    // the plug-in: its own editor when it has one, else the generic panel,
+    // in a scrolling window. Refused while the plug-in's editor is open.
+    void AddPropertiesPanel(CVisualOb& group) override { OpenPanel(group); }
+    void OpenPanel(CVisualOb& group);
+    // The module's items; with a plug-in "Panel Edit...", a separator and
+    // the bank and instrument files.
+    void AddContextMenuItems(CMenu* menu, int32_t x, int32_t y, int32_t view_kind) override;
+    // The structure box paints itself (DrawBox) under the module's title.
+    void DecorateView(CVisualOb& box) override;
     // The engine object gets the wrapper and the parameter table.
     ug_base* CreateEngineObject() override;
     // GUI thread: parameters changed by MIDI automation are announced.
@@ -71,8 +86,9 @@ public:
         SaveProgramFile(one_program, file_name);
     }
     void LoadProgramsOther(bool one_program, const std::string& file_name) override {
-        if (LoadProgramFile(one_program, file_name)) RefreshAll();
+        LoadProgramFile(one_program, file_name);
     }
+    void OnProgramsLoaded() override { RefreshAll(); }
     int32_t GetUniqueId() override;
     int32_t GetPluginVersion() override;
     void SetCurrentProgramName(const std::string& text) override;
@@ -93,6 +109,13 @@ public:
     // "Program Name" and "Program".
     const std::vector<parameter_vst*>& parameter_table() const { return table_; }
     void DeleteParameterTable();
+
+    // ---- the module box
+    // "tty" font; the current program, or "LOAD ERROR" without a plug-in;
+    // "CREATED h:mm" once the library was reloaded.
+    void DrawBox(CWnd* window, CDC& dc);
+    void Paint(CWnd* window, CDC& dc) override { DrawBox(window, dc); }
+    KvSize GetSize() override { return {128, 50}; }
 
     // ---- VST_HostApp
     void wantIdle() override;

@@ -6,6 +6,7 @@
 #include "document/archive/archive_exception.h"
 #include "document/load_version.h"
 #include "document/message_box.h"
+#include "document/programs/fx_file.h"
 #include "hosting/ctl_vst_plugin.h"
 #include "hosting/parameter_vst.h"
 #include "hosting/vst_fx_file.h"
@@ -165,8 +166,9 @@ void Ctl_VST_Plugin::CopyPrograms(int32_t first, int32_t last) {
 
 // ---- program and bank files ------------------------------------------------------------------------------
 
-bool Ctl_VST_Plugin::SaveProgramFile(bool one_program, const std::string& file_name) {
-    if (!wrapper_.isLoaded() || file_name.empty()) return false;
+bool Ctl_VST_Plugin::SaveProgramFile(bool one_program, const std::string& name) {
+    std::string file_name = name;
+    if (!wrapper_.isLoaded() || ChooseFxFileName(one_program ? "fxp" : "fxb", false, file_name)) return false;
     VstFxFile file;
     file.bank = !one_program;
     file.fx_id = GetUniqueId();
@@ -201,8 +203,9 @@ bool Ctl_VST_Plugin::SaveProgramFile(bool one_program, const std::string& file_n
     return true;
 }
 
-bool Ctl_VST_Plugin::LoadProgramFile(bool one_program, const std::string& file_name) {
-    if (!wrapper_.isLoaded() || file_name.empty()) return false;
+bool Ctl_VST_Plugin::LoadProgramFile(bool one_program, const std::string& name) {
+    std::string file_name = name;
+    if (!wrapper_.isLoaded() || ChooseFxFileName(one_program ? "fxp" : "fxb", true, file_name)) return false;
     std::vector<uint8_t> bytes;
     if (!read_file(file_name, bytes)) {
         show_message_box("Couldn't open file.\n");
