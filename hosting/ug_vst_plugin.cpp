@@ -61,7 +61,9 @@ void ug_vst_plugin::open() {
     silence_.assign(static_cast<size_t>(sub_block_size()), 0.0f);
     replacing_fix_pin_ = plug_count() - 3;
     alignment_fix_pin_ = plug_count() - 2;
-    read_pos_ = kAlign;
+    // The aligned routines start with one block of silence queued, so every
+    // call finds its samples: a constant delay of one block.
+    read_pos_ = 0;
     fill_ = 0;
     cc_read_index_ = -1;
     for (auto& list : cc_map_) list.reserve(table_ ? table_->size() : 0);
@@ -217,7 +219,10 @@ void ug_vst_plugin::queue_cc_automation(int n) {
         const int32_t status = passed_status(m.word & 0xFFu);
         const int32_t cc = static_cast<int32_t>((m.word >> 8) & 0x7Fu);
         const int32_t value = static_cast<int32_t>((m.word >> 16) & 0x7Fu);
-        if (status == 0xB0 && !cc_map_[cc].empty())
+        // NRPN and RPN selections always count: a selection of the other kind
+        // ends the current one even when no parameter listens to it.
+        const bool selection = cc >= 98 && cc <= 101;
+        if (status == 0xB0 && (selection || !cc_map_[cc].empty()))
             queue_event(new ug_event(m.time_stamp + delay, UET_MIDI_CONTROLLER, cc, value), true);
     }
     cc_read_index_ = index;
@@ -328,7 +333,7 @@ void ug_vst_plugin::run_aligned(int offset, int count, bool replacing) {
         written += n;
         read_pos_ = kAlign - unread;
     }
-    // Before the first whole block the outputs are silent.
+    // Whatever the plug-in has not produced yet is silence.
     for (UPlug* p : outputs_) std::fill(p->get_buffer() + offset + written, p->get_buffer() + offset + count, 0.0f);
 }
 

@@ -95,7 +95,7 @@ private:
     std::vector<float> out_stage_;  // 64 per output
     std::vector<float> silence_;
     int fill_ = 0;
-    int read_pos_ = kAlign;
+    int read_pos_ = 0;
     int replacing_fix_pin_ = -1;
     int alignment_fix_pin_ = -1;
     bool set_up_ = false;

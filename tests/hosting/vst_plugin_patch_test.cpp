@@ -5,10 +5,16 @@
 // plug-in finds its hosted libraries in the folder named after it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
+
 #include "document/container.h"
+#include "document/plug.h"
 #include "hosting/ctl_vst_plugin.h"
 #include "hosting/parameter_vst.h"
 #include "plugin/kv_vst.h"
@@ -183,4 +189,151 @@ TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThe
     Ctl_VST_Plugin* callback = hosted(*plugin, "test_vst_callback.dll");
     ASSERT_TRUE(callback);
     EXPECT_EQ(callback->parameter_table()[0]->get_normalised(), 0.75f);
+}
+
+// "Data Alignment Fix" runs the plug-in on whole 32-sample blocks, one
+// block behind, replacing or (with "ProcessReplacing Fix" on an adding
+// plug-in) accumulating; the direct accumulating path has no delay.
+TEST_F(VstPatchTest, TheAlignedAndAccumulatingPathsPassTheGainAtTheirDelay) {
+    add_plugin("test_vst_gain.dll");
+    add_plugin("test_vst_adding.dll");
+    struct Case {
+        const char* library;
+        const char* replacing_fix;
+        const char* alignment_fix;
+        size_t delay;
+    };
+    const Case cases[] = {{"test_vst_gain.dll", "0", "1", 32},
+                          {"test_vst_adding.dll", "1", "1", 32},
+                          {"test_vst_adding.dll", "1", "0", 0}};
+    for (const Case& c : cases) {
+        VstPatchOptions o;
+        o.library = c.library;
+        o.replacing_fix = c.replacing_fix;
+        o.alignment_fix = c.alignment_fix;
+        DatFile dat(write_vst_gain_patch(o));
+        TestHost h;
+        KvVst* plugin = load(h);
+        ASSERT_TRUE(plugin);
+        for (int32_t block : {64, 441}) {
+            SCOPED_TRACE(std::string(c.library) + " aligned " + c.alignment_fix + " block " + std::to_string(block));
+            const RenderResult r = play(h, block, 4410);
+            ASSERT_EQ(r.error, "");
+            ASSERT_EQ(r.outputs.size(), 3u);
+            size_t differing = 0;
+            for (size_t i = c.delay; i < r.outputs[0].size(); ++i) {
+                differing += r.outputs[0][i] != r.outputs[2][i - c.delay] ? 1 : 0;
+                differing += r.outputs[1][i] != r.outputs[2][i - c.delay] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0u);
+            for (size_t i = 0; i < c.delay; ++i) EXPECT_EQ(r.outputs[0][i], 0.0f) << i;
+        }
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
+// With "Channel" 3 only notes of MIDI channel 4 reach the synth.
+TEST_F(VstPatchTest, TheChannelRulePassesOnlyTheSelectedChannel) {
+    add_plugin("test_vst_synth.dll");
+    VstPatchOptions o;
+    o.channel = "3";
+    DatFile dat(write_vst_synth_patch(o));
+    TestHost h;
+    ASSERT_TRUE(load(h));
+    std::vector<TimedMidi> midi = {{100, {0x93, 60, 127}}, {200, {0x83, 60, 0}}, {300, {0x94, 62, 127}},
+                                   {400, {0x84, 62, 0}}};
+    const RenderResult r = play(h, 64, 512, midi);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.outputs[0][150], 1.0f) << "channel 4 passes";
+    EXPECT_EQ(r.outputs[0][350], 0.0f) << "channel 5 does not";
+}
+
+// "MIDI Automation": parameter 0 on controller 7 (LSB on 39), parameter 1
+// on NRPN 300 (controllers 99 = 2 and 98 = 44 select it, 6 sets it; an RPN
+// selection ends it). Each render starts a new engine.
+TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
+    add_plugin("test_vst_synth.dll");
+    VstStateFields state;
+    state.name = "test_vst_synth.dll";
+    state.parameter_count = 2;
+    state.program_count = 4;
+    for (int p = 0; p < 4; ++p) {
+        state.program_names.push_back("Synth " + std::to_string(p));
+        state.values.push_back({0.5f, 0.5f});
+    }
+    state.midi_words = {7 << 16 | 0xFFFF, 99 << 16 | 300, static_cast<int32_t>(0xFFFF0000u),
+                        static_cast<int32_t>(0xFFFF0000u)};
+    VstPatchOptions o;
+    o.state = &state;
+    o.midi_automation = "1";
+    DatFile dat(write_vst_synth_patch(o));
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    VST_Wrapper& w = hosted(*plugin)->wrapper();
+    auto cc = [](int64_t at, uint8_t n, uint8_t v) { return TimedMidi{at, {0xB0, n, v}}; };
+    struct Case {
+        const char* what;
+        std::vector<TimedMidi> midi;
+        float p0, p1;
+    };
+    const float mid = 0.5f;
+    const Case cases[] = {
+        {"controller 7 then its LSB", {cc(10, 7, 64), cc(20, 39, 1)}, 8193.0f / 16256.0f, mid},
+        {"data entry without a selection", {cc(10, 6, 50)}, 8193.0f / 16256.0f, mid},
+        {"NRPN 300 selected, then data entry", {cc(10, 99, 2), cc(20, 98, 44), cc(30, 6, 100)}, 8193.0f / 16256.0f,
+         12800.0f / 16256.0f},
+        {"an RPN selection ends it", {cc(10, 99, 2), cc(20, 98, 44), cc(30, 101, 0), cc(40, 6, 10)},
+         8193.0f / 16256.0f, 12800.0f / 16256.0f},
+    };
+    for (const Case& c : cases) {
+        const RenderResult r = play(h, 64, 256, c.midi);
+        ASSERT_EQ(r.error, "");
+        EXPECT_FLOAT_EQ(w.getParameter(0), c.p0) << c.what;
+        EXPECT_FLOAT_EQ(w.getParameter(1), c.p1) << c.what;
+    }
+}
+
+// A rewritten library file while the patch runs: the engine stops, the
+// plug-in is loaded again by its name, the engine runs again and the box
+// shows the file's time.
+TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
+    add_plugin("test_vst_gain.dll");
+    DatFile dat(write_vst_gain_patch());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    Ctl_VST_Plugin* gain = hosted(*plugin);
+    ASSERT_TRUE(gain && gain->wrapper().isLoaded());
+    gain->OnDllFileChanged();  // unchanged: nothing happens
+    EXPECT_EQ(gain->dll_minute(), -1);
+    h.set_block_size(64);
+    h.resume();
+    ApplicationLink* app = gain->GetApplication();
+    ASSERT_TRUE(app && app->IsEngineRunning());
+    const AEffect* before = gain->wrapper().effect();
+    folder_.replace("test_vst_gain.dll", "..\\vst_plugins\\test_vst_gain.dll");
+    const std::string file = folder_.path("test_vst_gain.dll");
+    const auto written = std::filesystem::last_write_time(host_path(file)) + std::chrono::minutes(3);
+    std::filesystem::last_write_time(host_path(file), written);
+    gain->OnDllFileChanged();
+    EXPECT_TRUE(app->IsEngineRunning());
+    ASSERT_TRUE(gain->wrapper().isLoaded());
+    EXPECT_NE(gain->wrapper().effect(), before);
+    const std::time_t t = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
+    const std::tm local = *std::localtime(&t);
+    EXPECT_EQ(gain->dll_hour(), local.tm_hour);
+    EXPECT_EQ(gain->dll_minute(), local.tm_min);
+    RenderJob job;
+    job.frames = 2048;
+    job.sine_hz = 441.0;
+    const RenderResult r = h.render(job);
+    h.suspend();
+    ASSERT_EQ(r.error, "");
+    EXPECT_GT(r.peak, 0.1f);
+    size_t differing = 0;
+    for (size_t i = 0; i < r.outputs[0].size(); ++i) differing += r.outputs[0][i] != r.outputs[2][i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }

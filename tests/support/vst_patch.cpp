@@ -29,6 +29,15 @@ PatchWriter::Module& vst_module(PatchWriter& w, PatchFrame& f, const VstStateFie
     return m;
 }
 
+void set_pins(PatchWriter::Module& m, const VstPatchOptions& o) {
+    const std::pair<const char*, const std::string*> pins[] = {{"Channel", &o.channel},
+                                                               {"ProcessReplacing Fix", &o.replacing_fix},
+                                                               {"Data Alignment Fix", &o.alignment_fix},
+                                                               {"MIDI Automation", &o.midi_automation}};
+    for (const auto& [name, value] : pins)
+        if (!value->empty()) m.pin(name).value = *value;
+}
+
 }  // namespace
 
 std::string test_vst_path(const std::string& file_name) { return folder_of_program() + "vst_plugins\\" + file_name; }
@@ -79,6 +88,7 @@ std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& o) {
     PatchWriter::Pin& out2 = f.output();
     const VstStateFields state = o.state ? *o.state : gain_plugin_state(o.library, o.gain);
     PatchWriter::Module& vst = vst_module(w, f, state, "Gain");
+    set_pins(vst, o);
     PatchWriter::Pin& vin1 = vst.add_copy(vst.pin("Signal in"));
     PatchWriter::Pin& vout1 = vst.add_copy(vst.pin("Signal Out"));
     f.connect(in0, vst.pin("Signal in"));
@@ -106,6 +116,7 @@ std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& o) {
         state.values.push_back({0.5f, 0.5f});
     }
     PatchWriter::Module& vst = vst_module(w, f, o.state ? *o.state : state, "Synth");
+    set_pins(vst, o);
     f.connect(midi, vst.pin("MIDI In"));
     f.connect(vst.pin("Signal Out"), out);
     return f.write(header("KvVs", o));

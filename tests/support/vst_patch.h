@@ -37,6 +37,11 @@ struct VstPatchOptions {
     bool copy_hosted = false;
     // Replaces the stored state (hostile forms).
     const VstStateFields* state = nullptr;
+    // Value texts of the module's pins; empty: the pin's default.
+    std::string channel;
+    std::string replacing_fix;
+    std::string alignment_fix;
+    std::string midi_automation;
 };
 std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& options = {});
 
