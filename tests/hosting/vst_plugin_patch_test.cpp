@@ -5,7 +5,10 @@
 // plug-in finds its hosted libraries in the folder named after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -22,6 +25,7 @@
 #include "plugin/vst_main.h"
 #include "tests/hosting/hosting_fixtures.h"
 #include "tests/hosting/plugin_files.h"
+#include "tests/support/oscillator_patch.h"
 #include "tests/support/test_libraries.h"
 #include "tests/support/vst_patch.h"
 #include "tools/testhost/test_host.h"
@@ -337,3 +341,46 @@ TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
     EXPECT_EQ(differing, 0u);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
+
+#ifdef KV_KELVORTAN_DLL
+// Our own plug-in library hosted in a patch, its oscillator patch as the
+// ".dat" beside it: the hosting patch plays its 440 Hz tone.
+TEST_F(VstPatchTest, OurOwnPluginHostedInAPatchPlaysItsTone) {
+    const std::string dll = folder_.path("Kelvortan.dll");
+    std::filesystem::copy_file(KV_KELVORTAN_DLL, host_path(dll), std::filesystem::copy_options::overwrite_existing);
+    const std::vector<uint8_t> oscillator = write_oscillator_patch();
+    {
+        FILE* f = std::fopen(host_path(folder_.path("Kelvortan.dat")).c_str(), "wb");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(std::fwrite(oscillator.data(), 1, oscillator.size(), f), oscillator.size());
+        std::fclose(f);
+    }
+    VstStateFields state;
+    state.name = "Kelvortan.dll";
+    VstPatchOptions o;
+    o.library = "Kelvortan.dll";
+    o.state = &state;
+    DatFile dat(write_vst_synth_patch(o));
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    Ctl_VST_Plugin* ours = hosted(*plugin);
+    ASSERT_TRUE(ours && ours->wrapper().isLoaded());
+    EXPECT_EQ(ours->wrapper().getNumOutputs(), 1);
+    const RenderResult r = play(h, 512, 44100);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.outputs.size(), 1u);
+    // One second of the tone: 880 zero crossings, peaks of 0.5 (5 V).
+    const std::vector<float>& out = r.outputs[0];
+    int crossings = 0;
+    float peak = 0.0f;
+    for (size_t i = 1; i < out.size(); ++i) {
+        crossings += (out[i - 1] < 0.0f) != (out[i] < 0.0f) ? 1 : 0;
+        peak = std::max(peak, std::fabs(out[i]));
+    }
+    EXPECT_NEAR(crossings, 880, 4);
+    EXPECT_NEAR(peak, 0.5f, 0.02f);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+#endif

@@ -85,7 +85,6 @@ std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& o) {
     PatchWriter::Pin& in1 = f.input();
     PatchWriter::Pin& out0 = f.output();
     PatchWriter::Pin& out1 = f.output();
-    PatchWriter::Pin& out2 = f.output();
     const VstStateFields state = o.state ? *o.state : gain_plugin_state(o.library, o.gain);
     PatchWriter::Module& vst = vst_module(w, f, state, "Gain");
     set_pins(vst, o);
@@ -95,6 +94,8 @@ std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& o) {
     f.connect(in1, vin1);
     f.connect(vst.pin("Signal Out"), out0);
     f.connect(vout1, out1);
+    if (!o.reference) return f.write(header("KvVg", o));
+    PatchWriter::Pin& out2 = f.output();
     PatchWriter::Module& level = f.add("Level Adj", "Reference Gain");
     level.pin("Input 2").value = std::to_string(o.gain * 10.0f);
     f.connect(in0, level.pin("Input 1"));

@@ -37,6 +37,8 @@ struct VstPatchOptions {
     bool copy_hosted = false;
     // Replaces the stored state (hostile forms).
     const VstStateFields* state = nullptr;
+    // The "Level Adj" reference and its output 2.
+    bool reference = true;
     // Value texts of the module's pins; empty: the pin's default.
     std::string channel;
     std::string replacing_fix;
