@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "platform/dynamic_library.h"
 #include "platform/plugin_module.h"
+#include "plugin/kelvortan_app_vst.h"
 #include "plugin/patch_plugin_document.h"
 #include "plugin/vst_main.h"
 #include "tests/hosting/plugin_files.h"
@@ -57,6 +58,10 @@ void run(benchmark::State& state, TestHost& host) {
         benchmark::DoNotOptimize(b.out[0][0]);
     }
     host.suspend();
+    // Both ways give output = input x 0.5.
+    for (int c = 0; c < kChannels; ++c)
+        if (b.out[static_cast<size_t>(c)][10] != b.in[static_cast<size_t>(c)][10] * 0.5f)
+            state.SkipWithError("the gain plug-in did not process");
     counters(state, block);
 }
 
