@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -347,40 +348,47 @@ TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
 // ".dat" beside it: the hosting patch plays its 440 Hz tone.
 TEST_F(VstPatchTest, OurOwnPluginHostedInAPatchPlaysItsTone) {
     const std::string dll = folder_.path("Kelvortan.dll");
-    std::filesystem::copy_file(KV_KELVORTAN_DLL, host_path(dll), std::filesystem::copy_options::overwrite_existing);
+    const std::string dat_beside = folder_.path("Kelvortan.dat");
+    std::error_code ec;
+    std::filesystem::remove(host_path(dll), ec);
+    std::filesystem::copy_file(KV_KELVORTAN_DLL, host_path(dll));
     const std::vector<uint8_t> oscillator = write_oscillator_patch();
     {
-        FILE* f = std::fopen(host_path(folder_.path("Kelvortan.dat")).c_str(), "wb");
+        FILE* f = std::fopen(host_path(dat_beside).c_str(), "wb");
         ASSERT_TRUE(f);
         EXPECT_EQ(std::fwrite(oscillator.data(), 1, oscillator.size(), f), oscillator.size());
         std::fclose(f);
     }
-    VstStateFields state;
-    state.name = "Kelvortan.dll";
-    VstPatchOptions o;
-    o.library = "Kelvortan.dll";
-    o.state = &state;
-    DatFile dat(write_vst_synth_patch(o));
-    TestHost h;
-    KvVst* plugin = load(h);
-    ASSERT_TRUE(plugin);
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-    Ctl_VST_Plugin* ours = hosted(*plugin);
-    ASSERT_TRUE(ours && ours->wrapper().isLoaded());
-    EXPECT_EQ(ours->wrapper().getNumOutputs(), 1);
-    const RenderResult r = play(h, 512, 44100);
-    ASSERT_EQ(r.error, "");
-    ASSERT_EQ(r.outputs.size(), 1u);
-    // One second of the tone: 880 zero crossings, peaks of 0.5 (5 V).
-    const std::vector<float>& out = r.outputs[0];
-    int crossings = 0;
-    float peak = 0.0f;
-    for (size_t i = 1; i < out.size(); ++i) {
-        crossings += (out[i - 1] < 0.0f) != (out[i] < 0.0f) ? 1 : 0;
-        peak = std::max(peak, std::fabs(out[i]));
+    {
+        VstStateFields state;
+        state.name = "Kelvortan.dll";
+        VstPatchOptions o;
+        o.library = "Kelvortan.dll";
+        o.state = &state;
+        DatFile dat(write_vst_synth_patch(o));
+        TestHost h;
+        KvVst* plugin = load(h);
+        ASSERT_TRUE(plugin);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        Ctl_VST_Plugin* ours = hosted(*plugin);
+        ASSERT_TRUE(ours && ours->wrapper().isLoaded());
+        EXPECT_EQ(ours->wrapper().getNumOutputs(), 1);
+        const RenderResult r = play(h, 512, 44100);
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.outputs.size(), 1u);
+        // One second of the tone: 880 zero crossings, peaks of 0.5 (5 V).
+        const std::vector<float>& out = r.outputs[0];
+        int crossings = 0;
+        float peak = 0.0f;
+        for (size_t i = 1; i < out.size(); ++i) {
+            crossings += (out[i - 1] < 0.0f) != (out[i] < 0.0f) ? 1 : 0;
+            peak = std::max(peak, std::fabs(out[i]));
+        }
+        EXPECT_NEAR(crossings, 880, 4);
+        EXPECT_NEAR(peak, 0.5f, 0.02f);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     }
-    EXPECT_NEAR(crossings, 880, 4);
-    EXPECT_NEAR(peak, 0.5f, 0.02f);
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    std::filesystem::remove(host_path(dll), ec);
+    std::filesystem::remove(host_path(dat_beside), ec);
 }
 #endif
