@@ -34,21 +34,22 @@ std::unique_ptr<Ctl_VST_Plugin> hosted(const std::string& file) {
     return doc;
 }
 
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK match_child(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<ChildSearch*>(p);
+    if (GetDlgCtrlID(w) != s->id) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
 // The window with that control id anywhere below the parent.
 HWND find_child(HWND parent, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } s{id, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            if (GetDlgCtrlID(w) != s->id) return TRUE;
-            s->found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&s));
+    ChildSearch s{id, nullptr};
+    EnumChildWindows(parent, match_child, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 
