@@ -94,8 +94,6 @@ TEST(VstEditorWindow, APluginWithoutAnEditorShowsItsGenericPanel) {
     pump();
     EXPECT_FALSE(find_child(hwnd_of(view), static_cast<int>(CControlClient_vst2::kControlId)));
     EXPECT_FALSE(gain->wrapper().editorOpen());
-    // Both of the plug-in's parameters have a control window (knob readouts
-    // and widgets are windows of their own or painted; at least the frame).
     EXPECT_TRUE(boxes.texts.empty());
     view.Close();
 }
