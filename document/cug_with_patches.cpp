@@ -3,8 +3,33 @@
 #include "document/archive/archive_exception.h"
 #include "document/notifier.h"
 #include "document/panel_services.h"
+#include "document/programs/fx_file.h"
 
 KV_IMPLEMENT_SERIAL(CUG_with_patches, CUG, 1, false)
+
+namespace {
+
+// The module's program operations as the fx-file routines ask for them.
+class ProgramFileAdapter final : public ProgramFileOwner {
+public:
+    explicit ProgramFileAdapter(CUG_with_patches& m) : m_(m) {}
+    void OnProgramsLoaded() override { m_.OnProgramsLoaded(); }
+    bool UsesFxFiles() override { return m_.UsesFxFiles(); }
+    void SaveProgramsOther(bool one, const std::string& name) override { m_.SaveProgramsOther(one, name); }
+    void LoadProgramsOther(bool one, const std::string& name) override { m_.LoadProgramsOther(one, name); }
+    int32_t GetUniqueId() override { return m_.GetUniqueId(); }
+    int32_t GetPluginVersion() override { return m_.GetPluginVersion(); }
+    void SetCurrentProgramName(const std::string& name) override { m_.SetCurrentProgramName(name); }
+    std::string GetCurrentProgramName() override { return m_.GetCurrentProgramName(); }
+    int32_t GetProgramCount() override { return m_.GetProgramCount(); }
+    int32_t GetChunk(void** block, bool one) override { return m_.GetChunk(block, one); }
+    int32_t SetChunk(const void* block, int32_t size, bool one) override { return m_.SetChunk(block, size, one); }
+
+private:
+    CUG_with_patches& m_;
+};
+
+}  // namespace
 
 CUG_with_patches::CUG_with_patches(Module_Info* type) : CUG(type), program_names_(kProgramCount) {}
 
@@ -14,6 +39,21 @@ void CUG_with_patches::Serialize(CArchive& ar) { CUG::Serialize(ar); }
 
 void CUG_with_patches::OpenPanelWindow() {
     if (DocumentLink* doc = GetDocument()) doc->OpenWindow(this, VIEW_PANEL, GetName(), -1);
+}
+
+void CUG_with_patches::LoadPrograms(bool one_program, const std::string& file_name) {
+    ProgramFileAdapter owner(*this);
+    ::LoadPrograms(owner, one_program, file_name);
+}
+
+void CUG_with_patches::SavePrograms(bool one_program, const std::string& file_name) {
+    ProgramFileAdapter owner(*this);
+    ::SavePrograms(owner, one_program, file_name);
+}
+
+void CUG_with_patches::SaveFxFile(bool one_program, const std::string& file_name) {
+    ProgramFileAdapter owner(*this);
+    ::SaveFxFile(owner, one_program, file_name);
 }
 
 void CUG_with_patches::NotifyProgramChanged() { Notify(NC_PROGRAM, 0); }

@@ -47,6 +47,13 @@ public:
     }
     virtual int32_t SetChunk(const void* block, int32_t byte_count, bool one_program) { return 0; }
 
+    // Program (fxp) and bank (fxb) files: the opaque-chunk form when
+    // UsesFxFiles, else the module's own form; an empty name asks with a
+    // file dialog. Loading ends with OnProgramsLoaded.
+    void LoadPrograms(bool one_program, const std::string& file_name);
+    void SavePrograms(bool one_program, const std::string& file_name);
+    void SaveFxFile(bool one_program, const std::string& file_name);
+
     // Code 28 (program changed) with null.
     void NotifyProgramChanged();
     int32_t GetCurrentProgram() const { return current_program_; }

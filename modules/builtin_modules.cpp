@@ -12,6 +12,8 @@
 #include "engine/ug_adder_midi.h"
 #include "engine/ug_container.h"
 #include "engine/ug_voice_monitor.h"
+#include "hosting/ctl_vst_plugin.h"
+#include "hosting/ug_vst_plugin.h"
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
 #include "modules/dsp/ug_delay.h"
@@ -135,6 +137,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {38, "Switch (1->Many)", 0x100, &CSwitch::Create, engine_of<ug_switch>},
     {39, "Switch (Many->1)", 0x100, &CSwitch::Create, engine_of<ug_switch2>},
+    {40, "VST Plugin", 0x108, &Ctl_VST_Plugin::Create, &ug_vst_plugin::registry_create},
     {41, "Peak Follower", 0x100, document_of<CUG>, engine_of<ug_peak_det>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},

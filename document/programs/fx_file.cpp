@@ -98,6 +98,10 @@ void FillFxHeader(ProgramFileOwner& owner, FxHeader& header, int32_t fx_magic) {
     header.program_count = 1;
 }
 
+bool ChooseFxFileName(const std::string& extension, bool for_reading, std::string& file_name) {
+    return choose_file_name(extension, for_reading, file_name);
+}
+
 bool OpenFxFile(std::FILE*& file, const std::string& extension, bool for_reading, std::string& file_name) {
     file = nullptr;
     if (choose_file_name(extension, for_reading, file_name)) return true;

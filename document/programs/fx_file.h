@@ -82,6 +82,9 @@ void FillFxHeader(ProgramFileOwner& owner, FxHeader& header, int32_t fx_magic);
 // completes it and opens the file for reading or creates it. True on
 // failure ("Couldn't open file.\n" when opening failed).
 bool OpenFxFile(std::FILE*& file, const std::string& extension, bool for_reading, std::string& file_name);
+// The name step of OpenFxFile alone: asks when the name is empty and
+// completes it. True when there is no name (a cancelled dialog).
+bool ChooseFxFileName(const std::string& extension, bool for_reading, std::string& file_name);
 
 void SavePrograms(ProgramFileOwner& owner, bool one_program, const std::string& file_name);
 // Then OnProgramsLoaded.

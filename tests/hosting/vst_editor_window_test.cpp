@@ -1,0 +1,99 @@
+// The hosted plug-in's panel on real windows (wine64 with a display): the
+// plug-in's editor opens in a child window of its size inside the panel, a
+// second panel is refused while it is open, and closing the panel closes
+// the editor; a plug-in without an editor gets its generic panel.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/module_registry.h"
+#include "document/panel_services.h"
+#include "gui/gui_panel_services.h"
+#include "hosting/control_client_vst1.h"
+#include "hosting/control_client_vst2.h"
+#include "hosting/ctl_vst_plugin.h"
+#include "tests/gui/window_fixtures.h"
+#include "tests/support/vst_patch.h"
+
+using namespace gui_test;
+
+namespace {
+
+struct PanelLayer {
+    PanelLayer() { set_panel_services(&gui_panel_services()); }
+    ~PanelLayer() { set_panel_services(nullptr); }
+};
+
+std::unique_ptr<Ctl_VST_Plugin> hosted(const std::string& file) {
+    auto doc = std::make_unique<Ctl_VST_Plugin>(GetModuleRegistry().FindModule("VST Plugin"));
+    EXPECT_TRUE(doc->LoadPlugin(test_vst_path(file))) << file;
+    return doc;
+}
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK match_child(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<ChildSearch*>(p);
+    if (GetDlgCtrlID(w) != s->id) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+
+// The window with that control id anywhere below the parent.
+HWND find_child(HWND parent, int id) {
+    ChildSearch s{id, nullptr};
+    EnumChildWindows(parent, match_child, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+}  // namespace
+
+TEST(VstEditorWindow, TheEditorOpensInsideThePanelWithThePluginsSizeAndClosesWithIt) {
+    PanelLayer layer;
+    NoMessageBoxes boxes;
+    auto shaped = hosted("test_vst_shaped.dll");
+    TestView view;
+    view.SetRect({0, 0, 400, 300});
+    shaped->OpenPanel(view);
+    ASSERT_TRUE(view.Create({50, 50, 450, 350}));
+    pump();
+    HWND frame = find_child(hwnd_of(view), static_cast<int>(CControlClient_vst2::kControlId));
+    ASSERT_TRUE(frame);
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.right - client.left, 300);
+    EXPECT_EQ(client.bottom - client.top, 200);
+    EXPECT_EQ(GetParent(frame) != nullptr, true);
+    EXPECT_TRUE(shaped->wrapper().editorOpen());
+
+    shaped->OpenPanel(view);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{kVstPanelTwiceText}));
+
+    view.Close();
+    pump();
+    EXPECT_FALSE(shaped->wrapper().editorOpen());
+    EXPECT_FALSE(IsWindow(frame));
+}
+
+TEST(VstEditorWindow, APluginWithoutAnEditorShowsItsGenericPanel) {
+    PanelLayer layer;
+    NoMessageBoxes boxes;
+    auto gain = hosted("test_vst_gain.dll");
+    TestView view;
+    view.SetRect({0, 0, 400, 300});
+    gain->OpenPanel(view);
+    ASSERT_TRUE(view.Create({50, 50, 450, 350}));
+    view.UpdateWindow();
+    pump();
+    EXPECT_FALSE(find_child(hwnd_of(view), static_cast<int>(CControlClient_vst2::kControlId)));
+    EXPECT_FALSE(gain->wrapper().editorOpen());
+    EXPECT_TRUE(boxes.texts.empty());
+    view.Close();
+}

@@ -1,0 +1,201 @@
+// VST 2 plug-ins of our own for the hosting tests, built on our own VST 2
+// layer. One source, one kind per build (KV_TEST_VST_KIND):
+//   1 gain: 2 in, 2 out, output = input x "Gain" (0.5), 4 named programs
+//   2 adding gain: as 1, but its processReplacing adds to its outputs
+//   3 synth: 0 in, 1 out; the output is the velocity / 127 of the held
+//     note from the note-on's sample to the note-off's; MIDI out on
+//   4 callback: 1 in, 1 out; asks the host for its time each block (the
+//     sample position goes to output 0, divided by 1e6), reports parameter
+//     0 as automated and sends a note on for each block whose first
+//     input sample is above 0.5; its state travels as a chunk
+//   5 shaped: 2 in, 6 out, 40 parameters whose names from 30 on are
+//     empty, one named "invalid index", one of 25 characters, one with a
+//     byte above 127; an editor of 300 x 200
+//   6 shaped small: 1 in, 2 out
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/vst2/aeff_editor.h"
+#include "platform/vst2/audio_effect_x.h"
+
+#ifndef KV_TEST_VST_KIND
+#define KV_TEST_VST_KIND 1
+#endif
+
+namespace {
+
+constexpr int kKind = KV_TEST_VST_KIND;
+constexpr int kPrograms = (kKind == 5 || kKind == 6) ? 1 : 4;
+constexpr int kParams = kKind == 5 ? 40 : (kKind == 6 ? 1 : 2);
+constexpr int kIns = kKind == 3 ? 0 : (kKind == 4 ? 1 : (kKind == 6 ? 1 : 2));
+constexpr int kOuts = kKind == 3 ? 1 : (kKind == 4 ? 1 : (kKind == 5 ? 6 : 2));
+
+class TestEditor : public AEffEditor {
+public:
+    explicit TestEditor(AudioEffect* effect) : AEffEditor(effect) {
+        rect_.top = 0;
+        rect_.left = 0;
+        rect_.bottom = 200;
+        rect_.right = 300;
+    }
+    bool getRect(ERect** out) override {
+        *out = &rect_;
+        return true;
+    }
+
+private:
+    ERect rect_{};
+};
+
+class TestVst : public AudioEffectX {
+public:
+    explicit TestVst(audioMasterCallback host) : AudioEffectX(host, kPrograms, kParams) {
+        setUniqueID(kKind == 4 ? vst_four_char("KvCb") : vst_four_char("KvT0") + kKind);
+        setNumInputs(kIns);
+        setNumOutputs(kOuts);
+        canProcessReplacing();
+        if (kKind == 3) isSynth();
+        if (kKind == 4) programsAreChunks();
+        if (kKind == 5) setEditor(new TestEditor(this));
+        for (int p = 0; p < kPrograms; ++p) {
+            std::snprintf(names_[p], sizeof names_[p], "Program %d", p);
+            for (int i = 0; i < kParams; ++i) values_[p][i] = 0.5f;
+        }
+    }
+
+    void processReplacing(float** in, float** out, int32_t frames) override {
+        if (kKind == 2) {
+            process(in, out, frames);
+            return;
+        }
+        for (int c = 0; c < kOuts; ++c) std::memset(out[c], 0, sizeof(float) * static_cast<size_t>(frames));
+        run(in, out, frames);
+    }
+    void process(float** in, float** out, int32_t frames) override { run(in, out, frames); }
+
+    int32_t processEvents(VstEvents* events) override {
+        VstEvent** list = vst_event_list(events);
+        for (int32_t i = 0; i < events->numEvents && pending_ < 64; ++i)
+            if (list[i]->type == kVstMidiType) events_[pending_++] = *reinterpret_cast<VstMidiEvent*>(list[i]);
+        return 1;
+    }
+
+    void resume() override { wantEvents(); }
+    void setParameter(int32_t index, float value) override {
+        if (index >= 0 && index < kParams) values_[curProgram][index] = value;
+    }
+    float getParameter(int32_t index) override {
+        return index >= 0 && index < kParams ? values_[curProgram][index] : 0.0f;
+    }
+    void getParameterName(int32_t index, char* text) override {
+        if (kKind == 5) {
+            if (index >= 30) text[0] = '\0';
+            else if (index == 3) std::strcpy(text, "invalid index");
+            else if (index == 4) std::strcpy(text, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+            else if (index == 5) std::strcpy(text, "Vol\xC4me");
+            else std::snprintf(text, 24, "P%d", index);
+            return;
+        }
+        std::strcpy(text, index == 0 ? "Gain" : "Other");
+    }
+    void getParameterLabel(int32_t, char* text) override { std::strcpy(text, "x"); }
+    void getParameterDisplay(int32_t index, char* text) override {
+        std::snprintf(text, 9, "%.2f", static_cast<double>(getParameter(index)));
+    }
+    void setProgramName(char* name) override { std::snprintf(names_[curProgram], sizeof names_[0], "%s", name); }
+    void getProgramName(char* name) override { std::strcpy(name, names_[curProgram]); }
+    bool getProgramNameIndexed(int32_t, int32_t index, char* text) override {
+        if (index < 0 || index >= kPrograms) return false;
+        std::strcpy(text, names_[index]);
+        return true;
+    }
+    bool getEffectName(char* text) override {
+        std::snprintf(text, 32, "Test VST %d", kKind);
+        return true;
+    }
+    int32_t canDo(char* text) override {
+        if (std::strcmp(text, "sendVstMidiEvent") == 0) return kKind == 3 || kKind == 4 ? 1 : -1;
+        if (std::strcmp(text, "receiveVstMidiEvent") == 0) return 1;
+        return 0;
+    }
+    int32_t getChunk(void** data, bool) override {
+        std::memcpy(chunk_, values_, sizeof values_);
+        std::memcpy(chunk_ + sizeof values_, names_, sizeof names_);
+        *data = chunk_;
+        return static_cast<int32_t>(sizeof chunk_);
+    }
+    int32_t setChunk(void* data, int32_t size, bool) override {
+        if (size != static_cast<int32_t>(sizeof chunk_)) return 0;
+        std::memcpy(values_, data, sizeof values_);
+        std::memcpy(names_, static_cast<char*>(data) + sizeof values_, sizeof names_);
+        for (auto& n : names_) n[sizeof n - 1] = '\0';
+        return 1;
+    }
+
+private:
+    void run(float** in, float** out, int32_t frames) {
+        if (kKind == 3) {
+            int e = 0;
+            for (int32_t s = 0; s < frames; ++s) {
+                while (e < pending_ && events_[e].deltaFrames <= s) note(events_[e++]);
+                out[0][s] += level_;
+            }
+            pending_ = 0;
+            return;
+        }
+        if (kKind == 4) {
+            VstTimeInfo* t = getTimeInfo(0);
+            const float pos = t ? static_cast<float>(t->samplePos / 1e6) : -1.0f;
+            for (int32_t s = 0; s < frames; ++s) out[0][s] += pos;
+            if (frames > 0 && in[0][0] > 0.5f) {
+                setParameterAutomated(0, 0.75f);
+                VstMidiEvent m{};
+                m.type = kVstMidiType;
+                m.byteSize = 24;
+                m.deltaFrames = 0;
+                m.midiData[0] = static_cast<char>(0x90);
+                m.midiData[1] = 60;
+                m.midiData[2] = 100;
+                struct {
+                    int32_t numEvents;
+                    intptr_t reserved;
+                    VstEvent* events[2];
+                } block{1, 0, {reinterpret_cast<VstEvent*>(&m), nullptr}};
+                sendVstEventsToHost(reinterpret_cast<VstEvents*>(&block));
+            }
+            pending_ = 0;
+            return;
+        }
+        const float g = values_[curProgram][0];
+        for (int c = 0; c < kOuts && c < kIns; ++c)
+            for (int32_t s = 0; s < frames; ++s) out[c][s] += in[c][s] * g;
+        pending_ = 0;
+    }
+    void note(const VstMidiEvent& m) {
+        const int status = static_cast<unsigned char>(m.midiData[0]) & 0xF0;
+        const int velocity = static_cast<unsigned char>(m.midiData[2]);
+        if (status == 0x90 && velocity > 0) level_ = static_cast<float>(velocity) / 127.0f;
+        if (status == 0x80 || (status == 0x90 && velocity == 0)) level_ = 0.0f;
+    }
+
+    float values_[kPrograms][kParams] = {};
+    char names_[kPrograms][24] = {};
+    uint8_t chunk_[sizeof(float) * kPrograms * kParams + 24 * kPrograms] = {};
+    VstMidiEvent events_[64];
+    int pending_ = 0;
+    float level_ = 0.0f;
+};
+
+}  // namespace
+
+extern "C" AEffect* KV_VST_CALL test_vst_main(audioMasterCallback host)
+#if !defined(_WIN32)
+    __asm__("main")
+#endif
+    ;
+
+extern "C" AEffect* KV_VST_CALL test_vst_main(audioMasterCallback host) {
+    if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    return (new TestVst(host))->getAeffect();
+}

@@ -1,0 +1,368 @@
+// The hosted VST 2 wrapper and the "VST Plugin" document on our own test
+// plug-ins: loading and its failures, names and their cuts, the parameter
+// table, pin shaping, the replacing self-test, programs, chunks, stored
+// state and fxp/fxb files, hostile forms included.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/paths.h"
+#include "document/archive/archive.h"
+#include "document/archive/byte_source.h"
+#include "document/load_version.h"
+#include "document/module_registry.h"
+#include "document/plug.h"
+#include "hosting/ctl_vst_plugin.h"
+#include "hosting/parameter_vst.h"
+#include "hosting/vst_fx_file.h"
+#include "hosting/vst_stored_state.h"
+#include "hosting/vst_wrapper.h"
+#include "hosting/vst_wrapper_list.h"
+#include "tests/hosting/hosting_fixtures.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/vst_patch.h"
+
+namespace {
+
+class Plugin {
+public:
+    explicit Plugin(const std::string& file = {})
+        : doc_(std::make_unique<Ctl_VST_Plugin>(GetModuleRegistry().FindModule("VST Plugin"))) {
+        if (!file.empty()) loaded_ = doc_->LoadPlugin(test_vst_path(file));
+    }
+    Ctl_VST_Plugin& operator*() { return *doc_; }
+    Ctl_VST_Plugin* operator->() { return doc_.get(); }
+    bool loaded() const { return loaded_; }
+    int pins_named(const std::string& name) {
+        int n = 0;
+        for (CPlug2* p : doc_->pins()) n += p->GetName() == name ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::unique_ptr<Ctl_VST_Plugin> doc_;
+    bool loaded_ = false;
+};
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(host_path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(host_path(path), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(VstWrapper, LoadsOpensAndNamesOurGainPlugin) {
+    RecordedBoxes boxes;
+    Plugin p("test_vst_gain.dll");
+    ASSERT_TRUE(p.loaded());
+    VST_Wrapper& w = p->wrapper();
+    EXPECT_EQ(w.path(), test_vst_path("test_vst_gain.dll"));
+    EXPECT_EQ(w.getEffectName(), "Test VST 1");
+    EXPECT_EQ(w.programNames(), (std::vector<std::string>{"Program 0", "Program 1", "Program 2", "Program 3"}));
+    EXPECT_EQ(w.getParameterName(0), "Gain");
+    EXPECT_EQ(w.getParameterLabel(0), "x");
+    EXPECT_FALSE(w.VstCanDo("sendVstMidiEvent"));
+    EXPECT_TRUE(w.VstCanDo("receiveVstMidiEvent"));
+    EXPECT_TRUE(vst_wrapper_list().contains(&w));
+    EXPECT_EQ(VST_Wrapper::fromEffect(w.effect()), &w);
+    EXPECT_EQ(w.audioMasterDispatch(1, 0, 0, nullptr, 0.0f), 2200);
+    char vendor[64] = {};
+    w.audioMasterDispatch(32, 0, 0, vendor, 0.0f);
+    EXPECT_STREQ(vendor, "Tolmaren");
+    for (int32_t opcode : {2, 5, 13, 15, 43, 49, 50, 120}) EXPECT_EQ(w.audioMasterDispatch(opcode, 0, 0, nullptr, 0.0f), 0);
+    // A file-select record is refused and left alone.
+    unsigned char record[64];
+    std::fill(record, record + sizeof record, 0xAB);
+    EXPECT_EQ(w.audioMasterDispatch(45, 0, 0, record, 0.0f), 0);
+    EXPECT_EQ(record[0], 0xAB);
+    EXPECT_TRUE(boxes.texts.empty());
+    w.unload();
+    EXPECT_FALSE(vst_wrapper_list().contains(&w));
+    EXPECT_FALSE(w.isLoaded());
+    EXPECT_EQ(w.getEditorRect().right, 20);
+}
+
+TEST(VstWrapper, AFailedLoadShowsOneMessageAndLeavesOtherWrappersListed) {
+    RecordedBoxes boxes;
+    Plugin other("test_vst_gain.dll");
+    ASSERT_TRUE(other.loaded());
+    const int listed = vst_wrapper_list().count();
+    Plugin missing;
+    EXPECT_FALSE(missing->LoadPlugin(test_vst_path("no_such_plugin.dll")));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Can't load VST Plugin(", 0), 0u) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("no_such_plugin.dll"), std::string::npos);
+    EXPECT_EQ(vst_wrapper_list().count(), listed);
+    EXPECT_TRUE(vst_wrapper_list().contains(&other->wrapper()));
+    EXPECT_TRUE(missing->parameter_table().empty());
+}
+
+TEST(VstWrapper, ATemporaryCopyChangesOnlyTheFileName) {
+    EXPECT_EQ(vst_temporary_copy_path("C:\\plugins\\a.dll"), "C:\\plugins\\a.tmp");
+    EXPECT_EQ(vst_temporary_copy_path("C:\\my.plugins\\synth"), "C:\\my.plugins\\synth.tmp");
+}
+
+TEST(VstWrapper, NamesAreCutAndTheTableLeavesOutUnnamedAndInvalidParameters) {
+    Plugin p("test_vst_shaped.dll");
+    ASSERT_TRUE(p.loaded());
+    VST_Wrapper& w = p->wrapper();
+    EXPECT_EQ(w.getParameterName(4), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(w.getParameterName(5), "Vol");
+    const std::vector<parameter_vst*>& t = p->parameter_table();
+    ASSERT_EQ(t.size(), 42u);
+    for (size_t i = 0; i < 40; ++i) {
+        const bool expected = i <= 32 && i != 3;
+        EXPECT_EQ(t[i] != nullptr, expected) << i;
+    }
+    ASSERT_TRUE(t[40] && t[41]);
+    EXPECT_EQ(t[40]->GetName(), "Program Name");
+    EXPECT_EQ(t[41]->GetName(), "Program");
+    std::unique_ptr<ParameterIterator> it(p->IterateParameters());
+    int plugin_parameters = 0;
+    for (it->First(); !it->IsDone(); it->Next())
+        if (dynamic_cast<parameter_vst*>(it->Current())) ++plugin_parameters;
+    EXPECT_EQ(plugin_parameters, 32 + 2);
+}
+
+TEST(VstPluginDocument, AudioPinsFollowThePluginsChannelCounts) {
+    Plugin p("test_vst_shaped.dll");
+    ASSERT_TRUE(p.loaded());
+    p->SetupPins();
+    EXPECT_EQ(p.pins_named("Signal in"), 2);
+    EXPECT_EQ(p.pins_named("Signal Out"), 6);
+    EXPECT_TRUE(p->FindPlug("MIDI Out")->hidden());
+    ASSERT_TRUE(p->LoadPlugin(test_vst_path("test_vst_shaped_small.dll")));
+    p->SetupPins();
+    EXPECT_EQ(p.pins_named("Signal in"), 1);
+    EXPECT_EQ(p.pins_named("Signal Out"), 2);
+    // The parameter pins stay the last three.
+    const std::vector<CPlug2*>& pins = p->pins();
+    EXPECT_EQ(pins[pins.size() - 3]->GetName(), "ProcessReplacing Fix");
+    EXPECT_EQ(pins.back()->GetName(), "MIDI Automation");
+}
+
+TEST(VstPluginDocument, TheSelfTestSetsTheReplacingFixOnlyForAnAddingPlugin) {
+    struct Case {
+        const char* file;
+        const char* fix;
+    };
+    for (const Case& c : {Case{"test_vst_gain.dll", "0"}, Case{"test_vst_adding.dll", "1"}}) {
+        SCOPED_TRACE(c.file);
+        Plugin p(c.file);
+        ASSERT_TRUE(p.loaded());
+        p->ApplyVstWorkarounds();
+        EXPECT_EQ(p->FindPlug("ProcessReplacing Fix")->GetValueText(), c.fix);
+        EXPECT_EQ(p->FindPlug("Data Alignment Fix")->GetValueText(), "0");
+        EXPECT_EQ(p->GetName(), std::string("Test VST ") + (c.fix[0] == '1' ? "2" : "1"));
+    }
+}
+
+TEST(VstPluginDocument, ParametersAndProgramEntries) {
+    Plugin p("test_vst_gain.dll");
+    ASSERT_TRUE(p.loaded());
+    parameter_vst* gain = p->parameter_table()[0];
+    gain->SetValueText("0.25");
+    EXPECT_EQ(gain->GetValueText(), "0.250000");
+    EXPECT_EQ(gain->GetDisplayText(), "0.25");
+    gain->set_normalised(7.0f);
+    EXPECT_EQ(p->wrapper().getParameter(0), 1.0f);
+    parameter_vst* program = p->parameter_table()[3];
+    parameter_vst* name = p->parameter_table()[2];
+    EXPECT_EQ(program->get_maximum(), 3);
+    EXPECT_FALSE(program->IsAutomatable());
+    program->SetValueText("3");
+    EXPECT_EQ(p->GetProgram(), 3);
+    program->set_normalised(0.0f);
+    EXPECT_EQ(p->GetProgram(), 0);
+    // Parameter 0 and 1 are not touched by the program entries.
+    p->wrapper().setParameter(0, 0.125f);
+    program->set_normalised(1.0f);
+    name->set_normalised(1.0f);
+    EXPECT_EQ(p->GetProgram(), 3);
+    p->SetProgram(0);
+    EXPECT_EQ(p->wrapper().getParameter(0), 0.125f);
+    name->SetValueText("My, Own=Sound");
+    EXPECT_EQ(name->GetValueText(), "My, Own=Sound");
+    EXPECT_EQ(name->GetListText(), "My  Own Sound=0,Program 1,Program 2,Program 3");
+}
+
+TEST(VstPluginDocument, CopyProgramsNamesTheCopies) {
+    Plugin p("test_vst_gain.dll");
+    ASSERT_TRUE(p.loaded());
+    p->wrapper().setParameter(0, 0.3f);
+    p->CopyPrograms(1, 3);
+    EXPECT_EQ(p->GetProgram(), 0);
+    EXPECT_EQ(p->GetProgramNameAt(0), "Program 0");
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(p->GetProgramNameAt(i), "(Copy " + std::to_string(i) + ") Program 0");
+        p->wrapper().setProgram(i);
+        EXPECT_EQ(p->wrapper().getParameter(0), 0.3f);
+    }
+}
+
+TEST(VstPluginDocument, ChunksComeBackByteIdentical) {
+    Plugin p("test_vst_callback.dll");
+    ASSERT_TRUE(p.loaded());
+    EXPECT_TRUE(p->UsesFxFiles());
+    p->wrapper().setParameter(0, 0.625f);
+    p->SetCurrentProgramName("Kept");
+    void* data = nullptr;
+    const int32_t n = p->GetChunk(&data, false);
+    ASSERT_GT(n, 0);
+    const std::vector<uint8_t> first(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + n);
+    Plugin q("test_vst_callback.dll");
+    ASSERT_TRUE(q.loaded());
+    EXPECT_EQ(q->SetChunk(first.data(), n, false), 1);
+    void* again = nullptr;
+    const int32_t m = q->GetChunk(&again, false);
+    ASSERT_EQ(m, n);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(again), static_cast<uint8_t*>(again) + m), first);
+}
+
+TEST(VstFxFiles, ABankOfFourProgramsAndItsRoundTrip) {
+    TempFolder folder;
+    Plugin p("test_vst_gain.dll");
+    ASSERT_TRUE(p.loaded());
+    for (int i = 0; i < 4; ++i) {
+        p->wrapper().setProgram(i);
+        p->wrapper().setParameter(0, 0.1f * static_cast<float>(i + 1));
+    }
+    p->wrapper().setProgram(2);
+    const std::string bank = folder.file("bank.fxb");
+    ASSERT_TRUE(p->SaveProgramFile(false, bank));
+    EXPECT_EQ(file_bytes(bank).size(), 156u + 4u * (56u + 2u * 4u));
+    EXPECT_EQ(p->GetProgram(), 2);
+    Plugin q("test_vst_gain.dll");
+    ASSERT_TRUE(q.loaded());
+    ASSERT_TRUE(q->LoadProgramFile(false, bank));
+    for (int i = 0; i < 4; ++i) {
+        q->wrapper().setProgram(i);
+        EXPECT_EQ(q->wrapper().getParameter(0), 0.1f * static_cast<float>(i + 1));
+    }
+    const std::string one = folder.file("one.fxp");
+    ASSERT_TRUE(p->SaveProgramFile(true, one));
+    EXPECT_EQ(file_bytes(one).size(), 56u + 8u);
+}
+
+TEST(VstFxFiles, HostileFilesGiveOneMessageAndChangeNothing) {
+    TempFolder folder;
+    Plugin p("test_vst_gain.dll");
+    ASSERT_TRUE(p.loaded());
+    const std::string good = folder.file("good.fxb");
+    ASSERT_TRUE(p->SaveProgramFile(false, good));
+    const std::vector<uint8_t> bytes = file_bytes(good);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    std::vector<uint8_t> magic = bytes;
+    magic[8] = 'X';
+    cases.push_back({"wrong bank magic", magic});
+    std::vector<uint8_t> record_magic = bytes;
+    record_magic[156 + 8] = 'X';
+    cases.push_back({"wrong program magic", record_magic});
+    std::vector<uint8_t> count = bytes;
+    count[156 + 24] = 0x7F;  // numParams of the first program
+    cases.push_back({"count too big", count});
+    cases.push_back({"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 5)});
+    std::vector<uint8_t> other = bytes;
+    other[19] ^= 1;  // fxID
+    cases.push_back({"another plug-in's", other});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedBoxes boxes;
+        for (int i = 0; i < 4; ++i) {
+            p->wrapper().setProgram(i);
+            p->wrapper().setParameter(0, 0.9f);
+            p->wrapper().setProgramName("Before");
+        }
+        p->wrapper().setProgram(1);
+        const std::string path = folder.file("bad.fxb");
+        write_bytes(path, c.bytes);
+        EXPECT_FALSE(p->LoadProgramFile(false, path));
+        EXPECT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(p->GetProgram(), 1);
+        for (int i = 0; i < 4; ++i) {
+            p->wrapper().setProgram(i);
+            EXPECT_EQ(p->wrapper().getParameter(0), 0.9f);
+            EXPECT_EQ(p->wrapper().getProgramName(), "Before");
+        }
+        p->wrapper().setProgram(1);
+    }
+}
+
+namespace {
+
+VstStoredState read_state(const VstStateFields& f, int32_t version = kCurrentFileVersion) {
+    ArchiveBuilder b;
+    b.set_file_version(version);
+    write_vst_state(b, f);
+    const std::vector<uint8_t> bytes = b.bytes();
+    MemorySource source(bytes.data(), bytes.size());
+    CArchive ar(source);
+    return read_vst_stored_state(ar, version);
+}
+
+}  // namespace
+
+TEST(VstStoredStateReader, FieldsByVersion) {
+    VstStateFields f = gain_plugin_state("test_vst_gain.dll", 0.5f);
+    f.midi_words[0] = (7 << 16) | 300;
+    const VstStoredState s = read_state(f);
+    EXPECT_EQ(s.name, "test_vst_gain.dll");
+    ASSERT_EQ(s.programs.size(), 4u);
+    EXPECT_EQ(s.programs[3].values, (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_TRUE(s.apply_midi_words);
+    EXPECT_EQ(s.midi_words[0], (7 << 16) | 300);
+    // Version 50 reads the words and drops them; version 40 with chunks
+    // carries one bank chunk.
+    EXPECT_FALSE(read_state(f, 50).apply_midi_words);
+    VstStateFields c;
+    c.name = "x.dll";
+    c.chunk_flag = 1;
+    c.program_count = 2;
+    c.program_names = {"a", "b"};
+    c.bank_chunk = {1, 2, 3};
+    const VstStoredState s40 = read_state(c, 40);
+    EXPECT_TRUE(s40.has_bank_chunk);
+    EXPECT_EQ(s40.bank_chunk, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(s40.programs[0].has_chunk);
+}
+
+TEST(VstStoredStateReader, CountsAndSizesBeyondTheDataEndTheRead) {
+    struct Case {
+        const char* what;
+        VstStateFields fields;
+    };
+    std::vector<Case> cases;
+    VstStateFields programs = gain_plugin_state("test_vst_gain.dll", 0.5f);
+    programs.program_count = 0x7FFFFFFF;
+    cases.push_back({"program count", programs});
+    VstStateFields params = gain_plugin_state("test_vst_gain.dll", 0.5f);
+    params.parameter_count = 0x40000000;
+    cases.push_back({"parameter count", params});
+    VstStateFields chunk;
+    chunk.chunk_flag = 1;
+    chunk.bank_chunk = {1, 2, 3};
+    chunk.bank_chunk_size = 1 << 30;
+    cases.push_back({"chunk size", chunk});
+    VstStateFields words = gain_plugin_state("test_vst_gain.dll", 0.5f);
+    words.midi_word_count = 1 << 28;
+    cases.push_back({"controller list", words});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(read_state(c.fields), CArchiveException);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Patch documents that host our test VST 2 plug-ins (tests/hosting/
+// vst_plugins) in "VST Plugin" modules, and the module's stored state.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+
+// The stored state of a "VST Plugin" module (after its module part).
+struct VstStateFields {
+    std::string name;  // the library's file name
+    int32_t unique_id = 0;
+    int32_t chunk_flag = 0;
+    int32_t parameter_count = 0;
+    int32_t program_count = 0;
+    int32_t current_program = 0;
+    std::vector<uint8_t> bank_chunk;         // with the chunk flag set
+    int32_t bank_chunk_size = -1;            // -1: the chunk's own size
+    std::vector<std::string> program_names;  // one per stored program
+    std::vector<std::vector<float>> values;  // per program, with the chunk flag 0
+    std::vector<int32_t> midi_words;
+    int32_t midi_word_count = -1;  // -1: the list's own size
+};
+void write_vst_state(ArchiveBuilder& b, const VstStateFields& s);
+
+// The state our gain plug-in (4 programs, 2 parameters) gets for a gain.
+VstStateFields gain_plugin_state(const std::string& file_name, float gain);
+
+// The gain patch ("KvVg"): host inputs 0 and 1 into the gain plug-in's two
+// inputs (its "Gain" 0.5 from the stored state), its outputs to outputs 0
+// and 1; input 0 through a "Level Adj" x 0.5 (the built-in reference) to
+// output 2.
+struct VstPatchOptions {
+    std::string library = "test_vst_gain.dll";
+    float gain = 0.5f;
+    bool copy_hosted = false;
+    // Replaces the stored state (hostile forms).
+    const VstStateFields* state = nullptr;
+    // The "Level Adj" reference and its output 2.
+    bool reference = true;
+    // Value texts of the module's pins; empty: the pin's default.
+    std::string channel;
+    std::string replacing_fix;
+    std::string alignment_fix;
+    std::string midi_automation;
+};
+std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& options = {});
+
+// The synth patch ("KvVs"): the host's MIDI into the synth plug-in, its
+// output to output 0.
+std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& options = {});
+
+// The callback patch ("KvVc"): host input 0 into the callback plug-in, its
+// output to output 0, its "MIDI Out" into the synth plug-in, whose output
+// goes to output 1.
+std::vector<uint8_t> write_vst_callback_patch();
+
+// The built test plug-in's full path ("vst_plugins" beside the program).
+std::string test_vst_path(const std::string& file_name);
