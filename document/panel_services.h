@@ -11,6 +11,7 @@ class CContainer;
 class CDocOb;
 class CLine2;
 class CPanelBox2;
+class CPattSeq;
 class CPlug2;
 class CPortal;
 class CTabBox;
@@ -55,6 +56,8 @@ public:
     virtual CVisualOb* CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) { return nullptr; }
     // The "Patch Copy" dialog on the module, owned by the open editor's view.
     virtual void OpenPatchCopy(CUG_with_patches& module) {}
+    // The "Pattern Copy" dialog on the sequencer, owned by the open editor's view.
+    virtual void OpenPatternCopy(CPattSeq& sequencer) {}
 };
 
 // The installed implementation, or null. Not owned.

@@ -42,6 +42,9 @@
 #include "modules/midi/ug_midi_to_cv.h"
 #include "modules/midi/ug_notesource.h"
 #include "panels/envelope_editor.h"
+#include "modules/midi/ug_step_sequencer.h"
+#include "panels/drum_seq.h"
+#include "panels/step_seq2.h"
 
 namespace {
 
@@ -66,6 +69,8 @@ constexpr BuiltInModuleRow kRows[] = {
     {37, "Pan", 0x100, document_of<CUG>, engine_of<ug_pan>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {44, "Step Sequencer", 0x180, &CStepSeq2::Create, engine_of<ug_step_sequencer>},
+    {46, "Drum Sequencer", 0x180, &CDrumSeq::Create, engine_of<ug_step_sequencer>},
     {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
     {51, "Rectifier", 0x100, document_of<CUG>, engine_of<ug_rectifier>},

@@ -112,6 +112,25 @@ public:
         std::string hint;
     };
 
+    // The stored fields of a pattern sequencer (class "CStepSeq2" or
+    // "CDrumSeq"), written after its control part. Patterns are written in
+    // order with their step counts (steps.size() or words.size() unless
+    // `stored_counts` says otherwise; a count may differ from what follows,
+    // for damaged files).
+    struct SequencerStep {
+        int32_t note = 48, velocity = 100, modulation = 0, third = 1;
+        bool slide = false;
+    };
+    struct SequencerPart {
+        float bpm = 120.0f;
+        bool song_mode = false;
+        std::vector<int32_t> song{1};
+        int32_t current_pattern = 1;  // stored from version 25 on
+        std::vector<std::vector<SequencerStep>> steps;  // step sequencer: 32 patterns
+        std::vector<std::vector<uint32_t>> words;       // drum sequencer: 32 patterns
+        std::vector<int32_t> stored_counts;             // per pattern; empty: the sizes
+    };
+
     struct Module {
         std::string class_name = "CUG";
         std::string type_name;
@@ -123,6 +142,7 @@ public:
         std::unique_ptr<ContainerPart> box;  // containers only
         std::unique_ptr<ControlPart> control;  // control modules only
         std::unique_ptr<std::string> module_id;  // module-library modules ("CPlugin") only
+        std::unique_ptr<SequencerPart> sequencer;  // "Step Sequencer" and "Drum Sequencer" only
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -187,7 +207,9 @@ public:
     // A module of a registered type with every pin its type declares,
     // stored under its document's class ("Feedback Delay" as
     // "CFeedbackDelay", the switches as "CSwitch", "Multistage Env" as
-    // "Ctl_Env_Edit" with the default envelope for every program).
+    // "Ctl_Env_Edit" with the default envelope for every program, the
+    // sequencers as "CStepSeq2" and "CDrumSeq" with the patterns of new
+    // documents).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
@@ -227,6 +249,7 @@ private:
     bool write_ref(ArchiveBuilder& b, const void* object);
     void write_pin_fields(ArchiveBuilder& b, Pin& p);
     void write_control_fields(ArchiveBuilder& b, const ControlPart& c);
+    void write_sequencer_fields(ArchiveBuilder& b, const SequencerPart& s);
     void write_graphic_object(ArchiveBuilder& b, int32_t id, Module& container, const KvRect& rect);
 
     ModuleTypeResolver& types_;
