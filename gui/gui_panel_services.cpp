@@ -10,6 +10,8 @@
 #include "gui/ctl_wnd.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
+#include "gui/dialogs/pattern_copy.h"
+#include "panels/patt_seq.h"
 #include "gui/line_wnd.h"
 #include "gui/module_title.h"
 #include "gui/my_view.h"
@@ -74,4 +76,13 @@ void GuiPanelServices::OpenPatchCopy(CUG_with_patches& module) {
     void* owner = app ? app->DialogOwnerWindow() : nullptr;
     if (!owner) return;  // no editor open: nothing to own the dialog
     modeless_dialogs::Open(std::make_unique<dlg_patch_mgr>(&module, owner));
+}
+
+void GuiPanelServices::OpenPatternCopy(CPattSeq& sequencer) {
+    ApplicationLink* app = sequencer.GetApplication();
+    void* owner = app ? app->DialogOwnerWindow() : nullptr;
+    if (!owner) return;  // no editor open: nothing to own the dialog
+    auto d = std::make_unique<dlg_pattern_copy>(owner);
+    d->SetSource(&sequencer);
+    modeless_dialogs::Open(std::move(d));
 }

@@ -14,6 +14,7 @@ public:
     CVisualOb* CreatePanelRoot(CContainer& container) override;
     CVisualOb* CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) override;
     void OpenPatchCopy(CUG_with_patches& module) override;
+    void OpenPatternCopy(CPattSeq& sequencer) override;
 };
 
 GuiPanelServices& gui_panel_services();
