@@ -294,11 +294,14 @@ TEST(SequencerDocuments, HostileStoredValuesLoadLimited) {
     EXPECT_EQ(doc->step_count(1), 32);
     EXPECT_EQ(doc->step_count(2), 1);  // the stream stayed aligned after the 99 steps
     EXPECT_EQ(doc->step(1, 5).note, 127);
-    for (const auto& [tick, word] : ticks_of(render(*doc, 1))) {
+    for (const auto& event : ticks_of(render(*doc, 1))) {
+        const uint32_t word = event.second;
         const uint32_t status = word & 0xF0;
         EXPECT_LE((word >> 8) & 0xFF, 127u);
         EXPECT_LE((word >> 16) & 0xFF, 127u);
-        if (status == 0x90) EXPECT_GE((word >> 16) & 0xFF, 1u);
+        if (status == 0x90) {
+            EXPECT_GE((word >> 16) & 0xFF, 1u);
+        }
     }
 }
 
