@@ -78,3 +78,4 @@ void BM_StepSequencerPerSample(benchmark::State& state) {
 }
 BENCHMARK(BM_StepSequencerPerSample);
 }  // namespace
+BENCHMARK_MAIN();
