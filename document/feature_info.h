@@ -12,6 +12,7 @@ struct feature_info {
     std::string text;         // enum list, or default file extension
     generic_feature* feature = nullptr;   // null when the owner has none
     generic_control* control = nullptr;   // a control the owner wants bound
+    uint8_t flags = 0;                    // 1: the control's main value
     bool has_variable() const { return feature != nullptr; }
 };
 

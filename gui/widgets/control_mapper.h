@@ -13,6 +13,13 @@ public:
     virtual ~control_mapper() = default;
 };
 
+// A control that shows a model value its mapper hands it (0..1).
+class model_value_view {
+public:
+    virtual ~model_value_view() = default;
+    virtual void SetValueFromModel(float value) = 0;
+};
+
 class control_mapper_bmc : public control_mapper {
 public:
     // The user moved the control to x (0..1).
@@ -27,6 +34,10 @@ public:
     // The control the mapper drives (set by the control's constructor).
     void set_control(CVisualOb* control) { control_ = control; }
     CVisualOb* control() const { return control_; }
+
+protected:
+    // Shows the model value on the control when it is one that shows values.
+    void show_on_control(float value);
 
 private:
     CVisualOb* control_ = nullptr;
