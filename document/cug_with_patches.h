@@ -47,6 +47,10 @@ public:
     }
     virtual int32_t SetChunk(const void* block, int32_t byte_count, bool one_program) { return 0; }
 
+    // The program strip around the module's panel visual (made by the panel
+    // layer, which takes the visual); the visual itself without one.
+    CVisualOb* WrapWithPatchSelector(CVisualOb* panel);
+
     // Code 28 (program changed) with null.
     void NotifyProgramChanged();
     int32_t GetCurrentProgram() const { return current_program_; }

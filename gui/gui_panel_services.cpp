@@ -29,6 +29,12 @@
 #include "gui/my_view.h"
 #include "gui/scroll_decorator.h"
 #include "gui/title_icons.h"
+#include "gui/widgets/panel_box_wnd.h"
+#include "gui/widgets/patch_sel_decorator.h"
+#include "gui/widgets/plug_wnd.h"
+#include "gui/widgets/portal_wnd.h"
+#include "gui/widgets/properties_panel.h"
+#include "gui/widgets/tab_box_wnd.h"
 
 GuiPanelServices& gui_panel_services() {
     static GuiPanelServices services;
@@ -148,6 +154,25 @@ void GuiPanelServices::DecorateModuleBox(CUG& module, CVisualOb& box) {
 }
 
 CVisualOb* GuiPanelServices::CreateWireLine(CLine2& wire) { return new CLineWnd(&wire); }
+
+void GuiPanelServices::AddPropertiesPanel(CDocOb& object, CVisualOb& group) {
+    if (CVisualOb* scroll = CreateScrollDecorator(new CControlClient_properties(object), 0, {}))
+        group.AddOwnedChild(scroll);
+}
+
+CVisualOb* GuiPanelServices::CreatePinLabel(CPlug2& pin) { return new CPlugWnd(&pin); }
+
+CVisualOb* GuiPanelServices::CreatePanelBoxWnd(CPanelBox2& box) { return new CPanelBoxWnd(&box); }
+
+CVisualOb* GuiPanelServices::CreatePortalWnd(CPortal& portal) { return new CPortalWnd(&portal); }
+
+CVisualOb* GuiPanelServices::CreateTabBoxWnd(CTabBox& box) { return new CTabBoxWnd(&box); }
+
+CVisualOb* GuiPanelServices::WrapWithPatchSelector(CUG_with_patches& module, CVisualOb* panel) {
+    auto* strip = new CPatchSelDecorator(module);
+    strip->AddChildAt(panel, 1, 0);
+    return strip;
+}
 
 CVisualOb* GuiPanelServices::CreatePanelRoot(CContainer& container) {
     auto* root = new CMyView;

@@ -3,6 +3,13 @@
 #include <cstdlib>
 
 #include "document/pin_types.h"
+#include "gui/bmp_ctrl.h"
+#include "gui/group.h"
+#include "gui/text_button.h"
+#include "gui/widgets/control_mapper_param.h"
+#include "gui/widgets/my_combobox.h"
+#include "gui/widgets/my_edit.h"
+#include "gui/widgets/my_spin_button_ctrl.h"
 #include "panels/patt_seq.h"
 
 namespace {
@@ -68,4 +75,82 @@ void parameter_sequencer::set_normalised(float x) {
         default: owner_->SetFieldNormalised(index_, x); break;
     }
     notify_value_changed();
+}
+
+// ---- panel widgets ---------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T* owned(T* visual) {
+    visual->SetFlags(VF_OWNED, true);
+    return visual;
+}
+
+CMyEdit* edit_for(generic_parameter& p, int32_t datatype, int32_t width_chars) {
+    auto* edit = new CMyEdit(datatype, width_chars);
+    edit->SetParameter(&p);
+    return edit;
+}
+
+// An edit with an up-down beside it; the edit is the up-down's buddy.
+CVisualOb* spin_group(generic_parameter& p, int32_t width_chars) {
+    auto* group = new CGroup;
+    CMyEdit* edit = owned(edit_for(p, DT_ENUM, width_chars));
+    edit->set_tab_index(1);
+    auto* spin = owned(new CMySpinButtonCtrl);
+    spin->SetBuddy(edit);
+    spin->SetParameter(&p);
+    group->AddChildAt(edit, 0, 0);
+    group->AddChildAt(spin, 0, 1);
+    group->SetFlags(VF_FILL_WIDTH, true);
+    return group;
+}
+
+CMyBmpCtrl* bitmap_control(generic_parameter& p, const char* image, bool latched) {
+    auto* c = new CMyBmpCtrl(image, new control_mapper_bmc_param(&p));
+    c->set_latched(latched);
+    return c;
+}
+
+}  // namespace
+
+CVisualOb* parameter_sequencer::create_default_control() {
+    CVisualOb* w = nullptr;
+    if (kind_ == kStepButton) {
+        w = bitmap_control(*this, "button", true);
+    } else if (kind_ == kRowButton) {
+        auto* b = new CMyTextButton(owner_ ? owner_->row_name(index_) : std::string(), {0, 0, 10, 10}, 0x1E1EFF, 0,
+                                    nullptr);
+        b->set_latched(true);
+        b->SetParameter(this);
+        w = b;
+    } else {
+        switch (index_) {
+            case F_BPM: w = edit_for(*this, DT_TEXT, 3); break;
+            case F_STEP_NUM:
+            case F_BAR: w = spin_group(*this, 2); break;
+            case F_PATTERN: w = spin_group(*this, 3); break;
+            case F_STEP_COUNT:
+            case F_NOTE:
+            case F_VELOCITY:
+            case F_MODULATION: w = edit_for(*this, GetDatatype(), 3); break;
+            case F_MODE: {
+                auto* combo = new CMyCombobox;
+                combo->SetWidthChars(8);
+                combo->SetParameter(this);
+                w = combo;
+                break;
+            }
+            case F_BEAT: {
+                CMyBmpCtrl* led = bitmap_control(*this, "led", false);
+                led->SetFlags(VF_INPUT_DISABLED, true);
+                w = led;
+                break;
+            }
+            case F_SLIDE: w = bitmap_control(*this, "button_sm", true); break;
+            default: return nullptr;
+        }
+    }
+    return owned(w);
 }

@@ -34,6 +34,8 @@ public:
     int32_t kind() const { return kind_; }
     int32_t index() const { return index_; }
 
+    // The widget the sequencer's panel grid places for this parameter.
+    CVisualOb* create_default_control() override;
     float get_normalised() override;
     void set_normalised(float x) override;
     std::string GetUnitText() override { return {}; }

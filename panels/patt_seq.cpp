@@ -6,6 +6,8 @@
 #include "document/archive/archive.h"
 #include "document/load_version.h"
 #include "document/panel_services.h"
+#include "gui/visual_ob.h"
+#include "panels/ctl_step_seq.h"
 #include "modules/midi/ug_step_sequencer.h"
 
 KV_IMPLEMENT_SERIAL(CPattSeq, CControl, 1, false)
@@ -215,4 +217,14 @@ void CPattSeq::Refresh() {
     beat_ = static_cast<float>(unit->beat_indicator()) * 0.01f;
     notify_field(parameter_sequencer::F_BEAT);
     if (song_mode_) SelectBar(unit->song_bar());
+}
+
+CVisualOb* CPattSeq::CreateView(int32_t view_kind) {
+    if (view_kind == VIEW_PANEL) return new ctl_step_seq(this, drum_layout_);
+    return CControl::CreateView(view_kind);
+}
+
+void CPattSeq::DecorateView(CVisualOb& box) {
+    if (box.GetViewId() == VIEW_PANEL) return;
+    CControl::DecorateView(box);
 }

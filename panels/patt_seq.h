@@ -66,6 +66,9 @@ public:
     void notify_field_editable(int32_t f);
 
     // ---- module operations
+    // The panel shows the sequencer's grid, with no title.
+    CVisualOb* CreateView(int32_t view_kind) override;
+    void DecorateView(CVisualOb& box) override;
     ug_base* CreateEngineObject() override;
     void Refresh() override;
     bool IsNameEditable() override { return true; }
