@@ -45,10 +45,12 @@ CPatchSelDecorator::CPatchSelDecorator(CUG_with_patches& module) {
     auto* file = new CMyTextButton("FILE", {}, kButtonTextColour, kButtonTextColour, file_mapper);
     file_mapper->set_anchor(file);
     file->SetTransparent(true);
+    file->SetTextColor(kButtonTextColour);
     add_item(file);
     auto* copy = new CMyTextButton(" COPY", {}, kButtonTextColour, kButtonTextColour,
                                    new control_mapper_bmc_menu(MMT_COPY_PROGRAMS, &module));
     copy->SetTransparent(true);
+    copy->SetTextColor(kButtonTextColour);
     add_item(copy);
 }
 
