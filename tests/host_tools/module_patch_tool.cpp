@@ -1,8 +1,11 @@
 // The module patch through the plug-in library:
 //   module_patch_tool write <file.dat>   writes the module patch
+//   module_patch_tool write-sequencer <file.dat> <bpm>   a "Step Sequencer"
+//                                        playing to the host at that tempo
 //   module_patch_tool check <file.wav>   0 when every output sounds at its
 //                                         pitch (tests/support/module_patch.h)
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,5 +46,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "write") return write_file(argv[2], write_module_patch()) ? 0 : 1;
     if (command == "check") return check(argv[2]);
+    if (command == "write-sequencer" && argc > 3)
+        return write_file(argv[2], write_step_sequencer_patch(false, static_cast<float>(std::atof(argv[3])))) ? 0 : 1;
     return 2;
 }

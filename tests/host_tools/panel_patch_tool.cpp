@@ -1,6 +1,6 @@
 // Writes a panel patch (tests/support/panel_patch.h) as the ".dat" beside a
 // copy of the plug-in library:
-//   panel_patch_tool <file.dat> [untiled] [about] [boxes=N]
+//   panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [panels]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N]\n");
+        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [panels]\n");
         return 2;
     }
     PanelPatchOptions o;
@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
             o.tiled = false;
         } else if (a == "about") {
             o.about_text = "Kelvortan panel test\nabout text";
+        } else if (a == "panels") {
+            o.panel_objects = true;
+            o.background = false;
         } else if (a.rfind("boxes=", 0) == 0) {
             o.boxes = panel_box_grid(std::atoi(a.c_str() + 6));
         } else {

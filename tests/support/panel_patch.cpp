@@ -21,6 +21,57 @@ std::vector<PanelBox> panel_box_grid(int n, int32_t columns) {
     return boxes;
 }
 
+namespace {
+
+// A frame picture 24 x 24: the 20 x 20 frame and its line pieces below and
+// to the right, in one dark colour.
+SkinImageFields lines_image() {
+    SkinImageFields lines;
+    lines.name = "lines";
+    lines.width = 24;
+    lines.height = 24;
+    lines.pixels.assign(24 * 24, 0x00203080);
+    lines.frame_width = 20;
+    lines.frame_height = 20;
+    lines.handle = {0, 0, 20, 20};
+    lines.segment_count = 3;  // the line-end length
+    lines.last_frame = 0;
+    lines.type = 2;
+    lines.response = 2;
+    return lines;
+}
+
+void add_panel_objects(PatchWriter& w, PatchFrame& f) {
+    PatchWriter& pw = w;
+    PatchWriter::PanelBox& group = pw.panel_box();
+    group.title = "Group";
+    group.rect = kPanelGroupRect;
+    PatchWriter::Module& sub = pw.container();
+    sub.title = "Sub";
+    PatchWriter::Module& inside = pw.module("Multistage Env");
+    inside.title = "Inside";
+    inside.control->panel_rect = {5, 5, 15, 15};
+    sub.box->modules.push_back(&inside);
+    f.add(sub);
+    PatchWriter::Portal& portal = pw.portal();
+    portal.target = "Sub";
+    portal.rect = kSubPanelRect;
+    PatchWriter::TabBox& tabs = pw.tab_box();
+    tabs.tab_list = "A,BBBBBBBBBB";
+    tabs.rect = kTabBoxRect;
+    for (int32_t i = 0; i < 2; ++i) {
+        PatchWriter::Module& m = f.add("Multistage Env", "Tab " + std::to_string(i + 1));
+        m.control->panel_rect = kTabMemberRects[i];
+        tabs.tag(m, i);
+    }
+    PatchWriter::ContainerPart& c = *f.patch.box;
+    c.panel_boxes.push_back(&group);
+    c.portals.push_back(&portal);
+    c.tab_boxes.push_back(&tabs);
+}
+
+}  // namespace
+
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Synth");
@@ -32,6 +83,7 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         m.control->panel_rect = box.rect;
         m.control->hint = box.hint;
     }
+    if (o.panel_objects) add_panel_objects(w, f);
     DocumentHeader h;
     h.id = o.id;
     h.text_b = o.about_text;
@@ -39,6 +91,10 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
     h.editor_height = o.editor_height;
     h.program_count = 1;
     h.plugin_flags = 1;
+    if (o.panel_objects) {
+        h.has_skin = 1;
+        h.skins = {SkinFields("default", {lines_image()})};
+    }
     if (o.background) {
         SkinImageFields bg;
         bg.name = "background";

@@ -31,7 +31,17 @@ struct PanelPatchOptions {
     std::string about_text;  // the header's text B
     std::vector<PanelBox> boxes;
     std::string id = "KvPn";
+    // A "Panel Group" (kPanelGroupRect, frame from a "lines" picture), a
+    // "Sub Panel" (kSubPanelRect) onto a container "Sub" holding one box,
+    // and a "Tabbed Box" (kTabBoxRect, tabs "A" and "BBBBBBBBBB") with one
+    // box on each tab (kTabMemberRects, in the box's coordinates).
+    bool panel_objects = false;
 };
+
+constexpr KvRect kPanelGroupRect{10, 10, 150, 100};
+constexpr KvRect kSubPanelRect{170, 10, 330, 110};
+constexpr KvRect kTabBoxRect{10, 130, 300, 300};
+constexpr KvRect kTabMemberRects[2] = {{10, 30, 60, 60}, {150, 30, 200, 60}};
 
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& options);
 

@@ -231,7 +231,8 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n =
-        static_cast<uint32_t>(c.modules.size() + c.legacy_lines.size() + c.legacy_boxes.size() + c.wires.size());
+        static_cast<uint32_t>(c.modules.size() + c.legacy_lines.size() + c.legacy_boxes.size() + c.wires.size() +
+                              c.panel_boxes.size() + c.portals.size() + c.tab_boxes.size());
     if (v < 10)
         b.count(n);
     else
@@ -240,6 +241,9 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     for (LegacyLine* line : c.legacy_lines) write(b, *line, m);
     for (LegacyPanelBox* box : c.legacy_boxes) write(b, *box, m);
     for (Wire* wire : c.wires) write(b, *wire);
+    for (PanelBox* box : c.panel_boxes) write(b, *box);
+    for (Portal* portal : c.portals) write(b, *portal);
+    for (TabBox* tabs : c.tab_boxes) write(b, *tabs);
     if (v > 94950) b.rect(c.panel_rect.left, c.panel_rect.top, c.panel_rect.right, c.panel_rect.bottom);
     b.rect(c.panel_window.left, c.panel_window.top, c.panel_window.right, c.panel_window.bottom);
     b.rect(c.structure_window.left, c.structure_window.top, c.structure_window.right, c.structure_window.bottom);

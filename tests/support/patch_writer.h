@@ -42,6 +42,9 @@ public:
     enum class PinClass { plain, nameable, io, controled, feature, feature2, feature3 };
     struct Module;
     struct Wire;
+    struct PanelBox;
+    struct Portal;
+    struct TabBox;
 
     struct Pin {
         Module* module = nullptr;
@@ -97,6 +100,10 @@ public:
         std::vector<std::string> program_names;
         int32_t current_program = 0;
         bool spare_hidden = false;
+        // Panel objects, written after the wires in this order.
+        std::vector<PanelBox*> panel_boxes;
+        std::vector<Portal*> portals;
+        std::vector<TabBox*> tab_boxes;
     };
 
     // The stored fields of a control module (a CControl), written after
