@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
             o.about_text = "Kelvortan panel test\nabout text";
         } else if (a == "panels") {
             o.panel_objects = true;
-            o.background = false;
+            o.solid_background = true;
         } else if (a.rfind("boxes=", 0) == 0) {
             o.boxes = panel_box_grid(std::atoi(a.c_str() + 6));
         } else {

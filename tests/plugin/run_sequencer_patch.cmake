@@ -10,7 +10,7 @@ get_filename_component(dll_name ${PLUGIN} NAME)
 get_filename_component(dll_title ${PLUGIN} NAME_WE)
 
 # 2 s at 44.1 kHz: 90 BPM gives 72 ticks (72 clocks, 12 notes on and off,
-# one controller), 45 BPM half of that.
+# one controller, the start), 45 BPM half of that.
 function(sequencer_case bpm low high)
   execute_process(COMMAND ${WINE} ${TOOL} write-sequencer ${dll_title}.dat ${bpm}
     WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -32,5 +32,5 @@ function(sequencer_case bpm low high)
   endif()
 endfunction()
 
-sequencer_case(90 96 98)
-sequencer_case(45 48 50)
+sequencer_case(90 96 99)
+sequencer_case(45 48 51)

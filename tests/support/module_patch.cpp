@@ -129,7 +129,7 @@ std::vector<uint8_t> write_feedback_delay_patch(FeedbackRoute route) {
     return f.write(header("KvFd"));
 }
 
-std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm) {
+std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm, bool audio_output) {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Sequencer");
     PatchWriter::Module& seq = f.add("Step Sequencer");
@@ -139,5 +139,9 @@ std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm) 
         f.connect(f.midi_input(), seq.pin("MIDI In"));
     }
     f.connect(seq.pin("MIDI Out"), f.midi_output());
+    if (audio_output) {
+        PatchWriter::Module& osc = f.add("Oscillator");
+        f.connect(osc.pin("Audio Out"), f.output());
+    }
     return f.write(header("KvSq"));
 }

@@ -91,17 +91,14 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
     h.editor_height = o.editor_height;
     h.program_count = 1;
     h.plugin_flags = 1;
-    if (o.panel_objects) {
-        h.has_skin = 1;
-        h.skins = {SkinFields("default", {lines_image()})};
-    }
     if (o.background) {
         SkinImageFields bg;
         bg.name = "background";
         bg.width = kPanelBackgroundWidth;
         bg.height = kPanelBackgroundHeight;
         for (int32_t y = 0; y < bg.height; ++y)
-            for (int32_t x = 0; x < bg.width; ++x) bg.pixels.push_back(panel_background_pixel(x, y));
+            for (int32_t x = 0; x < bg.width; ++x)
+                bg.pixels.push_back(o.solid_background ? kPanelSolidColour : panel_background_pixel(x, y));
         bg.frame_width = bg.width;
         bg.frame_height = bg.height;
         bg.handle = {0, 0, bg.width, bg.height};
@@ -110,6 +107,7 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         bg.response = o.tiled ? 0 : 1;
         h.has_skin = 1;
         h.skins = {SkinFields("default", {bg})};
+        if (o.panel_objects) h.skins[0].images.push_back(lines_image());
     }
     return f.write(h);
 }

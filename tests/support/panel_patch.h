@@ -36,7 +36,11 @@ struct PanelPatchOptions {
     // and a "Tabbed Box" (kTabBoxRect, tabs "A" and "BBBBBBBBBB") with one
     // box on each tab (kTabMemberRects, in the box's coordinates).
     bool panel_objects = false;
+    // The background in one colour (kPanelSolidColour) instead of the pattern.
+    bool solid_background = false;
 };
+
+constexpr uint32_t kPanelSolidColour = 0xC0C0C0;
 
 constexpr KvRect kPanelGroupRect{10, 10, 150, 100};
 constexpr KvRect kSubPanelRect{170, 10, 330, 110};
