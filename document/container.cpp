@@ -290,8 +290,10 @@ void CContainer::AddPropertiesPanel(CVisualOb& group) {
     for (CDocOb* c : children_)
         if (CVisualOb* v = c->CreateView(kind)) root->AddChild(v);
     CVisualOb* outer = root;
-    if (!group.HasFlag(VF_VIEW))
+    if (!group.HasFlag(VF_VIEW)) {
         if (CVisualOb* scroll = panel->CreateScrollDecorator(root, 0, GetViewOrigin(kind))) outer = scroll;
+        if (kind == VIEW_PANEL && HasPatchSelectChild()) outer = WrapWithPatchSelector(outer);
+    }
     group.AddOwnedChild(outer);
 }
 

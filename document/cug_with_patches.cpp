@@ -65,3 +65,9 @@ void CUG_with_patches::OnCommand(int32_t command_id) {
     }
     CUG::OnCommand(command_id);
 }
+
+CVisualOb* CUG_with_patches::WrapWithPatchSelector(CVisualOb* panel) {
+    PanelServices* services = panel_services();
+    CVisualOb* strip = services ? services->WrapWithPatchSelector(*this, panel) : nullptr;
+    return strip ? strip : panel;
+}

@@ -53,6 +53,9 @@ public:
     void LoadPrograms(bool one_program, const std::string& file_name);
     void SavePrograms(bool one_program, const std::string& file_name);
     void SaveFxFile(bool one_program, const std::string& file_name);
+    // The program strip around the module's panel visual (made by the panel
+    // layer, which takes the visual); the visual itself without one.
+    CVisualOb* WrapWithPatchSelector(CVisualOb* panel);
 
     // Code 28 (program changed) with null.
     void NotifyProgramChanged();

@@ -11,6 +11,7 @@ class CContainer;
 class CDocOb;
 class CLine2;
 class CPanelBox2;
+class CPattSeq;
 class CPlug2;
 class CPortal;
 class CTabBox;
@@ -53,8 +54,13 @@ public:
     // A scrolling window around the visual (which it takes), in that scroll
     // mode and scrolled to the origin; null leaves the visual unwrapped.
     virtual CVisualOb* CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) { return nullptr; }
+    // The program strip of the module around its panel visual (which it
+    // takes); null leaves the panel unwrapped.
+    virtual CVisualOb* WrapWithPatchSelector(CUG_with_patches& module, CVisualOb* panel) { return nullptr; }
     // The "Patch Copy" dialog on the module, owned by the open editor's view.
     virtual void OpenPatchCopy(CUG_with_patches& module) {}
+    // The "Pattern Copy" dialog on the sequencer, owned by the open editor's view.
+    virtual void OpenPatternCopy(CPattSeq& sequencer) {}
 };
 
 // The installed implementation, or null. Not owned.

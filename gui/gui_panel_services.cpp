@@ -22,11 +22,19 @@
 #include "gui/widgets/my_spin_button_ctrl.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
+#include "gui/dialogs/pattern_copy.h"
+#include "panels/patt_seq.h"
 #include "gui/line_wnd.h"
 #include "gui/module_title.h"
 #include "gui/my_view.h"
 #include "gui/scroll_decorator.h"
 #include "gui/title_icons.h"
+#include "gui/widgets/panel_box_wnd.h"
+#include "gui/widgets/patch_sel_decorator.h"
+#include "gui/widgets/plug_wnd.h"
+#include "gui/widgets/portal_wnd.h"
+#include "gui/widgets/properties_panel.h"
+#include "gui/widgets/tab_box_wnd.h"
 
 GuiPanelServices& gui_panel_services() {
     static GuiPanelServices services;
@@ -147,6 +155,25 @@ void GuiPanelServices::DecorateModuleBox(CUG& module, CVisualOb& box) {
 
 CVisualOb* GuiPanelServices::CreateWireLine(CLine2& wire) { return new CLineWnd(&wire); }
 
+void GuiPanelServices::AddPropertiesPanel(CDocOb& object, CVisualOb& group) {
+    if (CVisualOb* scroll = CreateScrollDecorator(new CControlClient_properties(object), 0, {}))
+        group.AddOwnedChild(scroll);
+}
+
+CVisualOb* GuiPanelServices::CreatePinLabel(CPlug2& pin) { return new CPlugWnd(&pin); }
+
+CVisualOb* GuiPanelServices::CreatePanelBoxWnd(CPanelBox2& box) { return new CPanelBoxWnd(&box); }
+
+CVisualOb* GuiPanelServices::CreatePortalWnd(CPortal& portal) { return new CPortalWnd(&portal); }
+
+CVisualOb* GuiPanelServices::CreateTabBoxWnd(CTabBox& box) { return new CTabBoxWnd(&box); }
+
+CVisualOb* GuiPanelServices::WrapWithPatchSelector(CUG_with_patches& module, CVisualOb* panel) {
+    auto* strip = new CPatchSelDecorator(module);
+    strip->AddChildAt(panel, 1, 0);
+    return strip;
+}
+
 CVisualOb* GuiPanelServices::CreatePanelRoot(CContainer& container) {
     auto* root = new CMyView;
     root->SetContainer(&container);
@@ -166,4 +193,13 @@ void GuiPanelServices::OpenPatchCopy(CUG_with_patches& module) {
     void* owner = app ? app->DialogOwnerWindow() : nullptr;
     if (!owner) return;  // no editor open: nothing to own the dialog
     modeless_dialogs::Open(std::make_unique<dlg_patch_mgr>(&module, owner));
+}
+
+void GuiPanelServices::OpenPatternCopy(CPattSeq& sequencer) {
+    ApplicationLink* app = sequencer.GetApplication();
+    void* owner = app ? app->DialogOwnerWindow() : nullptr;
+    if (!owner) return;  // no editor open: nothing to own the dialog
+    auto d = std::make_unique<dlg_pattern_copy>(owner);
+    d->SetSource(&sequencer);
+    modeless_dialogs::Open(std::move(d));
 }

@@ -7,13 +7,19 @@
 class GuiPanelServices : public PanelServices {
 public:
     CVisualOb* CreateDefaultControl(generic_parameter& parameter) override;
-    void AddPropertiesPanel(CDocOb& object, CVisualOb& group) override {}
+    void AddPropertiesPanel(CDocOb& object, CVisualOb& group) override;
     CVisualOb* CreateModuleBox(CUG& module, int32_t view_kind) override;
     void DecorateModuleBox(CUG& module, CVisualOb& box) override;
     CVisualOb* CreateWireLine(CLine2& wire) override;
+    CVisualOb* CreatePinLabel(CPlug2& pin) override;
+    CVisualOb* CreatePanelBoxWnd(CPanelBox2& box) override;
+    CVisualOb* CreatePortalWnd(CPortal& portal) override;
+    CVisualOb* CreateTabBoxWnd(CTabBox& box) override;
+    CVisualOb* WrapWithPatchSelector(CUG_with_patches& module, CVisualOb* panel) override;
     CVisualOb* CreatePanelRoot(CContainer& container) override;
     CVisualOb* CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) override;
     void OpenPatchCopy(CUG_with_patches& module) override;
+    void OpenPatternCopy(CPattSeq& sequencer) override;
 };
 
 GuiPanelServices& gui_panel_services();

@@ -8,6 +8,7 @@
 #include "gui/dialogs/dlg_vst_about.h"
 #include "gui/skins/anim_bitmap.h"
 #include "gui/skins/skin_info.h"
+#include "gui/widgets/tab_box_wnd.h"
 #include "gui/wnd_ob.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -80,6 +81,8 @@ void CMyView::LoadBackground() {
 
 void CMyView::Open() {
     LoadBackground();
+    // Tabbed boxes take their members before anything opens.
+    take_tab_box_members(*this);
     CPaintObject::Open();
 }
 
@@ -128,6 +131,7 @@ void CMyView::Notify(Notifier* source, int32_t code, intptr_t arg) {
             auto* object = notify_arg_as<CDocOb>(arg);
             if (CVisualOb* v = object ? object->CreateView(GetViewId()) : nullptr) {
                 AddChild(v);
+                if (auto* tabs = dynamic_cast<CTabBoxWnd*>(v)) tabs->TakeMembers(*this);
                 v->Open();
                 KeepChildInside(v);
             }

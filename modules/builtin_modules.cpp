@@ -82,6 +82,8 @@
 #include "panels/analyser_documents.h"
 #include "panels/combo.h"
 #include "panels/envelope_editor.h"
+#include "modules/midi/ug_step_sequencer.h"
+#include "panels/drum_seq.h"
 #include "panels/genprog_document.h"
 #include "panels/keyboard2.h"
 #include "panels/meter_documents.h"
@@ -91,6 +93,7 @@
 #include "panels/scope_document.h"
 #include "panels/slider.h"
 #include "panels/soundfont_document.h"
+#include "panels/step_seq2.h"
 #include "panels/switch.h"
 #include "panels/text_console.h"
 #include "panels/text_entry.h"
@@ -141,7 +144,9 @@ constexpr BuiltInModuleRow kRows[] = {
     {41, "Peak Follower", 0x100, document_of<CUG>, engine_of<ug_peak_det>},
     {42, "Line", 0x108, document_of<CUG>, nullptr},
     {43, "Group", 0x88, document_of<CUG>, nullptr},
+    {44, "Step Sequencer", 0x180, &CStepSeq2::Create, engine_of<ug_step_sequencer>},
     {45, "obs1", 0x8, &CLED::Create, engine_of<ug_led>},
+    {46, "Drum Sequencer", 0x180, &CDrumSeq::Create, engine_of<ug_step_sequencer>},
     {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {49, "LED Indicator", 0x180, &Ctl_LED::Create, engine_of<ug_led>},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},

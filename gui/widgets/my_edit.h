@@ -38,6 +38,7 @@ public:
     int32_t GetInt();
     void SetReadOnly(bool read_only);
     void SetEditable(bool editable) { SetReadOnly(!editable); }
+    void SetWidthChars(int32_t n) { width_chars_ = n; }
 
     bool modified() const { return modified_; }
     int32_t datatype() const { return datatype_; }

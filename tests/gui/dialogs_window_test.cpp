@@ -13,6 +13,8 @@
 #include "gui/dialogs/dlg_vst_about.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
+#include "gui/dialogs/pattern_copy.h"
+#include "panels/step_seq2.h"
 #include "platform/dialog.h"
 #include "platform/dialog_thread.h"
 #include "tests/gui/window_fixtures.h"
@@ -139,4 +141,43 @@ TEST(AboutDialog, RunsOnItsOwnThreadAndStoppingItLeavesNothing) {
     EXPECT_EQ(DialogThread::live_count(), 0);
     EXPECT_EQ(live_dialog_count(), 0);
     EXPECT_FALSE(IsWindow(box));
+}
+
+// "Pattern Copy" driven by messages: one pattern over a range, the dialog
+// open after each copy; a reversed range copies nothing; a pattern beyond
+// 31 is refused with the range message; "Close" ends it.
+TEST(PatternCopyDialog, CopiesOverARangeAndStaysOpen) {
+    NoMessageBoxes boxes;
+    TestView owner;
+    ASSERT_TRUE(owner.Create({50, 50, 250, 150}));
+    CStepSeq2 seq;
+    seq.SetStepCount(5);  // pattern 1
+    auto made = std::make_unique<dlg_pattern_copy>(owner.GetSafeHwnd());
+    dlg_pattern_copy* d = made.get();
+    d->SetSource(&seq);
+    ASSERT_TRUE(modeless_dialogs::Open(std::move(made)));
+    EXPECT_EQ(d->GetItemText(dlg_pattern_copy::kSourceEdit), "1");
+    EXPECT_EQ(d->GetItemText(dlg_pattern_copy::kFirstEdit), "2");
+    EXPECT_EQ(d->GetItemText(dlg_pattern_copy::kLastEdit), "2");
+
+    d->SetItemText(dlg_pattern_copy::kFirstEdit, "4");
+    d->SetItemText(dlg_pattern_copy::kLastEdit, "6");
+    d->SendCommand(dlg_pattern_copy::kCopyButton);
+    for (int32_t p : {4, 5, 6}) EXPECT_EQ(seq.step_count(p), 5) << p;
+    EXPECT_EQ(seq.step_count(7), 16);
+    EXPECT_TRUE(d->IsWindow()) << "the dialog stays open";
+
+    d->SetItemText(dlg_pattern_copy::kFirstEdit, "9");
+    d->SetItemText(dlg_pattern_copy::kLastEdit, "8");
+    d->SendCommand(dlg_pattern_copy::kCopyButton);
+    EXPECT_EQ(seq.step_count(8), 16);
+    EXPECT_EQ(seq.step_count(9), 16);
+
+    d->SetItemText(dlg_pattern_copy::kLastEdit, "32");
+    d->SendCommand(dlg_pattern_copy::kCopyButton);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Enter a whole number from 0 to 31."});
+    EXPECT_TRUE(d->IsWindow());
+
+    d->SendCommand(dlg_pattern_copy::kCloseButton);
+    EXPECT_EQ(modeless_dialogs::OpenCount(), 0);
 }

@@ -1,8 +1,11 @@
 // The module patch through the plug-in library:
 //   module_patch_tool write <file.dat>   writes the module patch
+//   module_patch_tool write-sequencer <file.dat> <bpm>   a "Step Sequencer"
+//                                        playing to the host at that tempo
 //   module_patch_tool check <file.wav>   0 when every output sounds at its
 //                                         pitch (tests/support/module_patch.h)
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,12 +39,14 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::printf("usage: module_patch_tool write <file.dat> | check <file.wav>\n");
+    if (argc < 3) {
+        std::printf("usage: module_patch_tool write <file.dat> | write-sequencer <file.dat> <bpm> | check <file.wav>\n");
         return 2;
     }
     const std::string command = argv[1];
     if (command == "write") return write_file(argv[2], write_module_patch()) ? 0 : 1;
     if (command == "check") return check(argv[2]);
+    if (command == "write-sequencer" && argc > 3)
+        return write_file(argv[2], write_step_sequencer_patch(false, static_cast<float>(std::atof(argv[3])), true)) ? 0 : 1;
     return 2;
 }

@@ -1358,3 +1358,65 @@ TEST_F(PluginTest, GeneralMidiSongThroughASoundFontEmbeddedInThePatch) {
     }
     h.suspend();
 }
+
+namespace {
+// Frames at which the plug-in sent that word to the host.
+std::vector<int64_t> frames_of(const std::vector<HostMidiOut>& out, uint8_t status, int d1 = -1) {
+    std::vector<int64_t> f;
+    for (const HostMidiOut& m : out)
+        if (m.bytes[0] == status && (d1 < 0 || m.bytes[1] == d1)) f.push_back(m.frame);
+    return f;
+}
+}  // namespace
+
+// A "Step Sequencer" patch plays its pattern to the host at the host's
+// tempo: on its own clock at the patch's 120 BPM (ticks 918.75 samples
+// apart at 44.1 kHz, a step every 6 ticks), and following the host's
+// transport and clock (start, then 24 clock messages a beat at 90 BPM).
+TEST_F(PluginTest, RealStepSequencerPlaysAtTheHostsTempo) {
+    install_patch_document_factory();
+    {
+        DatFile dat(write_step_sequencer_patch(false, 120.0f));
+        ASSERT_TRUE(dat.written());
+        TestHost h;
+        KvVst* plugin = load_at(h, 44100.0, 441);
+        ASSERT_TRUE(plugin);
+        h.resume();
+        RenderJob job;
+        job.frames = 44100;
+        ASSERT_EQ(h.render(job).error, "");
+        const std::vector<HostMidiOut> out = h.midi_out();
+        const std::vector<int64_t> clocks = frames_of(out, 0xF8);
+        ASSERT_GE(clocks.size(), 48u);
+        EXPECT_EQ(clocks[4] - clocks[0], 3675);
+        EXPECT_EQ(clocks[24] - clocks[0], 22050);  // one beat at 120 BPM
+        const std::vector<int64_t> ons = frames_of(out, 0x90, 48);
+        ASSERT_GE(ons.size(), 8u);
+        for (size_t i = 0; i < 8; ++i) EXPECT_EQ(ons[i], clocks[6 * i]) << i;
+        EXPECT_TRUE(boxes.texts.empty());
+        h.suspend();
+    }
+    {
+        DatFile dat(write_step_sequencer_patch(true, 120.0f));
+        ASSERT_TRUE(dat.written());
+        TestHost h;
+        KvVst* plugin = load_at(h, 44100.0, 441);
+        ASSERT_TRUE(plugin);
+        h.resume();
+        RenderJob job;
+        job.frames = 44100;
+        const double per_clock = 44100.0 * 60.0 / 90.0 / 24.0;  // 1225 samples
+        job.midi.push_back({100, {0xFA, 0, 0}});
+        for (int i = 0; i < 30; ++i) job.midi.push_back({200 + static_cast<int64_t>(i * per_clock), {0xF8, 0, 0}});
+        ASSERT_EQ(h.render(job).error, "");
+        const std::vector<HostMidiOut> out = h.midi_out();
+        EXPECT_EQ(frames_of(out, 0xFA), std::vector<int64_t>{100});
+        const std::vector<int64_t> clocks = frames_of(out, 0xF8);
+        ASSERT_EQ(clocks.size(), 30u);
+        const std::vector<int64_t> ons = frames_of(out, 0x90, 48);
+        ASSERT_EQ(ons.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(ons[i], 200 + 6 * 1225 * static_cast<int64_t>(i)) << i;
+        EXPECT_TRUE(boxes.texts.empty());
+        h.suspend();
+    }
+}

@@ -128,3 +128,20 @@ std::vector<uint8_t> write_feedback_delay_patch(FeedbackRoute route) {
     }
     return f.write(header("KvFd"));
 }
+
+std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm, bool audio_output) {
+    PatchWriter w(GetModuleRegistry());
+    PatchFrame f(w, "Sequencer");
+    PatchWriter::Module& seq = f.add("Step Sequencer");
+    seq.sequencer->bpm = bpm;
+    if (external_clock) {
+        seq.pin("Sync").value = "1";
+        f.connect(f.midi_input(), seq.pin("MIDI In"));
+    }
+    f.connect(seq.pin("MIDI Out"), f.midi_output());
+    if (audio_output) {
+        PatchWriter::Module& osc = f.add("Oscillator");
+        f.connect(osc.pin("Audio Out"), f.output());
+    }
+    return f.write(header("KvSq"));
+}

@@ -35,3 +35,11 @@ std::vector<uint8_t> write_module_patch();
 
 enum class FeedbackRoute { through, echo_loop, loop_without_delay };
 std::vector<uint8_t> write_feedback_delay_patch(FeedbackRoute route);
+
+// The sequencer patch: a "Step Sequencer" (its new patterns: pattern 1 is
+// 16 steps of note 48) whose "MIDI Out" goes to the host. With
+// `external_clock` its "Sync" is "MIDI In", fed by the host's MIDI, so the
+// host's clock and start messages drive it; else it runs at `bpm`.
+// With `audio_output` an oscillator feeds one audio output, for hosts that
+// need one.
+std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm = 120.0f, bool audio_output = false);

@@ -21,6 +21,57 @@ std::vector<PanelBox> panel_box_grid(int n, int32_t columns) {
     return boxes;
 }
 
+namespace {
+
+// A frame picture 24 x 24: the 20 x 20 frame and its line pieces below and
+// to the right, in one dark colour.
+SkinImageFields lines_image() {
+    SkinImageFields lines;
+    lines.name = "lines";
+    lines.width = 24;
+    lines.height = 24;
+    lines.pixels.assign(24 * 24, 0x00203080);
+    lines.frame_width = 20;
+    lines.frame_height = 20;
+    lines.handle = {0, 0, 20, 20};
+    lines.segment_count = 3;  // the line-end length
+    lines.last_frame = 0;
+    lines.type = 2;
+    lines.response = 2;
+    return lines;
+}
+
+void add_panel_objects(PatchWriter& w, PatchFrame& f) {
+    PatchWriter& pw = w;
+    PatchWriter::PanelBox& group = pw.panel_box();
+    group.title = "Group";
+    group.rect = kPanelGroupRect;
+    PatchWriter::Module& sub = pw.container();
+    sub.title = "Sub";
+    PatchWriter::Module& inside = pw.module("Multistage Env");
+    inside.title = "Inside";
+    inside.control->panel_rect = {5, 5, 15, 15};
+    sub.box->modules.push_back(&inside);
+    f.add(sub);
+    PatchWriter::Portal& portal = pw.portal();
+    portal.target = "Sub";
+    portal.rect = kSubPanelRect;
+    PatchWriter::TabBox& tabs = pw.tab_box();
+    tabs.tab_list = "A,BBBBBBBBBB";
+    tabs.rect = kTabBoxRect;
+    for (int32_t i = 0; i < 2; ++i) {
+        PatchWriter::Module& m = f.add("Multistage Env", "Tab " + std::to_string(i + 1));
+        m.control->panel_rect = kTabMemberRects[i];
+        tabs.tag(m, i);
+    }
+    PatchWriter::ContainerPart& c = *f.patch.box;
+    c.panel_boxes.push_back(&group);
+    c.portals.push_back(&portal);
+    c.tab_boxes.push_back(&tabs);
+}
+
+}  // namespace
+
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Synth");
@@ -38,6 +89,7 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         image.pin("Filename").value = "marker";
         image.pin("Animation Position").value = "0";
     }
+    if (o.panel_objects) add_panel_objects(w, f);
     DocumentHeader h;
     h.id = o.id;
     h.text_b = o.about_text;
@@ -51,7 +103,8 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         bg.width = kPanelBackgroundWidth;
         bg.height = kPanelBackgroundHeight;
         for (int32_t y = 0; y < bg.height; ++y)
-            for (int32_t x = 0; x < bg.width; ++x) bg.pixels.push_back(panel_background_pixel(x, y));
+            for (int32_t x = 0; x < bg.width; ++x)
+                bg.pixels.push_back(o.solid_background ? kPanelSolidColour : panel_background_pixel(x, y));
         bg.frame_width = bg.width;
         bg.frame_height = bg.height;
         bg.handle = {0, 0, bg.width, bg.height};
@@ -60,6 +113,7 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         bg.response = o.tiled ? 0 : 1;
         h.has_skin = 1;
         h.skins = {SkinFields("default", {bg})};
+        if (o.panel_objects) h.skins[0].images.push_back(lines_image());
     }
     if (o.image) {
         SkinImageFields marker;

@@ -60,6 +60,12 @@ PatchWriter::Pin& PatchFrame::midi_input() {
     return inner;
 }
 
+PatchWriter::Pin& PatchFrame::midi_output() {
+    PatchWriter::Pin& inner = next_pair(DR_IN, DT_MIDI);
+    inner.name = inner.partner->name = "MIDI Out";
+    return inner;
+}
+
 std::vector<uint8_t> PatchFrame::write(const DocumentHeader& header, int32_t version) {
     place_io();
     ArchiveBuilder b;

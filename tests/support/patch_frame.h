@@ -36,6 +36,8 @@ public:
     PatchWriter::Pin& input();
     // The host's MIDI into the patch (the IO module pin to wire from).
     PatchWriter::Pin& midi_input();
+    // The patch's MIDI to the host (the IO module pin to wire into).
+    PatchWriter::Pin& midi_output();
     // The whole document, at file version 94994 unless another is given.
     std::vector<uint8_t> write(const DocumentHeader& header, int32_t version = 94994);
 

@@ -113,6 +113,23 @@ void use_document_class(PatchWriter::Module& m) {
         m.class_name = t == "Soundfont Player" ? "Ctl_SamplePlay2" : "Cosc_sf";
         m.control = std::make_unique<PatchWriter::ControlPart>();
         m.control->texts = {""};
+    } else if (t == "Step Sequencer" || t == "Drum Sequencer") {
+        const bool drum = t == "Drum Sequencer";
+        m.class_name = drum ? "CDrumSeq" : "CStepSeq2";
+        m.control = std::make_unique<PatchWriter::ControlPart>();
+        m.control->datatype = DT_DOUBLE;  // no values: the sequencer keeps none per program
+        m.sequencer = std::make_unique<PatchWriter::SequencerPart>();
+        for (int p = 0; p < 32; ++p) {
+            if (drum) {
+                std::vector<uint32_t> w(16, 0);
+                w[0] = w[8] = 0x2;
+                w[4] = w[12] = 0x6;
+                w[2] = w[6] = w[10] = w[14] = 0x1000;
+                m.sequencer->words.push_back(w);
+            } else {
+                m.sequencer->steps.emplace_back(16);
+            }
+        }
     }
 }
 
@@ -289,6 +306,7 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     b.i16(m.disabled ? 1 : 0);
     if (v >= 37) b.rect(m.rect.left, m.rect.top, m.rect.right, m.rect.bottom);
     if (m.control) write_control_fields(b, *m.control);
+    if (m.sequencer) write_sequencer_fields(b, *m.sequencer);
     if (m.module_id) b.text(*m.module_id);
     if (m.own_panel_rect) {
         const KvRect& r = *m.own_panel_rect;
@@ -298,7 +316,8 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     if (!m.box) return;
     ContainerPart& c = *m.box;
     const uint32_t n =
-        static_cast<uint32_t>(c.modules.size() + c.legacy_lines.size() + c.legacy_boxes.size() + c.wires.size());
+        static_cast<uint32_t>(c.modules.size() + c.legacy_lines.size() + c.legacy_boxes.size() + c.wires.size() +
+                              c.panel_boxes.size() + c.portals.size() + c.tab_boxes.size());
     if (v < 10)
         b.count(n);
     else
@@ -307,6 +326,9 @@ void PatchWriter::write(ArchiveBuilder& b, Module& m) {
     for (LegacyLine* line : c.legacy_lines) write(b, *line, m);
     for (LegacyPanelBox* box : c.legacy_boxes) write(b, *box, m);
     for (Wire* wire : c.wires) write(b, *wire);
+    for (PanelBox* box : c.panel_boxes) write(b, *box);
+    for (Portal* portal : c.portals) write(b, *portal);
+    for (TabBox* tabs : c.tab_boxes) write(b, *tabs);
     if (v > 94950) b.rect(c.panel_rect.left, c.panel_rect.top, c.panel_rect.right, c.panel_rect.bottom);
     b.rect(c.panel_window.left, c.panel_window.top, c.panel_window.right, c.panel_window.bottom);
     b.rect(c.structure_window.left, c.structure_window.top, c.structure_window.right, c.structure_window.bottom);
@@ -345,6 +367,33 @@ void PatchWriter::write_control_fields(ArchiveBuilder& b, const ControlPart& c) 
     }
     b.rect(c.panel_rect.left, c.panel_rect.top, c.panel_rect.right, c.panel_rect.bottom);
     if (v > 60) b.text(c.hint);
+}
+
+void PatchWriter::write_sequencer_fields(ArchiveBuilder& b, const SequencerPart& s) {
+    const int32_t v = b.file_version();
+    if (v < 18) b.i32(0).i32(0).i32(0).i32(0);
+    b.i32(0);
+    b.f32(s.bpm);
+    b.i32(s.song_mode ? 1 : 0);
+    b.i32(static_cast<int32_t>(s.song.size()));
+    for (int32_t e : s.song) b.i32(e);
+    if (v >= 25) b.i32(s.current_pattern);
+    const bool drum = !s.words.empty();
+    const size_t patterns = drum ? s.words.size() : s.steps.size();
+    for (size_t p = 0; p < patterns; ++p) {
+        const size_t n = drum ? s.words[p].size() : s.steps[p].size();
+        b.i32(p < s.stored_counts.size() ? s.stored_counts[p] : static_cast<int32_t>(n));
+        for (size_t i = 0; i < n; ++i) {
+            if (drum) {
+                b.dword(s.words[p][i]);
+                continue;
+            }
+            const SequencerStep& st = s.steps[p][i];
+            b.i32(st.note).i32(st.velocity).i32(st.modulation).i32(st.third);
+            if (v >= 23) b.i32(st.slide ? 1 : 0);
+            if (v == 14) b.i32(0);
+        }
+    }
 }
 
 void PatchWriter::write(ArchiveBuilder& b, Pin& p) {

@@ -42,6 +42,9 @@ public:
     enum class PinClass { plain, nameable, io, controled, feature, feature2, feature3 };
     struct Module;
     struct Wire;
+    struct PanelBox;
+    struct Portal;
+    struct TabBox;
 
     struct Pin {
         Module* module = nullptr;
@@ -97,6 +100,10 @@ public:
         std::vector<std::string> program_names;
         int32_t current_program = 0;
         bool spare_hidden = false;
+        // Panel objects, written after the wires in this order.
+        std::vector<PanelBox*> panel_boxes;
+        std::vector<Portal*> portals;
+        std::vector<TabBox*> tab_boxes;
     };
 
     // The stored fields of a control module (a CControl), written after
@@ -110,6 +117,25 @@ public:
         std::vector<std::string> texts;
         KvRect panel_rect{0, 0, 10, 10};
         std::string hint;
+    };
+
+    // The stored fields of a pattern sequencer (class "CStepSeq2" or
+    // "CDrumSeq"), written after its control part. Patterns are written in
+    // order with their step counts (steps.size() or words.size() unless
+    // `stored_counts` says otherwise; a count may differ from what follows,
+    // for damaged files).
+    struct SequencerStep {
+        int32_t note = 48, velocity = 100, modulation = 0, third = 1;
+        bool slide = false;
+    };
+    struct SequencerPart {
+        float bpm = 120.0f;
+        bool song_mode = false;
+        std::vector<int32_t> song{1};
+        int32_t current_pattern = 1;  // stored from version 25 on
+        std::vector<std::vector<SequencerStep>> steps;  // step sequencer: 32 patterns
+        std::vector<std::vector<uint32_t>> words;       // drum sequencer: 32 patterns
+        std::vector<int32_t> stored_counts;             // per pattern; empty: the sizes
     };
 
     struct Module {
@@ -129,6 +155,7 @@ public:
         // Documents that keep their panel rectangle themselves ("KeyBoard"),
         // written after the module fields.
         std::unique_ptr<KvRect> own_panel_rect;
+        std::unique_ptr<SequencerPart> sequencer;  // "Step Sequencer" and "Drum Sequencer" only
 
         // The first pin of that name (definition name or own name); throws
         // when there is none.
@@ -202,7 +229,8 @@ public:
     // "Control Group" without target or members; "Slider", "Button", "List
     // Entry" and "Text Entry" as "Ctl_Slider", "Ctl_PushButton", "Ctl_Combo"
     // and "Ctl_Text" with an empty value table (fill `control`); "Patch
-    // Select" as "Ctl_PatchSel").
+    // Select" as "Ctl_PatchSel"; the sequencers as "CStepSeq2" and
+    // "CDrumSeq" with the patterns of new documents).
     Module& module(const std::string& type_name);
     // A container of that registered type (class "CContainer", 128 names
     // "Patch 1" to "Patch 128"); fill its box with children.
@@ -242,6 +270,7 @@ private:
     bool write_ref(ArchiveBuilder& b, const void* object);
     void write_pin_fields(ArchiveBuilder& b, Pin& p);
     void write_control_fields(ArchiveBuilder& b, const ControlPart& c);
+    void write_sequencer_fields(ArchiveBuilder& b, const SequencerPart& s);
     void write_graphic_object(ArchiveBuilder& b, int32_t id, Module& container, const KvRect& rect);
 
     ModuleTypeResolver& types_;

@@ -172,6 +172,34 @@ private:
             if (got != want) fail("menu " + got + ", not " + want);
             return true;
         }
+        if (c == "expect-not-fill" && a.size() == 5 && ints(a, 4, v)) {
+            uint32_t plain = windows_.window_colour();
+            if (a[4] != "window" && !parse_hex(a[4], plain)) return false;
+            int other = 0;
+            for (int y = v[1]; y < v[3]; y += 2)
+                for (int x = v[0]; x < v[2]; x += 2) {
+                    uint32_t p = 0;
+                    if (!pixel(x, y, p)) return true;
+                    if (p != plain) ++other;
+                }
+            out_ << "not fill " << a[0] << "," << a[1] << "-" << a[2] << "," << a[3] << ": " << other
+                 << " other pixels\n";
+            if (other == 0) fail("the area shows only " + hex(plain));
+            return true;
+        }
+        if (c == "mark-handles") {
+            marked_handles_ = windows_.handle_count();
+            marked_windows_ = windows_.window_count();
+            out_ << "handles: " << marked_handles_ << ", windows: " << marked_windows_ << "\n";
+            return true;
+        }
+        if (c == "expect-handles") {
+            const int h = windows_.handle_count(), w = windows_.window_count();
+            out_ << "handles: " << h << ", windows: " << w << "\n";
+            if (h > marked_handles_) fail(std::to_string(h) + " handles, " + std::to_string(marked_handles_) + " before");
+            if (w > marked_windows_) fail(std::to_string(w) + " windows, " + std::to_string(marked_windows_) + " before");
+            return true;
+        }
         if (c == "mark-threads") {
             marked_threads_ = windows_.thread_count();
             out_ << "threads: " << marked_threads_ << "\n";
@@ -209,6 +237,8 @@ private:
     void* parent_;
     std::ostream& out_;
     HostWindows::Menu menu_;
+    int marked_handles_ = -1;
+    int marked_windows_ = -1;
     int marked_threads_ = 0;
     int failures_ = 0;
 };

@@ -16,6 +16,8 @@
 //   expect-period W H      the picture repeats every W x H pixels
 //   expect-fill X0 Y0 X1 Y1 RRGGBB|window   every pixel of the area
 //   expect-menu ITEM|ITEM...  or "expect-menu none": the last menu
+//   expect-not-fill X0 Y0 X1 Y1 RRGGBB|window   some pixel of the area differs
+//   mark-handles | expect-handles   no more kernel handles and windows than marked
 //   mark-threads           remembers the process's thread count
 //   expect-threads         no more threads than remembered
 //   expect-dialogs N

@@ -48,6 +48,9 @@ public:
     // The threads of this process and its dialog windows.
     virtual int thread_count() { return -1; }
     virtual int dialog_count() { return -1; }
+    // The process's kernel handles and its windows (every child counted).
+    virtual int handle_count() { return -1; }
+    virtual int window_count() { return -1; }
     // Waits this long, answering messages meanwhile.
     virtual void wait(int milliseconds) {}
 };

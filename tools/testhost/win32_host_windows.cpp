@@ -250,3 +250,30 @@ void Win32HostWindows::wait(int milliseconds) {
     }
     pump_messages();
 }
+
+int Win32HostWindows::handle_count() {
+    DWORD n = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &n) ? static_cast<int>(n) : -1;
+}
+
+namespace {
+BOOL CALLBACK count_child(HWND, LPARAM arg) {
+    ++*reinterpret_cast<int*>(arg);
+    return TRUE;
+}
+
+BOOL CALLBACK count_own_window(HWND w, LPARAM arg) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    ++*reinterpret_cast<int*>(arg);
+    EnumChildWindows(w, count_child, arg);
+    return TRUE;
+}
+}  // namespace
+
+int Win32HostWindows::window_count() {
+    int n = 0;
+    EnumWindows(count_own_window, reinterpret_cast<LPARAM>(&n));
+    return n;
+}

@@ -19,5 +19,7 @@ public:
     uint32_t window_colour() override;
     int thread_count() override;
     int dialog_count() override;
+    int handle_count() override;
+    int window_count() override;
     void wait(int milliseconds) override;
 };
