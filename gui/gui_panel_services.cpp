@@ -1,5 +1,7 @@
 #include "gui/gui_panel_services.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "document/container.h"
@@ -7,7 +9,17 @@
 #include "document/document_link.h"
 #include "document/module_info.h"
 #include "document/plug.h"
+#include "common/enum_list.h"
+#include "common/it_enum_list.h"
+#include "document/pin_types.h"
+#include "gui/bmp_ctrl.h"
 #include "gui/ctl_wnd.h"
+#include "gui/group.h"
+#include "gui/widgets/control_mapper_param.h"
+#include "gui/widgets/my_browse_button.h"
+#include "gui/widgets/my_combobox.h"
+#include "gui/widgets/my_edit.h"
+#include "gui/widgets/my_spin_button_ctrl.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
 #include "gui/line_wnd.h"
@@ -21,7 +33,87 @@ GuiPanelServices& gui_panel_services() {
     return services;
 }
 
-CVisualOb* GuiPanelServices::CreateDefaultControl(generic_parameter&) { return nullptr; }
+namespace {
+
+template <class T>
+T* owned(T* visual) {
+    visual->SetFlags(VF_OWNED, true);
+    return visual;
+}
+
+// The widest entry of an enum list in characters, within 2..12.
+int32_t combo_width(const std::string& list) {
+    size_t widest = 0;
+    it_enum_list it(list);
+    for (it.First(); !it.IsDone(); it.Next()) widest = std::max(widest, it.CurrentItem().text.size());
+    return static_cast<int32_t>(std::clamp<size_t>(widest, 2, 12));
+}
+
+bool is_range_list(const std::string& list) {
+    if (list.size() < 5) return false;
+    std::string head = list.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head == "range";
+}
+
+CVisualOb* enum_control(generic_parameter& p) {
+    const std::string list = p.GetListText();
+    if (!is_range_list(list)) {
+        auto* combo = new CMyCombobox;
+        combo->SetWidthChars(combo_width(list));
+        combo->SetParameter(&p);
+        return combo;
+    }
+    auto* group = new CGroup;
+    auto* edit = owned(new CMyEdit(DT_ENUM));
+    auto* spin = owned(new CMySpinButtonCtrl);
+    edit->SetParameter(&p);
+    spin->SetParameter(&p);
+    spin->SetBuddy(edit);
+    group->AddChildAt(edit, 0, 0);
+    group->AddChildAt(spin, 0, 1);
+    return group;
+}
+
+CVisualOb* knob_control(generic_parameter& p) {
+    auto* group = new CGroup;
+    group->AddChildAt(owned(new CMyBmpCtrl("knob_sm", new control_mapper_bmc_param(&p))), 0, 0);
+    auto* readout = owned(new CMyTextLabel("", {}, true));
+    readout->SetParameter(&p);
+    group->AddChildAt(readout, 1, 0);
+    return group;
+}
+
+CVisualOb* value_control(generic_parameter& p) {
+    if (!p.IsValueEditable()) {
+        auto* label = new CMyTextLabel("", {}, true);
+        label->SetParameter(&p);
+        return label;
+    }
+    auto* edit = new CMyEdit(p.GetDatatype());
+    edit->SetParameter(&p);
+    if (!p.IsFileName()) return edit;
+    auto* group = new CGroup;
+    auto* browse = owned(new CMyBrowseButton(group));
+    browse->SetParameter(&p);
+    group->AddChildAt(owned(edit), 0, 0);
+    group->AddChildAt(browse, 0, 1);
+    return group;
+}
+
+}  // namespace
+
+CVisualOb* GuiPanelServices::CreateDefaultControl(generic_parameter& p) {
+    CVisualOb* control = nullptr;
+    switch (p.GetDatatype()) {
+        case DT_ENUM: control = enum_control(p); break;
+        case DT_MIDI: return nullptr;
+        case DT_BOOL: control = new CMyBmpCtrl("button_sm", new control_mapper_bmc_param(&p)); break;
+        case DT_KNOB: control = knob_control(p); break;
+        default: control = value_control(p); break;
+    }
+    return owned(control);
+}
 
 CVisualOb* GuiPanelServices::CreateModuleBox(CUG& module, int32_t view_kind) {
     auto* box = new Ctl_Wnd(&module);

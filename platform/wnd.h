@@ -134,6 +134,19 @@ public:
     // The Win32 capture window's handle, or null.
     static void* GetCaptureHwnd();
 
+    // ---- standard controls
+    void SetText(const std::string& text);
+    // The whole text, however long.
+    std::string GetText() const;
+    // A font handle (from the font cache); the window redraws.
+    void SetFont(void* font);
+    void Enable(bool enable);
+    // The system's edge height (SM_CYEDGE).
+    static int32_t EdgeHeight();
+    // Draws a bitmap of the library's resources into an owner-drawn item
+    // (the lparam of WM_DRAWITEM); false when it could not.
+    static bool DrawResourceBitmapItem(intptr_t draw_item, const char* resource_name);
+
     // Tooltips for this window's areas (one tooltip control per thread).
     void EnableToolTips(bool enable);
     // Passes a message of this window, with the current cursor position, to

@@ -38,6 +38,12 @@ void CWnd::ScrollWindow(int32_t, int32_t) {}
 int32_t CWnd::VerticalScrollBarWidth() { return 17; }
 int32_t CWnd::HorizontalScrollBarHeight() { return 17; }
 void* CWnd::GetCaptureHwnd() { return nullptr; }
+void CWnd::SetText(const std::string&) {}
+std::string CWnd::GetText() const { return {}; }
+void CWnd::SetFont(void*) {}
+void CWnd::Enable(bool) {}
+int32_t CWnd::EdgeHeight() { return 2; }
+bool CWnd::DrawResourceBitmapItem(intptr_t, const char*) { return false; }
 void CWnd::DestroyWindow() {}
 CWnd* CWnd::FromHandle(void*) { return nullptr; }
 KvRect CWnd::ClientRect() const { return {}; }

@@ -323,6 +323,48 @@ intptr_t CWnd::Send(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     return hwnd_ ? ::SendMessageA(hw(hwnd_), message, wparam, lparam) : 0;
 }
 
+void CWnd::SetText(const std::string& text) {
+    if (hwnd_) ::SetWindowTextA(hw(hwnd_), text.c_str());
+}
+
+std::string CWnd::GetText() const {
+    if (!hwnd_) return {};
+    const int n = ::GetWindowTextLengthA(hw(hwnd_));
+    if (n <= 0) return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    const int got = ::GetWindowTextA(hw(hwnd_), text.data(), n + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+void CWnd::SetFont(void* font) {
+    if (hwnd_ && font) ::SendMessageA(hw(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void CWnd::Enable(bool enable) {
+    if (hwnd_) ::EnableWindow(hw(hwnd_), enable ? TRUE : FALSE);
+}
+
+int32_t CWnd::EdgeHeight() { return ::GetSystemMetrics(SM_CYEDGE); }
+
+bool CWnd::DrawResourceBitmapItem(intptr_t draw_item, const char* resource_name) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(draw_item);
+    if (!item) return false;
+    HBITMAP bitmap = ::LoadBitmapA(own_module(), resource_name);
+    if (!bitmap) return false;
+    HDC mem = ::CreateCompatibleDC(item->hDC);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    BITMAP info{};
+    ::GetObjectA(bitmap, sizeof info, &info);
+    const RECT& r = item->rcItem;
+    ::StretchBlt(item->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, info.bmWidth, info.bmHeight,
+                 SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::DeleteObject(bitmap);
+    return true;
+}
+
 void CWnd::EnableToolTips(bool enable) {
     if (enable) tooltip_control();
 }

@@ -1,0 +1,302 @@
+// Window widgets bound to parameters, without windows: what the edit box
+// commits and when, the combo box's items and selection, the track bar's
+// positions, the up-down range, the push button's press and release through
+// its command mapper and feature, the browse button's dialog and the load
+// bar's drawing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/doc_ob.h"
+#include "document/panel_services.h"
+#include "document/pin_types.h"
+#include "gui/bmp_ctrl.h"
+#include "gui/gui_panel_services.h"
+#include "gui/text_label.h"
+#include "gui/widgets/widget_window.h"
+#include "document/feature.h"
+#include "document/programs/fx_file.h"
+#include "gui/widgets/control_mapper_menu.h"
+#include "gui/widgets/cpu_load_wnd.h"
+#include "gui/widgets/my_browse_button.h"
+#include "gui/widgets/my_button.h"
+#include "gui/widgets/my_combobox.h"
+#include "gui/widgets/my_edit.h"
+#include "gui/widgets/my_slider_ctrl.h"
+#include "gui/widgets/my_spin_button_ctrl.h"
+#include "platform/software_dc.h"
+#include "platform/system_colours.h"
+#include "tests/document/test_parameter.h"
+#include "tests/gui/gui_fixtures.h"
+
+using namespace gui_test;
+
+namespace {
+
+class Counted : public TestParameter {
+public:
+    using TestParameter::TestParameter;
+    void SetValueText(const std::string& text) override {
+        ++writes;
+        TestParameter::SetValueText(text);
+    }
+    bool IsValueEditable() override { return editable; }
+    std::string GetHelpText() override { return "hint"; }
+    std::string GetFileExtension() override { return "sf2"; }
+    float get_normalised() override { return x; }
+    void set_normalised(float v) override {
+        x = v;
+        normalised.push_back(v);
+    }
+    int writes = 0;
+    bool editable = true;
+    float x = 0;
+    std::vector<float> normalised;
+};
+
+class CommandDoc : public CDocOb {
+public:
+    void OnCommand(int32_t id) override { commands.push_back(id); }
+    std::vector<int32_t> commands;
+};
+
+}  // namespace
+
+TEST(EditWidget, CommitsTheWholeTypedTextOnFocusLossOnly) {
+    Counted p("Name", 1, "old");
+    CMyEdit edit(1);
+    edit.SetParameter(&p);
+    EXPECT_TRUE(edit.HasFlag(VF_TOOLTIP));
+    EXPECT_EQ(edit.GetToolTipText(), "hint");
+    EXPECT_EQ(edit.shown_text(), "old");
+    edit.OnFocusLost();
+    EXPECT_EQ(p.writes, 0) << "nothing typed, nothing written";
+
+    const std::string long_text(300, 'x');
+    edit.SetTextValue(long_text);
+    EXPECT_FALSE(edit.modified());
+    EXPECT_TRUE(edit.OnTypedChar('x'));
+    EXPECT_FALSE(edit.OnTypedChar(13)) << "Enter is swallowed";
+    EXPECT_FALSE(edit.OnTypedChar(9)) << "Tab is swallowed";
+    edit.OnFocusLost();
+    EXPECT_EQ(p.writes, 1);
+    EXPECT_EQ(p.GetValueText(), long_text) << "no cut at 255 characters";
+    EXPECT_FALSE(edit.modified());
+
+    p.SetValueText("from the model");
+    EXPECT_EQ(edit.shown_text(), "from the model");
+    edit.CommitText();
+    EXPECT_EQ(p.writes, 3) << "the buddy's commit writes without typing";
+}
+
+TEST(EditWidget, AReadOnlyEditTakesNoTypingAndSizesByDatatype) {
+    Counted p("Level", 3, "1.5");
+    p.editable = false;
+    CMyEdit edit(3);
+    edit.SetParameter(&p);
+    edit.Open();
+    EXPECT_TRUE(edit.HasFlag(VF_INPUT_DISABLED));
+    edit.OnTypedChar('7');
+    edit.OnFocusLost();
+    EXPECT_EQ(p.writes, 0);
+    EXPECT_EQ(edit.datatype(), 3);
+    const KvSize four = edit.GetPreferredSize();
+    CMyEdit text(1), wide(3, 10);
+    EXPECT_TRUE(text.HasFlag(VF_FILL_WIDTH));
+    EXPECT_TRUE(edit.HasFlag(VF_CENTRE));
+    const KvSize six = text.GetPreferredSize(), ten = wide.GetPreferredSize();
+    EXPECT_EQ((six.cx - 2) * 4, (four.cx - 2) * 6);
+    EXPECT_EQ((ten.cx - 2) * 4, (four.cx - 2) * 10);
+    edit.SetFloat(2.5);
+    EXPECT_EQ(edit.GetTextValue(), "2.500");
+    edit.SetInt(-12);
+    EXPECT_EQ(edit.GetInt(), -12);
+}
+
+TEST(ComboWidget, ItemsFollowTheListAndAnUnknownValueShowsTheFirst) {
+    Counted p("Wave", 0, "5", "sine=2,saw=5,square=9");
+    CMyCombobox combo;
+    combo.SetParameter(&p);
+    combo.Open();
+    ASSERT_EQ(combo.items().size(), 3u);
+    EXPECT_EQ(combo.items()[1].text, "saw");
+    EXPECT_EQ(combo.selected(), 1);
+    p.SetValueText("7");
+    EXPECT_EQ(combo.selected(), 0) << "not in the list: the first item";
+    combo.OnUserSelected(2);
+    EXPECT_EQ(p.GetValueText(), "9");
+    p.set_list("square=9,noise=11");
+    EXPECT_EQ(combo.items().size(), 2u);
+    EXPECT_EQ(combo.selected(), 0) << "the remembered value 9 selected again";
+    combo.OnUserSelected(5);
+    EXPECT_EQ(p.GetValueText(), "9") << "an item that does not exist changes nothing";
+    EXPECT_TRUE(combo.HasFlag(VF_TOOLTIP));
+    combo.ListenToParameter();
+}
+
+TEST(SliderWidget, TheTopIsOneAndTheUpDownCountsOneTo128) {
+    EXPECT_EQ(CMySliderCtrl::position_for(0.25f), 75);
+    EXPECT_EQ(CMySliderCtrl::position_for(1.0f), 0);
+    EXPECT_FLOAT_EQ(CMySliderCtrl::value_for(40), 0.6f);
+    Counted p("Level", 6, "0");
+    CMySliderCtrl slider;
+    slider.SetParameter(&p);
+    slider.OnUserScrolled(40);
+    ASSERT_EQ(p.normalised.size(), 1u);
+    EXPECT_FLOAT_EQ(p.normalised[0], 0.6f);
+
+    CMySpinButtonCtrl spin;
+    EXPECT_EQ(spin.range().lower, 1);
+    EXPECT_EQ(spin.range().upper, 128);
+    TestParameter channel("Channel", 0, "3", "range -1,15");
+    spin.SetParameter(&channel);
+    EXPECT_EQ(spin.range().lower, -1);
+    EXPECT_EQ(spin.range().upper, 15);
+}
+
+TEST(PushButtonWidget, PressAndReleaseReachParameterMapperAndFeature) {
+    Counted p("Trigger", 4, "0");
+    CommandDoc doc;
+    auto* mapper = new control_mapper_bmc_menu(MMT_HELP, &doc);
+    CMyButton button("Go", {}, mapper);
+    button.SetParameter(&p);
+    variable<float> position;
+    feature_info info;
+    ASSERT_TRUE(button.DescribeFeature(0, info));
+    EXPECT_EQ(info.name, "Position");
+    EXPECT_EQ(info.datatype, 6);
+    EXPECT_FALSE(button.DescribeFeature(1, info));
+    bind_control(*info.control, position);
+    button.Press();
+    EXPECT_EQ(p.normalised, (std::vector<float>{1.0f}));
+    EXPECT_EQ(position.Get(), 1.0f);
+    EXPECT_TRUE(doc.commands.empty()) << "the mapper acts on the release";
+    button.Release();
+    EXPECT_EQ(p.normalised, (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ(position.Get(), 0.0f);
+    EXPECT_EQ(doc.commands, (std::vector<int32_t>{34921}));
+    EXPECT_EQ(CMyButton("", {}).GetPreferredSize(), (KvSize{20, 15}));
+}
+
+namespace {
+struct PickedFile : FxFileServices {
+    PickedFile() { set_fx_file_services(this); }
+    ~PickedFile() override { set_fx_file_services(nullptr); }
+    int BrowseForFile(std::string& name, const std::string& extension, bool reading) override {
+        asked.push_back(name + "|" + extension + (reading ? "|open" : "|save"));
+        if (answer.empty()) return 0;
+        name = answer;
+        return 1;
+    }
+    std::string ResolveFileName(const std::string& n, const std::string&) override { return n; }
+    std::vector<std::string> asked;
+    std::string answer;
+};
+}  // namespace
+
+TEST(BrowseButtonWidget, AChosenFileBecomesTheValue) {
+    PickedFile files;
+    Counted p("File", 1, "old.sf2");
+    CMyBrowseButton button;
+    EXPECT_EQ(button.extension(), "wav");
+    button.SetParameter(&p);
+    EXPECT_EQ(button.extension(), "sf2");
+    EXPECT_EQ(button.file_name(), "old.sf2");
+    button.OnClicked();
+    EXPECT_EQ(p.writes, 0) << "a cancelled dialog changes nothing";
+    files.answer = "C:\\banks\\new.sf2";
+    button.OnClicked();
+    EXPECT_EQ(p.GetValueText(), "C:\\banks\\new.sf2");
+    EXPECT_EQ(files.asked, (std::vector<std::string>{"old.sf2|sf2|open", "old.sf2|sf2|open"}));
+}
+
+TEST(CpuLoadBar, TheBarAndTheBlackRest) {
+    struct Case {
+        float load;
+        uint32_t at_10, at_60, at_99;
+    } cases[] = {
+        {100.0f, CMyCpuLoadWnd::bar_colour(100.0f), CMyCpuLoadWnd::bar_colour(100.0f), CMyCpuLoadWnd::bar_colour(100.0f)},
+        {50.0f, CMyCpuLoadWnd::bar_colour(50.0f), 0, 0},
+        {0.0f, 0, 0, 0},
+    };
+    EXPECT_EQ(CMyCpuLoadWnd::bar_colour(50.0f), 0x009BCDu);
+    for (const Case& c : cases) {
+        CMyCpuLoadWnd bar;
+        bar.SetLoad(c.load);
+        SoftwareSurface s(120, 20, 0x123456);
+        bar.PaintBar(s, {0, 0, 120, 20});
+        EXPECT_EQ(s.PixelAt(10, 10), rgb(c.at_10)) << c.load;
+        EXPECT_EQ(s.PixelAt(60, 10), rgb(c.at_60)) << c.load;
+        EXPECT_EQ(s.PixelAt(99, 10), rgb(c.at_99)) << c.load;
+        EXPECT_EQ(s.PixelAt(10, 3), rgb(system_colour(KV_COLOR_BTNFACE)));
+        EXPECT_EQ(s.PixelAt(110, 10), rgb(system_colour(KV_COLOR_BTNFACE)));
+    }
+}
+
+namespace {
+struct PanelLayer {
+    PanelLayer() { set_panel_services(&gui_panel_services()); }
+    ~PanelLayer() { set_panel_services(nullptr); }
+};
+
+class FileName : public Counted {
+public:
+    using Counted::Counted;
+    bool IsFileName() override { return true; }
+};
+
+// The child visuals of a group, head to tail.
+std::vector<CVisualOb*> children_of(CVisualOb& v) {
+    std::vector<CVisualOb*> out;
+    std::unique_ptr<it_visual_ob> it(v.CreateChildIterator());
+    for (it->First(); !it->IsDone(); it->Next()) out.push_back(it->Current());
+    return out;
+}
+}  // namespace
+
+TEST(DefaultControl, EachDatatypeGetsItsWidgetBoundAndOwned) {
+    PanelLayer layer;
+    Counted list("Wave", DT_ENUM, "1", "sine,sawtooth wave long name,sq");
+    Counted range("Voices", DT_ENUM, "6", "range 1,200");
+    Counted midi("MIDI In", DT_MIDI, "");
+    Counted flag("On", DT_BOOL, "0");
+    Counted knob("Cutoff", DT_KNOB, "5");
+    Counted text("Name", DT_TEXT, "x");
+    Counted fixed("Out", DT_FLOAT, "1");
+    fixed.editable = false;
+    FileName file("File", DT_TEXT, "a.wav");
+
+    EXPECT_EQ(midi.create_default_control(), nullptr);
+    std::unique_ptr<CVisualOb> combo(list.create_default_control());
+    auto* c = dynamic_cast<CMyCombobox*>(combo.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->HasFlag(VF_OWNED));
+    EXPECT_EQ(c->GetParameter(), &list);
+    EXPECT_EQ(c->GetPreferredSize().cx, 12 * control_edit_char_size(*c).cx) << "the widest entry, at most 12";
+
+    std::unique_ptr<CVisualOb> spin_group(range.create_default_control());
+    auto kids = children_of(*spin_group);
+    ASSERT_EQ(kids.size(), 2u);
+    auto* edit = dynamic_cast<CMyEdit*>(kids[0]);
+    auto* spin = dynamic_cast<CMySpinButtonCtrl*>(kids[1]);
+    ASSERT_TRUE(edit && spin);
+    EXPECT_EQ(spin->buddy(), edit);
+    EXPECT_EQ(spin->range().upper, 200);
+
+    std::unique_ptr<CVisualOb> button(flag.create_default_control());
+    ASSERT_NE(dynamic_cast<CMyBmpCtrl*>(button.get()), nullptr);
+    std::unique_ptr<CVisualOb> knob_group(knob.create_default_control());
+    kids = children_of(*knob_group);
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_NE(dynamic_cast<CMyBmpCtrl*>(kids[0]), nullptr);
+    EXPECT_NE(dynamic_cast<CMyTextLabel*>(kids[1]), nullptr);
+
+    std::unique_ptr<CVisualOb> text_edit(text.create_default_control());
+    EXPECT_NE(dynamic_cast<CMyEdit*>(text_edit.get()), nullptr);
+    std::unique_ptr<CVisualOb> label(fixed.create_default_control());
+    EXPECT_NE(dynamic_cast<CMyTextLabel*>(label.get()), nullptr);
+    std::unique_ptr<CVisualOb> file_group(file.create_default_control());
+    kids = children_of(*file_group);
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_NE(dynamic_cast<CMyBrowseButton*>(kids[1]), nullptr);
+}
