@@ -8,12 +8,18 @@
 
 namespace display {
 
-area begin_paint(CWnd* window, CDC& dc, KvSize fallback) {
+KvSize client_size(CWnd* window, KvSize fallback) {
     auto* visual = dynamic_cast<CVisualOb*>(window);
-    KvRect client = visual ? visual->GetClientRect() : KvRect{};
-    if (client.Width() <= 0 || client.Height() <= 0) client = {0, 0, fallback.cx, fallback.cy};
-    dc.FillSolidRect({0, 0, client.Width(), client.Height()}, kBlack);
-    return {client.Width(), client.Height(), visual ? visual->GetSkin() : nullptr};
+    const KvRect client = visual ? visual->GetClientRect() : KvRect{};
+    if (client.Width() <= 0 || client.Height() <= 0) return fallback;
+    return {client.Width(), client.Height()};
+}
+
+area begin_paint(CWnd* window, CDC& dc, KvSize fallback) {
+    const KvSize size = client_size(window, fallback);
+    dc.FillSolidRect({0, 0, size.cx, size.cy}, kBlack);
+    auto* visual = dynamic_cast<CVisualOb*>(window);
+    return {size.cx, size.cy, visual ? visual->GetSkin() : nullptr};
 }
 
 void line(CDC& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {

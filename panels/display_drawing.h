@@ -33,6 +33,9 @@ struct area {
     SkinInfo* skin;
 };
 
+// The client size of a host window; the fallback when it has none (yet).
+KvSize client_size(CWnd* window, KvSize fallback);
+
 // The client size and skin of a host window; the fallback size when the
 // window has none (yet). The client area is filled black.
 area begin_paint(CWnd* window, CDC& dc, KvSize fallback);
