@@ -37,6 +37,9 @@ public:
 
     const std::array<float, 1024>& levels() const { return levels_; }
     const std::array<float, ug_freq_anal::kBands>& bands() const { return bands_; }
+    // The buffers as the unit writes them.
+    float* level_buffer() { return levels_.data(); }
+    float* band_buffer() { return bands_.data(); }
     // "Frequency Scale" is not "0" (Linear).
     bool log_scale();
 

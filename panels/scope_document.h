@@ -35,6 +35,13 @@ public:
     bool state_error() const { return state_error_.load() != 0; }
     bool a_wired() const { return a_wired_; }
     bool b_wired() const { return b_wired_; }
+    // What the unit writes: the buffer, the wiring seen at the engine build.
+    float* capture_buffer() { return buffer_.data(); }
+    void set_wired(bool a, bool b) {
+        a_wired_ = a;
+        b_wired_ = b;
+    }
+    void set_state_error(bool on) { state_error_.store(on ? 1 : 0); }
 
 private:
     std::array<float, ug_scope::kBufferSize> buffer_{};
