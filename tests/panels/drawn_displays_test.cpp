@@ -27,7 +27,8 @@ using namespace gui_test;
 
 namespace {
 
-constexpr uint32_t kGreen = 0x00FF00;    // tile words 0x00RRGGBB
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kGreen = 0x00FF00;  // tile words 0x00RRGGBB
 constexpr uint32_t kYellow = 0xFAFA00;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGrid = 0x006400;
@@ -87,7 +88,7 @@ TEST(ScopeDisplay, TracesAxisAndLabels) {
     ASSERT_TRUE(scope);
     EXPECT_EQ(scope->GetSize(), (KvSize{10, 10}));
     float* buffer = scope->capture_buffer();
-    for (int k = 0; k < 102; ++k) buffer[k] = static_cast<float>(0.5 * std::sin(2 * M_PI * k / 50.0));
+    for (int k = 0; k < 102; ++k) buffer[k] = static_cast<float>(0.5 * std::sin(2 * kPi * k / 50.0));
     for (int k = 0; k < 102; ++k) buffer[104 + k] = 1.0f;
     scope->set_wired(true, false);
     TextSurface s(100, 100, 0x123456);
@@ -95,7 +96,7 @@ TEST(ScopeDisplay, TracesAxisAndLabels) {
     EXPECT_EQ(s.PixelAt(99, 99), 0u) << "black ground";
     EXPECT_EQ(s.PixelAt(0, 50), kGreen) << "the sine starts at the middle";
     EXPECT_EQ(s.PixelAt(25, 50), kGreen) << "and crosses it again";
-    EXPECT_EQ(s.PixelAt(12, static_cast<int32_t>(50 - 46.511628 * 0.5 * std::sin(2 * M_PI * 12 / 50.0))), kGreen);
+    EXPECT_EQ(s.PixelAt(12, static_cast<int32_t>(50 - 46.511628 * 0.5 * std::sin(2 * kPi * 12 / 50.0))), kGreen);
     EXPECT_EQ(count_pixels(s, kYellow), 0) << "B is not wired";
     EXPECT_EQ(texts_of(s), (std::vector<std::string>{"-10", "-5", " 0", " 5", "10"}));
     EXPECT_EQ(s.PixelAt(0, 50 - 46), 0u);
@@ -230,7 +231,7 @@ TEST(WaveShaperDisplay, FormulaGraphAndEdit) {
     ws->Paint(nullptr, s);
     EXPECT_EQ(s.PixelAt(50, 50), kGreen);
     const double x = (80 - 50) * 10.0 / 95.0;
-    EXPECT_EQ(s.PixelAt(80, static_cast<int32_t>(50 - 5 * std::sin(x / M_PI) * 47.5 * 0.2 + 0.5)), kGreen);
+    EXPECT_EQ(s.PixelAt(80, static_cast<int32_t>(50 - 5 * std::sin(x / kPi) * 47.5 * 0.2 + 0.5)), kGreen);
     const std::string before = ws->GetValueText(0);
     ws->LButtonDown(nullptr, 0, 50, 50);
     ws->MouseMove(nullptr, 0, 60, 10);

@@ -34,7 +34,11 @@ struct PanelPatchOptions {
     // An "Image" module at kPanelImageRect showing the skin image "marker",
     // kPanelImageSize square in kPanelImageColour.
     bool image = false;
+    // A "Scope" at kPanelScopeRect showing a 440 Hz sine on Signal A.
+    bool scope = false;
 };
+
+constexpr KvRect kPanelScopeRect{300, 40, 400, 140};
 
 constexpr int32_t kPanelImageSize = 24;
 constexpr KvRect kPanelImageRect{200, 200, 200 + kPanelImageSize, 200 + kPanelImageSize};
