@@ -5,10 +5,9 @@
 // shows one of them by its "Frequency Scale"; the response display owns
 // ten flat curves nothing computes.
 //
-// Panel seam: Paint draws the dB grid, the frequency grid with its labels
-// (FormatFrequency) and the trace (128 x 50), or the response curves
-// (100 x 100), in the owner-drawn window; the panel layer supplies the
-// drawing.
+// The analyser draws a dB grid (+5 dB at the top, -70 dB at the bottom),
+// the frequency grid walked from the highest line down, labelled where a
+// label fits, and the trace; the response display its axes and curves.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,6 +26,10 @@ public:
 
     // The unit writes into this document's buffers.
     ug_base* CreateEngineObject() override;
+    // The module box with a thick border.
+    CVisualOb* CreateView(int32_t view_kind) override;
+    void Paint(CWnd* window, CDC& dc) override;
+    KvSize GetSize() override { return {kWidth, kHeight}; }
 
     // Below 1000 Hz "%.0f"; from 1000 Hz "%.1f" of kHz without a trailing
     // ".0", then "k" ("900", "1k", "1.5k", "20k").
@@ -34,10 +37,14 @@ public:
 
     const std::array<float, 1024>& levels() const { return levels_; }
     const std::array<float, ug_freq_anal::kBands>& bands() const { return bands_; }
+    // The buffers as the unit writes them.
+    float* level_buffer() { return levels_.data(); }
+    float* band_buffer() { return bands_.data(); }
     // "Frequency Scale" is not "0" (Linear).
     bool log_scale();
 
 private:
+    void draw_frequency_grid(CDC& dc, int32_t w, int32_t h);
     std::array<float, 1024> levels_;
     std::array<float, ug_freq_anal::kBands> bands_;
 };
@@ -51,6 +58,7 @@ public:
     explicit Ctl_FreqResp(Module_Info* type = nullptr) : Ctl_SelfDrawing(type) { SetDatatype(0); }
     static CDocOb* Create(Module_Info* type) { return new Ctl_FreqResp(type); }
     ug_base* CreateEngineObject() override;
+    void Paint(CWnd* window, CDC& dc) override;
 
     // Point j of curve i, in pixels above the bottom edge.
     int32_t value(int point, int curve) const { return response_[static_cast<size_t>(point * kColumns + curve)]; }

@@ -1,12 +1,16 @@
 #include "panels/genprog_document.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "document/generic_parameter.h"
 #include "document/message_box.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
+#include "gui/skins/scoped_skin_font.h"
+#include "panels/display_drawing.h"
+#include "platform/dc.h"
 
 KV_IMPLEMENT_SERIAL(Ctl_GenProg, Ctl_SelfDrawing, 1, false)
 
@@ -137,4 +141,78 @@ void Ctl_GenProg::Refresh() {
         Evaluate();
     }
     NotifyRepaint();
+}
+
+// ---- the panel --------------------------------------------------------------------------
+
+int Ctl_GenProg::ScoreClass(float score) {
+    const double g = (std::log10(-static_cast<double>(score)) + 1.0) * -100.0;
+    if (std::isnan(g) || g < 1.0) return 0;
+    if (g > 98.0) return 99;
+    return static_cast<int>(g);
+}
+
+namespace {
+void set_pixel(CDC& dc, int32_t x, int32_t y, uint32_t colour) { dc.FillSolidRect({x, y, x + 1, y + 1}, colour); }
+
+// A capture value as a colour level (kept within a range that converts).
+int level_of(float value) { return static_cast<int>(std::clamp(static_cast<double>(value), -1.0e6, 1.0e6) * 255.0); }
+}  // namespace
+
+void Ctl_GenProg::paint_population(CDC& dc) {
+    if (!scores_.empty()) {
+        for (int32_t i = 0; i < population_ && i < static_cast<int32_t>(scores_.size()); ++i) {
+            const int32_t x = 10 + 4 * (i % kColumns), y = 10 + 4 * (i / kColumns);
+            const uint32_t c = i == current_individual_ ? display::rgb(9, 90, 255)
+                                                        : colours_[static_cast<size_t>(ScoreClass(scores_[static_cast<size_t>(i)]))];
+            dc.FillSolidRect({x, y, x + 4, y + 4}, c);
+        }
+    }
+    const double p = (1.0 - progress_) * 128.0;
+    int32_t x = 128;
+    if (p < 128.0)
+        for (; x >= 0 && x > p; --x) set_pixel(dc, x, 2, display::rgb(0, 0, 155));
+    for (; x >= 0; --x)
+        if (x % 10 != 0) set_pixel(dc, x, 2, display::rgb(100, 100, 255));
+}
+
+void Ctl_GenProg::paint_frames(CDC& dc) {
+    const bool error = display_mode_ == DISPLAY_ERROR;
+    const std::vector<float>& shown = display_mode_ == DISPLAY_REFERENCE ? reference_ : current_;
+    constexpr int kBands = 256, kFrames = 100;
+    KvPoint course[kFrames + 1];
+    course[0] = {0, 100};
+    for (int f = 0; f < kFrames; ++f) {
+        const int32_t x = error ? 128 * f / 100 : f + 1;
+        for (int b = 0; b < kBands; ++b) {
+            const size_t at = static_cast<size_t>(f * kBands + b);
+            uint32_t colour;
+            if (error) {
+                const int g = level_of(std::fabs(current_[at] - reference_[at]));
+                colour = display::rgb(g, g, 0);
+            } else {
+                const int g = level_of(shown[at]);
+                colour = display::rgb(g, (255 - g) * g / 255, g * g / 255);
+            }
+            set_pixel(dc, x, 100 * b / 256, colour);
+        }
+        const size_t band = static_cast<size_t>(f * kBands + std::clamp(selected_band_, 0, kBands - 1));
+        const double v = error ? 255.0 * std::fabs(current_[band] - reference_[band]) : 100.0 * shown[band];
+        course[f + 1] = {128 * f / 100, static_cast<int32_t>(100.0 - std::clamp(v, -1.0e6, 1.0e6))};
+    }
+    dc.Polyline(course, kFrames + 1, display::kWhite, 1);
+}
+
+void Ctl_GenProg::Paint(CWnd* window, CDC& dc) {
+    const display::area a = display::begin_paint(window, dc, GetSize());
+    if (display_mode_ == DISPLAY_POPULATION)
+        paint_population(dc);
+    else
+        paint_frames(dc);
+    static const char* const kLabels[] = {"Progress", "Current test", "Original", "Error"};
+    ScopedSkinFont font(a.skin, dc, "tty", display::kAlignLeftTop);
+    dc.TextAt(50, 2, kLabels[std::clamp(display_mode_, 0, 3)]);
+    dc.TextAt(90, 10, "<NEXT>");
+    dc.TextAt(90, 90, "<STOP>");
+    font.Restore();
 }

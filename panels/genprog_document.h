@@ -9,10 +9,10 @@
 // into the clone's parameters and sends message 3 so the unit plays the
 // next run. "<STOP>" on the panel stops the search.
 //
-// Panel seam: Paint shows the population, a capture or the difference
-// ("display mode", "<NEXT>"), the selected band's course and the progress
-// bar in the owner-drawn window (128 x 100); OnClick takes the clicks;
-// the panel layer supplies the drawing.
+// On the panel (128 x 100) it shows the population coloured by score, a
+// capture or the difference of the two ("<NEXT>" steps through them), the
+// selected band's course (a click left of the labels picks the band) and
+// the progress bar.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -51,6 +51,11 @@ public:
     // A click on the panel box (x <= 90 selects a band; "<NEXT>" the next
     // display mode; "<STOP>" stops the search).
     void OnClick(int x, int y);
+    void LButtonDown(CWnd*, uint32_t, int32_t x, int32_t y) override { OnClick(x, y); }
+    void Paint(CWnd* window, CDC& dc) override;
+    KvSize GetSize() override { return {128, 100}; }
+    // The colour class 0..99 of a score.
+    static int ScoreClass(float score);
 
     float* current_frames() { return current_.data(); }
     float* reference_frames() { return reference_.data(); }
@@ -71,6 +76,8 @@ public:
     }
 
 private:
+    void paint_population(CDC& dc);
+    void paint_frames(CDC& dc);
     int32_t rows() const { return population_ / kColumns; }
 
     std::vector<float> current_ = std::vector<float>(ug_genprog::kFrameStore, 0.0f);

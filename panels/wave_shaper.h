@@ -14,10 +14,10 @@
 // the end points at x 0 and 100; so a curve never writes outside its
 // table, whatever the text.
 //
-// Panel and engine seams: the owner-drawn display (100 x 100: the scales,
-// the points and their squares, the drag; the formula's graph and its edit
-// box) is added by the panel layer through Paint and the mouse operations;
-// the wave shaper engine unit attaches the shared curve table in
+// On the panel (100 x 100) the points are drawn over the volt scales and
+// dragged with the mouse, the sound following every move; the formula's
+// graph is drawn column by column and the formula typed into an edit box
+// below it. The wave shaper engine unit attaches the shared curve table in
 // CreateEngineObject and calls FillTable on messages 1 and 2 and on its
 // program changes.
 #include <array>
@@ -35,6 +35,8 @@ struct wave_point {
     int32_t y;  // 0..100 from the top (output)
     bool operator==(const wave_point&) const = default;
 };
+
+class SkinInfo;
 
 class Ctl_WaveShape : public Ctl_SelfDrawing {
     KV_DECLARE_SERIAL(Ctl_WaveShape)
@@ -80,6 +82,18 @@ public:
     // The curve through the points (kWaveCurveSize entries).
     static void RenderPoints(const point_array& points, float* table);
 
+    // The volt axes, the identity diagonal, ticks and labels; `factor` is
+    // the part of the half width that 5 V spans.
+    static void DrawScales(CDC& dc, int32_t w, int32_t h, double factor, SkinInfo* skin);
+    void Paint(CWnd* window, CDC& dc) override;
+    // A press on a point's square starts dragging it; a move drags it
+    // between its neighbours (the end points only up and down) and writes
+    // the points back; the release writes them back once more.
+    void LButtonDown(CWnd* window, uint32_t flags, int32_t x, int32_t y) override;
+    void MouseMove(CWnd* window, uint32_t flags, int32_t x, int32_t y) override;
+    void LButtonUp(CWnd* window, uint32_t flags, int32_t x, int32_t y) override;
+    int dragged_point() const { return dragged_; }
+
     // Brings every program's curve up to date with its text.
     void UpdateCurves();
     const wave_curve_set& curves() const { return curves_; }
@@ -91,8 +105,11 @@ protected:
     void remember_current_program();
 
 private:
+    void write_back_points();
+
     point_array points_{};
     int dragged_ = -1;
+    KvPoint reference_{};
     wave_curve_set curves_;
     std::atomic<int32_t> current_program_{0};
     uint64_t last_filled_ = 0;  // audio thread
@@ -114,6 +131,16 @@ public:
     // The formula (cut to 199 characters) at x volts; on an error the
     // partial value the evaluator leaves.
     double Evaluate(const std::string& formula, double x);
+
+    // The module box with a thick border; on the panel an edit box for the
+    // formula below the graph.
+    CVisualOb* CreateView(int32_t view_kind) override;
+    void DecorateView(CVisualOb& group) override;
+    // The formula's graph; the display takes no mouse input.
+    void Paint(CWnd* window, CDC& dc) override;
+    void LButtonDown(CWnd*, uint32_t, int32_t, int32_t) override {}
+    void MouseMove(CWnd*, uint32_t, int32_t, int32_t) override {}
+    void LButtonUp(CWnd*, uint32_t, int32_t, int32_t) override {}
 
 protected:
     void RenderText(const std::string& text, float* table) override;

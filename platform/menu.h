@@ -14,9 +14,12 @@ public:
     struct Item {
         uint32_t id = 0;  // 0 for a separator
         std::string text;
+        bool checked = false;  // shown with a check mark
     };
 
-    void AppendItem(uint32_t id, const std::string& text) { items_.push_back({id, text}); }
+    void AppendItem(uint32_t id, const std::string& text, bool checked = false) {
+        items_.push_back({id, text, checked});
+    }
     void AppendSeparator() { items_.push_back({0, {}}); }
     const std::vector<Item>& items() const { return items_; }
     size_t GetMenuItemCount() const { return items_.size(); }

@@ -36,7 +36,7 @@ void platform_track_popup_menu(const CMenu& menu, int32_t x, int32_t y, CWnd* ow
         if (item.id == 0)
             AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
         else
-            AppendMenuA(popup, MF_STRING, item.id, item.text.c_str());
+            AppendMenuA(popup, MF_STRING | (item.checked ? MF_CHECKED : 0), item.id, item.text.c_str());
     }
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, x, y, 0, static_cast<HWND>(owner->GetSafeHwnd()), nullptr);
     DestroyMenu(popup);

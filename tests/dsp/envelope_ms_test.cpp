@@ -218,3 +218,46 @@ TEST(MultistageEnv, UseCountsBalanceThroughRebuilds) {
     for (size_t i = 0; i < tables->size(); ++i) EXPECT_EQ(tables->at(i)->use_count.load(), 0) << i;
     EXPECT_LE(tables->size(), 3u);
 }
+
+// The document's own unit with a high gate: the default envelope reaches
+// 1.0 at 0.1 s and holds 0.8; dragging the sustain point moves the held
+// level at every move while the text is written only at the release.
+TEST(MultistageEnv, FollowsADragOfTheSustainPoint) {
+    Ctl_Env_Edit doc(GetModuleRegistry().FindModule("Multistage Env"));
+    Rig rig(g);
+    ug_base* unit = nullptr;
+    {
+        EngineBuildScope scope(&rig.master);
+        unit = doc.CreateEngineObject();
+    }
+    auto* env = dynamic_cast<ug_envelope_ms*>(unit);
+    ASSERT_TRUE(env);
+    rig.root->add(env, 2);
+    auto* gate = rig.root->add(new FunctionSource(constant(0.5f, false)), 4);
+    ug_base::connect_plugs(gate->out(), env->get_plug(ug_envelope_ms::PN_GATE));
+    apply_defaults(env);
+    rig.open();
+    std::vector<float> y;
+    const auto run_to = [&](size_t n) {
+        while (y.size() < n) {
+            const auto more = render(rig, env->get_plug(ug_envelope_ms::PN_SIGNAL_OUT), 1);
+            y.insert(y.end(), more.begin(), more.end());
+        }
+    };
+    run_to(44100);
+    EXPECT_EQ(first_at(y, 0, 1.0f), 4409u) << "1.0 at 0.1 s";
+    EXPECT_EQ(y.back(), 0.8f);
+
+    doc.LButtonDown(nullptr, 0, 13, 5);  // the sustain point in the 100 x 50 window
+    ASSERT_EQ(doc.selected_point(), 1);
+    doc.MouseMove(nullptr, 0, 13, 10);
+    run_to(2 * 44100);
+    EXPECT_NEAR(y.back(), 0.6f, 1e-6) << "the engine follows the move";
+    EXPECT_EQ(doc.GetValueText(0), Ctl_Env_Edit::kDefaultText);
+    doc.MouseMove(nullptr, 0, 13, 15);
+    run_to(3 * 44100);
+    EXPECT_NEAR(y.back(), 0.4f, 1e-6);
+    doc.LButtonUp(nullptr, 0, 13, 15);
+    EXPECT_NE(doc.GetValueText(0).find("S(0.390000,0.400000)"), std::string::npos) << doc.GetValueText(0);
+    doc.ForgetEngineObject();
+}

@@ -261,8 +261,9 @@ TEST(ModuleTitle, TheModulesDecorationOnThePanel) {
     view.AddOwnedChild(box);
     view.Open();
     CGroup* rows = static_cast<Ctl_Wnd*>(box)->rows();
-    ASSERT_EQ(rows->cells().size(), 2u) << "the title, then the editor's own window";
+    ASSERT_EQ(rows->cells().size(), 3u) << "the title, the editor's own window, its strip";
     EXPECT_TRUE(dynamic_cast<CMyOwnerDrawn*>(rows->cells()[1].visual));
+    EXPECT_TRUE(dynamic_cast<CGroup*>(rows->cells()[2].visual));
     auto* title = dynamic_cast<CUGWndTitle*>(rows->cells()[0].visual);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "Filter Env");

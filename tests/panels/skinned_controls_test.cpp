@@ -18,8 +18,10 @@
 #include "gui/control_frame2.h"
 #include "gui/group_loose.h"
 #include "gui/visual_state.h"
+#include "gui/widgets/my_button.h"
 #include "panels/control_group_ob.h"
 #include "panels/control_ob.h"
+#include "panels/control_widgets.h"
 #include "tests/gui/gui_fixtures.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/patch_writer.h"
@@ -203,4 +205,27 @@ TEST(SkinnedControls, StoredDocumentsLoad) {
     EXPECT_TRUE(loaded_group->members().empty());
     for (CDocOb* m : {a.get(), t.get(), g.get()}) m->AfterLoad();
     EXPECT_TRUE(messages.texts.empty());
+}
+
+// The widget factory by kind: a bitmap control, a push button with an empty
+// caption that offers its "Position", a tinted bitmap; nothing otherwise.
+TEST(SkinnedControls, TheWidgetFactoryMakesEachKind) {
+    const struct {
+        int32_t kind;
+        const char* first_feature;
+    } cases[] = {{0, "Animation Position"}, {1, "Position"}, {2, "Animation Position"}};
+    for (const auto& c : cases) {
+        std::unique_ptr<CVisualOb> widget(control_widget_create(c.kind));
+        ASSERT_TRUE(widget) << c.kind;
+        auto* features = dynamic_cast<has_features*>(widget.get());
+        ASSERT_TRUE(features) << c.kind;
+        feature_info info;
+        ASSERT_TRUE(features->DescribeFeature(0, info)) << c.kind;
+        EXPECT_EQ(info.name, c.first_feature) << c.kind;
+    }
+    std::unique_ptr<CVisualOb> b(control_widget_create(1));
+    ASSERT_TRUE(dynamic_cast<CMyButton*>(b.get()));
+    EXPECT_EQ(dynamic_cast<CMyButton&>(*b).caption(), "");
+    EXPECT_EQ(control_widget_create(-1), nullptr);
+    EXPECT_EQ(control_widget_create(3), nullptr);
 }

@@ -45,6 +45,16 @@ TEST(WaveShaper, PointsTextRoundTrip) {
     EXPECT_EQ(p[0], (wave_point{0, 0}));
     EXPECT_EQ(p[1], (wave_point{10, 100}));
     EXPECT_EQ(p[2], (wave_point{20, 80})) << "points beyond the text keep theirs";
+    // Every pixel reads back as itself from its text (3 * 0.1 - 5 is
+    // written -4.7 and must not read as pixel 2).
+    for (int32_t x = 0; x <= 100; ++x) {
+        Ctl_WaveShape::point_array q{};
+        for (size_t i = 1; i + 1 < q.size(); ++i) q[i] = {x, x};
+        q.back() = {100, x};
+        Ctl_WaveShape::point_array back{};
+        Ctl_WaveShape::ReadPoints(Ctl_WaveShape::PointsText(q), back);
+        EXPECT_EQ(back[5], (wave_point{x, x})) << x;
+    }
 }
 
 // Points outside the display, out of order, not numbers or in a broken

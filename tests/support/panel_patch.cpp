@@ -90,6 +90,13 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         image.pin("Animation Position").value = "0";
     }
     if (o.panel_objects) add_panel_objects(w, f);
+    if (o.scope) {
+        PatchWriter::Module& sine = f.add("Oscillator", "Sine");
+        sine.pin("Waveform").value = "0";
+        PatchWriter::Module& scope = f.add("Scope");
+        scope.control->panel_rect = kPanelScopeRect;
+        f.connect(sine.pin("Audio Out"), scope.pin("Signal A"));
+    }
     DocumentHeader h;
     h.id = o.id;
     h.text_b = o.about_text;

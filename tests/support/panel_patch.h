@@ -41,7 +41,11 @@ struct PanelPatchOptions {
     bool panel_objects = false;
     // The background in one colour (kPanelSolidColour) instead of the pattern.
     bool solid_background = false;
+    // A "Scope" at kPanelScopeRect showing a 440 Hz sine on Signal A.
+    bool scope = false;
 };
+
+constexpr KvRect kPanelScopeRect{300, 40, 400, 140};
 
 constexpr int32_t kPanelImageSize = 24;
 constexpr KvRect kPanelImageRect{200, 200, 200 + kPanelImageSize, 200 + kPanelImageSize};
