@@ -34,7 +34,13 @@ struct PanelPatchOptions {
     // An "Image" module at kPanelImageRect showing the skin image "marker",
     // kPanelImageSize square in kPanelImageColour.
     bool image = false;
+    // A "Soundfont Player" with no file at kPanelSoundfontRect, its texts
+    // in the "tty" colour kPanelTtyColour.
+    bool soundfont = false;
 };
+
+constexpr KvRect kPanelSoundfontRect{300, 100, 420, 180};
+constexpr uint32_t kPanelTtyColour = 0x0040C020;  // 0x00BBGGRR
 
 constexpr int32_t kPanelImageSize = 24;
 constexpr KvRect kPanelImageRect{200, 200, 200 + kPanelImageSize, 200 + kPanelImageSize};
