@@ -354,13 +354,14 @@ Ctl_Soundfont_base::click_target Ctl_Soundfont_base::HitTest(int32_t x, int32_t 
         return t;
     }
     int kind = multi ? MENU_CHANNEL : MENU_BANK;
-    for (int row = multi ? 3 : 15; row < 30; row += 12, ++kind) {
+    for (const int32_t row : MenuRows()) {
         if (x >= 91 && x <= 100 && y >= row - 1 && y <= row + 5) {
             t.action = click_action::menu;
             t.menu = kind;
             t.menu_y = row;
             return t;
         }
+        ++kind;
     }
     return t;
 }

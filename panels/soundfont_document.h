@@ -15,8 +15,8 @@
 // It hands the choices to its engine objects (code 1; code 9 after another
 // bank was loaded), or applies them to the bank itself while no engine
 // exists, and takes back what the engine chose from MIDI at each refresh.
-// The status panel's texts, its click areas and its menus are built here;
-// the panel layer paints the texts and tracks the menus.
+// The status panel is painted and clicked in the module's owner-drawn
+// window (soundfont_panel.cpp).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +25,7 @@
 #include "modules/files/soundfont_source.h"
 #include "panels/self_drawing.h"
 
+class CDC;
 class CMenu;
 
 class Ctl_Soundfont_base : public Ctl_SelfDrawing, public soundfont_source {
@@ -92,7 +93,13 @@ public:
     // The records of a table as the text stores them.
     static std::string FormatRecords(const selection (&table)[SoundFontBank::kChannels]);
 
-    // ---- status panel and menus
+    // ---- status panel and menus (the host window's painting and clicks)
+    void LButtonDown(CWnd* window, uint32_t flags, int32_t x, int32_t y) override;
+    void LButtonUp(CWnd* window, uint32_t flags, int32_t x, int32_t y) override;
+    void Paint(CWnd* window, CDC& dc) override;
+    KvSize GetSize() override { return {kPanelWidth, kPanelHeight}; }
+    // The rows with a menu arrow at the right edge.
+    std::vector<int32_t> MenuRows();
     std::vector<status_text> StatusTexts();
     click_target HitTest(int32_t x, int32_t y);
     // The menu of a kind, its ids 34927 + value.

@@ -50,6 +50,9 @@ public:
     // in world units, colour 0xAARRGGBB, rounded joins. False when it could
     // not be drawn.
     virtual bool PolylineSmooth(const KvPoint* points, int count, float width, uint32_t argb) = 0;
+    // A closed polygon filled with a solid brush (alternate fill) and
+    // outlined with a one-pixel solid pen, both Windows colours.
+    virtual void Polygon(const KvPoint* points, int count, uint32_t pen, uint32_t brush) = 0;
     virtual void FillSolidRect(const KvRect& logical, uint32_t colour) = 0;
     // A source copy of w x h pixels of the bitmap from (sx, sy) to logical
     // (x, y), through a memory context holding the bitmap.

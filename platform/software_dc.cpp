@@ -97,6 +97,38 @@ void SoftwareDC::Polyline(const KvPoint* points, int count, uint32_t colour, int
     }
 }
 
+void SoftwareDC::Polygon(const KvPoint* points, int count, uint32_t pen, uint32_t brush) {
+    if (count < 2) return;
+    // Fill: the pixels whose centres lie inside by the even-odd rule.
+    int32_t top = points[0].y, bottom = points[0].y;
+    for (int k = 1; k < count; ++k) {
+        top = std::min(top, points[k].y);
+        bottom = std::max(bottom, points[k].y);
+    }
+    const uint32_t fill = swap_red_blue(brush) & 0xFFFFFFu;
+    std::vector<double> crossings;
+    for (int32_t y = top; y < bottom; ++y) {
+        const double cy = y + 0.5;
+        crossings.clear();
+        for (int k = 0; k < count; ++k) {
+            const KvPoint a = points[k], b = points[(k + 1) % count];
+            if ((a.y <= cy) == (b.y <= cy)) continue;
+            crossings.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const auto x0 = static_cast<int32_t>(std::ceil(crossings[i] - 0.5));
+            const auto x1 = static_cast<int32_t>(std::ceil(crossings[i + 1] - 0.5));
+            for (int32_t x = x0; x < x1; ++x) plot(x + viewport_.x, y + viewport_.y, fill, 1);
+        }
+    }
+    // Outline: every edge, closing back to the first point.
+    std::vector<KvPoint> ring(points, points + count);
+    ring.push_back(points[0]);
+    Polyline(ring.data(), static_cast<int>(ring.size()), pen, 1);
+    plot(points[0].x + viewport_.x, points[0].y + viewport_.y, swap_red_blue(pen) & 0xFFFFFFu, 1);
+}
+
 bool SoftwareDC::PolylineSmooth(const KvPoint* points, int count, float width, uint32_t argb) {
     if (count < 2) return true;
     // Coverage: every pixel whose centre lies within half the pen width of a

@@ -22,6 +22,7 @@ public:
     void CopyFrom(CDC& source, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
     void Polyline(const KvPoint* points, int count, uint32_t colour, int width) override;
     bool PolylineSmooth(const KvPoint* points, int count, float width, uint32_t argb) override;
+    void Polygon(const KvPoint* points, int count, uint32_t pen, uint32_t brush) override;
     void FillSolidRect(const KvRect& logical, uint32_t colour) override;
     void DrawBitmap(const GdiBitmap& bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
                     int32_t sy) override;

@@ -12,7 +12,8 @@ ScopedSkinFont::ScopedSkinFont(SkinInfo* skin, CDC& dc, const std::string& categ
     font_->AddRef();
     old_font_ = dc.SelectFont(font_->handle());
     old_align_ = dc.SetTextAlign(text_align);
-    old_colour_ = dc.SetTextColor(static_cast<uint32_t>(info.colour));
+    colour_ = static_cast<uint32_t>(info.colour);
+    old_colour_ = dc.SetTextColor(colour_);
     old_mode_ = dc.SetBkMode(KV_TRANSPARENT);
 }
 

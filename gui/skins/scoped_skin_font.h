@@ -21,12 +21,15 @@ public:
 
     void Restore();
     FontCache* font() const { return font_; }
+    // The category's text colour (0x00BBGGRR).
+    uint32_t colour() const { return colour_; }
 
 private:
     CDC* dc_;
     FontCache* font_ = nullptr;
     void* old_font_ = nullptr;
     uint32_t old_colour_ = 0;
+    uint32_t colour_ = 0;
     int old_mode_ = 0;
     uint32_t old_align_ = 0;
     bool restored_ = false;

@@ -74,6 +74,23 @@ bool GdiDC::PolylineSmooth(const KvPoint* points, int count, float width, uint32
     return gdiplus_available() && draw_path_gdiplus(dc(hdc_), points, count, width, argb);
 }
 
+void GdiDC::Polygon(const KvPoint* points, int count, uint32_t pen_colour, uint32_t brush_colour) {
+    if (count < 2) return;
+    HPEN pen = CreatePen(PS_SOLID, 1, pen_colour);
+    HBRUSH brush = CreateSolidBrush(brush_colour);
+    if (pen && brush) {
+        HGDIOBJ old_pen = SelectObject(dc(hdc_), pen);
+        HGDIOBJ old_brush = SelectObject(dc(hdc_), brush);
+        std::vector<POINT> p(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) p[static_cast<size_t>(i)] = {points[i].x, points[i].y};
+        ::Polygon(dc(hdc_), p.data(), count);
+        SelectObject(dc(hdc_), old_brush);
+        SelectObject(dc(hdc_), old_pen);
+    }
+    if (brush) DeleteObject(brush);
+    if (pen) DeleteObject(pen);
+}
+
 void GdiDC::FillSolidRect(const KvRect& l, uint32_t colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     if (!brush) return;

@@ -97,6 +97,10 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         scope.control->panel_rect = kPanelScopeRect;
         f.connect(sine.pin("Audio Out"), scope.pin("Signal A"));
     }
+    if (o.soundfont) {
+        PatchWriter::Module& player = f.add("Soundfont Player", "SoundFont");
+        player.control->panel_rect = kPanelSoundfontRect;
+    }
     DocumentHeader h;
     h.id = o.id;
     h.text_b = o.about_text;
@@ -134,6 +138,11 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         h.has_skin = 1;
         if (h.skins.empty()) h.skins = {SkinFields("default", {})};
         h.skins[0].images.push_back(marker);
+    }
+    if (o.soundfont) {
+        h.has_skin = 1;
+        if (h.skins.empty()) h.skins = {SkinFields("default", {})};
+        h.skins[0].fonts.push_back({"tty", "Courier New", 10, static_cast<int32_t>(kPanelTtyColour)});
     }
     return f.write(h);
 }

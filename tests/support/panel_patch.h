@@ -43,9 +43,15 @@ struct PanelPatchOptions {
     bool solid_background = false;
     // A "Scope" at kPanelScopeRect showing a 440 Hz sine on Signal A.
     bool scope = false;
+    // A "Soundfont Player" with no file at kPanelSoundfontRect, its texts
+    // in the "tty" colour kPanelTtyColour.
+    bool soundfont = false;
 };
 
 constexpr KvRect kPanelScopeRect{300, 40, 400, 140};
+
+constexpr KvRect kPanelSoundfontRect{300, 100, 420, 180};
+constexpr uint32_t kPanelTtyColour = 0x0040C020;  // 0x00BBGGRR
 
 constexpr int32_t kPanelImageSize = 24;
 constexpr KvRect kPanelImageRect{200, 200, 200 + kPanelImageSize, 200 + kPanelImageSize};

@@ -1,5 +1,6 @@
 #include "tools/testhost/editor_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -96,10 +97,11 @@ private:
             windows_.pump_messages();
             return true;
         }
-        if (c == "rclick" && ints(a, 2, v)) {
+        if ((c == "rclick" || c == "menu-click") && ints(a, 2, v)) {
             std::string choose;
             for (size_t i = 2; i < a.size(); ++i) choose += (i > 2 ? " " : "") + a[i];
-            menu_ = windows_.context_menu(parent_, v[0], v[1], choose);
+            menu_ = c == "rclick" ? windows_.context_menu(parent_, v[0], v[1], choose)
+                                  : windows_.click_menu(parent_, v[0], v[1], choose);
             out_ << "menu: " << (menu_.shown ? join(menu_.items) : std::string("none"))
                  << (choose.empty() ? "" : " (chose " + choose + ")") << "\n";
             windows_.pump_messages();
@@ -168,7 +170,10 @@ private:
         if (c == "expect-menu" && !a.empty()) {
             std::string want;
             for (size_t i = 0; i < a.size(); ++i) want += (i ? " " : "") + a[i];
-            const std::string got = menu_.shown ? join(menu_.items) : std::string("none");
+            std::string got = menu_.shown ? join(menu_.items) : std::string("none");
+            // Runs of blanks count as one, as in the script's words.
+            got.erase(std::unique(got.begin(), got.end(), [](char x, char y) { return x == ' ' && y == ' '; }),
+                      got.end());
             if (got != want) fail("menu " + got + ", not " + want);
             return true;
         }

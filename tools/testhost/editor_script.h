@@ -8,6 +8,7 @@
 //   click X Y              press and release the left button
 //   down X Y | move X Y | up X Y
 //   rclick X Y [ITEM]      the context menu there (closed, or ITEM chosen)
+//   menu-click X Y [ITEM]  a left click there and the popup menu it opens
 //   key VK                 a key down and up (virtual-key code)
 //   char CODE              a typed character (its code)
 //   wheel DELTA X Y        a turn of the wheel over the point
@@ -15,7 +16,8 @@
 //   expect-pixel X Y RRGGBB
 //   expect-period W H      the picture repeats every W x H pixels
 //   expect-fill X0 Y0 X1 Y1 RRGGBB|window   every pixel of the area
-//   expect-menu ITEM|ITEM...  or "expect-menu none": the last menu
+//   expect-menu ITEM|ITEM...  or "expect-menu none": the last menu (runs of
+//                          blanks in its items count as one)
 //   expect-not-fill X0 Y0 X1 Y1 RRGGBB|window   some pixel of the area differs
 //   mark-handles | expect-handles   no more kernel handles and windows than marked
 //   mark-threads           remembers the process's thread count

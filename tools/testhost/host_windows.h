@@ -35,6 +35,9 @@ public:
     // A right click: the context menu of the window under the point, closed
     // again, or with the item of that text chosen.
     virtual Menu context_menu(void* parent, int x, int y, const std::string& choose) { return {}; }
+    // A left click (press and release) that may open a popup menu: the
+    // menu is read and closed again, or the item of that text chosen.
+    virtual Menu click_menu(void* parent, int x, int y, const std::string& choose) { return {}; }
     // Key down and up, or a typed character, to the window with the focus
     // (the editor's window when none of its windows has it).
     virtual bool key(void* parent, int virtual_key) { return false; }

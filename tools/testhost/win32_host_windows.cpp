@@ -140,19 +140,19 @@ bool Win32HostWindows::mouse(void* parent, Mouse what, int x, int y) {
     return true;
 }
 
-HostWindows::Menu Win32HostWindows::context_menu(void* parent, int x, int y, const std::string& choose) {
-    Menu result;
-    HWND editor = editor_of(parent);
-    if (!editor) return result;
-    POINT client{};
-    HWND target = window_at(editor, x, y, client);
-    POINT screen{x, y};
-    ClientToScreen(editor, &screen);
+namespace {
+
+// Runs `act` while a hook reads the first popup menu it opens (closing it
+// again, on a timer as a fallback); then posts the command of the item
+// named `choose` to the menu's owner.
+template <class Act>
+HostWindows::Menu watch_menu(const std::string& choose, Act act) {
+    HostWindows::Menu result;
     MenuWatch watch;
     g_watch = &watch;
     watch.hook = SetWindowsHookExA(WH_CALLWNDPROC, menu_hook, nullptr, GetCurrentThreadId());
     const UINT_PTR timer = SetTimer(nullptr, 0, 500, end_menu_timer);
-    SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(screen.x, screen.y));
+    act();
     KillTimer(nullptr, timer);
     if (watch.hook) UnhookWindowsHookEx(watch.hook);
     g_watch = nullptr;
@@ -161,6 +161,31 @@ HostWindows::Menu Win32HostWindows::context_menu(void* parent, int x, int y, con
     for (size_t i = 0; i < watch.items.size(); ++i)
         if (!choose.empty() && watch.items[i] == choose && watch.owner)
             PostMessageA(watch.owner, WM_COMMAND, MAKEWPARAM(watch.ids[i], 0), 0);
+    return result;
+}
+
+}  // namespace
+
+HostWindows::Menu Win32HostWindows::context_menu(void* parent, int x, int y, const std::string& choose) {
+    HWND editor = editor_of(parent);
+    if (!editor) return {};
+    POINT client{};
+    HWND target = window_at(editor, x, y, client);
+    POINT screen{x, y};
+    ClientToScreen(editor, &screen);
+    Menu result = watch_menu(choose, [&] {
+        SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(screen.x, screen.y));
+    });
+    pump_messages();
+    return result;
+}
+
+HostWindows::Menu Win32HostWindows::click_menu(void* parent, int x, int y, const std::string& choose) {
+    if (!editor_of(parent)) return {};
+    Menu result = watch_menu(choose, [&] {
+        mouse(parent, Mouse::down, x, y);
+        mouse(parent, Mouse::up, x, y);
+    });
     pump_messages();
     return result;
 }

@@ -12,6 +12,7 @@ public:
 
     bool mouse(void* parent, Mouse what, int x, int y) override;
     Menu context_menu(void* parent, int x, int y, const std::string& choose) override;
+    Menu click_menu(void* parent, int x, int y, const std::string& choose) override;
     bool key(void* parent, int virtual_key) override;
     bool character(void* parent, int code) override;
     bool wheel(void* parent, int delta, int x, int y) override;
