@@ -1,6 +1,6 @@
 // Writes a panel patch (tests/support/panel_patch.h) as the ".dat" beside a
 // copy of the plug-in library:
-//   panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image]
+//   panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [knob]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image]\n");
+        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [knob]\n");
         return 2;
     }
     PanelPatchOptions o;
@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
             o.about_text = "Kelvortan panel test\nabout text";
         } else if (a == "image") {
             o.image = true;
+        } else if (a == "knob") {
+            o.knob = true;
         } else if (a.rfind("boxes=", 0) == 0) {
             o.boxes = panel_box_grid(std::atoi(a.c_str() + 6));
         } else {
