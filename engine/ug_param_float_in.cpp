@@ -40,8 +40,14 @@ void ug_param_float_in::recall_value(int32_t program, bool transmit) {
     if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
 }
 
+void ug_param_float_in::set_value_range(double lo, double hi) {
+    minimum_.store(static_cast<float>(lo), std::memory_order_relaxed);
+    maximum_.store(static_cast<float>(hi), std::memory_order_relaxed);
+}
+
 bool ug_param_float_in::set_normalised(float x) {
-    const float v = (minimum_ + (maximum_ - minimum_) * clamp_normalised(x)) * 0.1f;
+    const float lo = minimum_.load(std::memory_order_relaxed), hi = maximum_.load(std::memory_order_relaxed);
+    const float v = (lo + (hi - lo) * clamp_normalised(x)) * 0.1f;
     if (v == value_) return false;
     value_ = v;
     wake();
@@ -56,7 +62,10 @@ std::string ug_param_float_in::value_text() {
     return text;
 }
 
-float ug_param_float_in::get_normalised() { return normalised_in_range(value_ * 10.0f, minimum_, maximum_); }
+float ug_param_float_in::get_normalised() {
+    return normalised_in_range(value_ * 10.0f, minimum_.load(std::memory_order_relaxed),
+                               maximum_.load(std::memory_order_relaxed));
+}
 
 void ug_param_float_in::output_routine(int offset, int count) {
     bool may_sleep = true;

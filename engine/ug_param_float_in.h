@@ -2,14 +2,17 @@
 // "Patch Parameter - Voltage": a per-program value of its document, which
 // host automation and MIDI controllers set too, as a smoothed control
 // voltage on "Signal Out". Normalised values map onto the document's "Lo
-// Value".."Hi Value" range, which the document hands over with set_range.
+// Value".."Hi Value" range, which the document hands over at the engine
+// build and whenever it changes.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "engine/parameter_unit_faces.h"
 #include "engine/smart_output.h"
 #include "engine/ug_control.h"
 
-class ug_param_float_in : public ug_control {
+class ug_param_float_in : public ug_control, public range_unit_face {
 public:
     enum pin : int {
         PN_SIGNAL_OUT = 0,
@@ -30,11 +33,9 @@ public:
     // 0 for equal bounds; always within 0..1.
     float get_normalised() override;
 
-    // Volts; set by the document at creation and when they change.
-    void set_range(float minimum, float maximum) {
-        minimum_ = minimum;
-        maximum_ = maximum;
-    }
+    // Volts; from the GUI thread, read by the audio thread's next
+    // normalised value.
+    void set_value_range(double lo, double hi) override;
     float value() const { return value_; }
     void output_routine(int offset, int count);
 
@@ -42,7 +43,7 @@ private:
     void glide_to(float v, int32_t samples);
 
     float value_ = 0.0f;  // 1.0 = 10 V
-    float maximum_ = 10.0f;
-    float minimum_ = 0.0f;
+    std::atomic<float> maximum_{10.0f};
+    std::atomic<float> minimum_{0.0f};
     smart_output output_;
 };

@@ -33,7 +33,7 @@ void ug_param_float_out::open() {
     ug_base::open();
     set_response();
     set_period();
-    reading_ = -1000.0f;
+    reading_.store(-1000.0f, std::memory_order_relaxed);
     schedule_callback(0, &ug_param_float_out::reading_routine);
     reading_scheduled_ = true;
     mean_square_coefficient_ = static_cast<float>(std::exp(-2.0 * kPi * 100.0 / sample_rate()));
@@ -108,8 +108,8 @@ void ug_param_float_out::reading_routine() {
     float r = level_;
     if (response_ == R_HEADROOM) r = 1.0f - level_;
     if (response_ == R_FAST_DC) r = in->get_value();
-    if (r != reading_) {
-        reading_ = r;
+    if (r != reading()) {
+        reading_.store(r, std::memory_order_relaxed);
         request_gui_update();
     }
     if (input_stopped_) {

@@ -3,11 +3,13 @@
 // headroom or the plain value) and offers a reading to its document a few
 // times a second while the input streams; the document shows it and
 // reports it to the host as an output parameter.
+#include <atomic>
 #include <cstdint>
 
+#include "engine/parameter_unit_faces.h"
 #include "engine/ug_base.h"
 
-class ug_param_float_out : public ug_base {
+class ug_param_float_out : public ug_base, public level_unit_face {
 public:
     enum pin : int {
         PN_SIGNAL_IN = 0,
@@ -29,7 +31,9 @@ public:
     void reading_routine();
 
     // The value last handed to the document (signal units).
-    float reading() const { return reading_; }
+    float reading() const { return reading_.load(std::memory_order_relaxed); }
+    // GUI thread.
+    float level_reading() override { return reading(); }
     int32_t period() const { return period_; }
     float level() const { return level_; }
 
@@ -37,7 +41,7 @@ private:
     void set_response();
     void set_period();
 
-    float reading_ = -1000.0f;
+    std::atomic<float> reading_{-1000.0f};
     int16_t response_ = R_PEAK;
     float* input_ = nullptr;
     bool input_stopped_ = false;

@@ -6,6 +6,8 @@
 #include "document/module_registry.h"
 #include "engine/ug_adder.h"
 #include "engine/ug_control_plugs.h"
+#include "engine/ug_param_float_in.h"
+#include "engine/ug_param_float_out.h"
 #include "engine/ug_soundcard.h"
 #include "hosting/ug_plugin.h"
 #include "modules/dsp/ug_delay.h"
@@ -18,6 +20,7 @@
 #include "panels/control_group_ob.h"
 #include "panels/control_ob.h"
 #include "panels/feedback_delay.h"
+#include "panels/patch_parameters.h"
 #include "panels/soundfont_document.h"
 #include "panels/scaler.h"
 
@@ -45,6 +48,11 @@ const ModuleRegistration kWavePlayer("Wave Player", 122, 0x100, document_of<CUG>
                                      323);
 const ModuleRegistration kWaveRecorder("Wave Recorder", 123, 0x100, document_of<CUG>, engine_of<ug_wave_recorder>,
                                        523, 323);
+const ModuleRegistration kPatchParameterVoltage("Patch Parameter - Voltage", -1, 0x100, &ui_param_float_in::Create,
+                                                 engine_of<ug_param_float_in>, 32831, 32829);
+const ModuleRegistration kPatchParameterLevelOut("Patch Parameter - Level Out", -1, 0x100,
+                                                 &ui_param_float_out::Create, engine_of<ug_param_float_out>, 32833,
+                                                 32829);
 const ModuleRegistration kScaler("Scaler", -1, 0x100, &ui_scaler::Create, nullptr, 32830, 32829);
 // Skinned panel controls and their groups (panel objects, no engine unit).
 const ModuleRegistration kImage("Image", -1, 0x180, &control_ob_bitmap::Create, nullptr);

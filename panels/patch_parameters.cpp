@@ -121,8 +121,14 @@ void ui_param_float_in::send_range() {
 }
 
 void ui_param_float_in::AfterLoad() {
+    // The feature pins push their stored texts one by one; the position
+    // and value must not reach the program table from a half-set range, so
+    // the stored value of the current program decides both afterwards.
+    reentry_ = 1;
     CControl::AfterLoad();
+    reentry_ = 0;
     scaled_.Set(static_cast<float>(GetDoubleValue(-1)));
+    OnVariableChanged(&scaled_);
 }
 
 void ui_param_float_in::OnValueChanged(bool by_user) {

@@ -93,12 +93,12 @@ TEST(PanelSources, PatchParameterMapsOntoItsRange) {
     Rig rig(16);
     auto* p = rig.root->add(new ug_param_float_in(), 1);
     rig.open();
-    p->set_range(2.0f, 4.0f);
+    p->set_value_range(2.0, 4.0);
     EXPECT_TRUE(p->set_normalised(0.5f));
     EXPECT_FLOAT_EQ(p->value(), 0.3f);
     EXPECT_FLOAT_EQ(p->get_normalised(), 0.5f);
     EXPECT_EQ(p->value_text(), "3.000");
-    p->set_range(4.0f, 4.0f);
+    p->set_value_range(4.0, 4.0);
     EXPECT_FLOAT_EQ(p->get_normalised(), 0.0f);
     EXPECT_TRUE(p->set_normalised(kNaN));
     EXPECT_FLOAT_EQ(p->value(), 0.4f);

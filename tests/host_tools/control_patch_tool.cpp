@@ -2,8 +2,9 @@
 //   control_patch_tool write <file.dat>   writes the control patch
 //   control_patch_tool check <file.wav>   0 when program 0's values sound:
 //                                         "Level" 0 V, "Offset" snapped to
-//                                         0 V, "Tone" -5 V, and the list
-//                                         entry's sine at 440 Hz
+//                                         0 V, "Tone" -5 V, the list
+//                                         entry's sine at 440 Hz and the
+//                                         patch parameter "Depth" -4 V
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,7 +50,7 @@ int check(const char* path) {
         size_t output;
         float value;
         const char* what;
-    } held[] = {{0, 0.0f, "Level"}, {1, 0.0f, "Offset"}, {2, -0.5f, "Tone"}};
+    } held[] = {{0, 0.0f, "Level"}, {1, 0.0f, "Offset"}, {2, -0.5f, "Tone"}, {4, -0.4f, "Depth"}};
     for (const auto& h : held)
         if (!holds(outputs[h.output], settled, h.value)) {
             std::printf("check: %s does not hold %g\n", h.what, h.value);

@@ -1,6 +1,6 @@
 // Writes a panel patch (tests/support/panel_patch.h) as the ".dat" beside a
 // copy of the plug-in library:
-//   panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont]
+//   panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont] [knob]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont]\n");
+        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont] [knob]\n");
         return 2;
     }
     PanelPatchOptions o;
@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
             o.scope = true;
         } else if (a == "soundfont") {
             o.soundfont = true;
+        } else if (a == "knob") {
+            o.knob = true;
         } else if (a.rfind("boxes=", 0) == 0) {
             o.boxes = panel_box_grid(std::atoi(a.c_str() + 6));
         } else {

@@ -175,6 +175,38 @@ TEST_F(ControlPatchTest, PatchSelectFollowsMidiProgramChanges) {
     h.suspend();
 }
 
+// "Depth" maps the host's 0..1 onto its own -5..5 V and keeps the stored
+// value of the loaded program; "Meter" reports what Depth plays to the
+// host as an output parameter.
+TEST_F(ControlPatchTest, PatchParametersFollowTheirRange) {
+    TestHost h;
+    KvVst* plugin = load_at(h, 44100.0, 256);
+    ASSERT_TRUE(plugin);
+    const int32_t depth = parameter_index(h, "Depth");
+    const int32_t meter = parameter_index(h, "Meter");
+    ASSERT_GE(depth, 0);
+    ASSERT_GE(meter, 0);
+    EXPECT_FLOAT_EQ(h.get_parameter(depth), 0.1f) << "-4 V of -5..5 V";
+    h.resume();
+    EXPECT_FLOAT_EQ(play(h, 1024)[4].back(), -0.4f);
+
+    h.set_parameter(depth, 0.75f);  // 2.5 V, gliding over 44100 / 32 samples
+    auto out = play(h, 2048);
+    EXPECT_NEAR(out[4][688], -0.4f + 0.65f * 0.5f, 1e-3f);
+    EXPECT_LT(out[4][1300], 0.25f);
+    EXPECT_FLOAT_EQ(out[4].back(), 0.25f);
+    play(h, 2048);
+    h.idle();
+    EXPECT_NEAR(h.get_parameter(meter), 0.75f, 1e-5f) << "2.5 V of -5..5 V";
+
+    h.set_program(15);
+    EXPECT_NEAR(h.get_parameter(depth), 0.85f, 1e-6f) << "3.5 V of -5..5 V";
+    out = play(h, 1024);
+    EXPECT_FLOAT_EQ(out[4].back(), 0.35f);
+    h.suspend();
+    (void)plugin;
+}
+
 // A bank chunk carries every control's value of every program into a
 // fresh instance.
 TEST_F(ControlPatchTest, ChunkRestoresEveryValueInAFreshInstance) {

@@ -6,6 +6,7 @@
 
 double control_patch_level(int32_t p) { return p * 0.5; }
 double control_patch_tone(int32_t p) { return p - 5.0; }
+double control_patch_depth(int32_t p) { return p * 0.5 - 4.0; }
 int32_t control_patch_wave(int32_t p) { return p % 7; }
 std::string control_patch_program_name(int32_t p) { return "Program " + std::to_string(p + 1); }
 
@@ -22,6 +23,15 @@ PatchWriter::Module& slider(PatchFrame& f, const std::string& title, const std::
     return s;
 }
 
+// Feature pins hold the range and the current program's value and
+// position, as a saved patch holds them.
+void patch_parameter_range(PatchWriter::Module& m, double lo, double hi, double value) {
+    m.pin("Lo Value").value = std::to_string(lo);
+    m.pin("Hi Value").value = std::to_string(hi);
+    m.pin("Scaled Value").value = std::to_string(value);
+    m.pin("Unscaled Value").value = std::to_string((value - lo) / (hi - lo));
+}
+
 }  // namespace
 
 std::vector<uint8_t> write_control_patch() {
@@ -36,6 +46,14 @@ std::vector<uint8_t> write_control_patch() {
     PatchWriter::Module& osc = f.add("Oscillator");
     PatchWriter::Module& wave = f.add("List Entry", "Wave");
     for (int32_t p = 0; p < 128; ++p) wave.control->ints.push_back(control_patch_wave(p));
+    PatchWriter::Module& depth = f.add("Patch Parameter - Voltage", "Depth");
+    patch_parameter_range(depth, -5.0, 5.0, control_patch_depth(0));
+    depth.control->doubles.clear();
+    for (int32_t p = 0; p < 128; ++p) depth.control->doubles.push_back(control_patch_depth(p));
+    PatchWriter::Module& meter = f.add("Patch Parameter - Level Out", "Meter");
+    patch_parameter_range(meter, -5.0, 5.0, 0.0);
+    meter.pin("Response").value = "4";
+    meter.pin("Update Rate").value = "40";
     PatchWriter::Module& select = f.add("Patch Select");
     PatchWriter::Module& names = f.add("Text Entry", "Program Name");
     for (int32_t p = 0; p < 128; ++p) names.control->texts.push_back(control_patch_program_name(p));
@@ -46,6 +64,8 @@ std::vector<uint8_t> write_control_patch() {
     f.connect(tone.pin("Signal Out"), f.output());
     f.connect(wave.pin("Choice"), osc.pin("Waveform"));
     f.connect(osc.pin("Audio Out"), f.output());
+    f.connect(depth.pin("Signal Out"), f.output());
+    f.connect(depth.pin("Signal Out"), meter.pin("Signal in"));
     f.connect(f.midi_input(), select.pin("MIDI In"));
 
     DocumentHeader h;

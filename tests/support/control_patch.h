@@ -6,6 +6,10 @@
 //   output 2  "Tone"   Slider, Vert Slider, -5..5 V, program p holds p - 5 V
 //   output 3  an "Oscillator" whose "Waveform" a List Entry "Wave" chooses
 //             (program p holds entry p % 7)
+//   output 4  "Depth" Patch Parameter - Voltage, -5..5 V, program p holds
+//             p x 0.5 - 4 V
+//   a "Meter" Patch Parameter - Level Out showing Depth's output (Fast
+//             DC, 40 readings a second, -5..5 V)
 //   a "Patch Select" reading the host's MIDI, its "MIDI Out" to the host
 //   a "Text Entry" "Program Name" holding each program's name
 #include <cstdint>
@@ -13,11 +17,12 @@
 #include <vector>
 
 constexpr int32_t kControlPatchPrograms = 16;
-constexpr int32_t kControlPatchOutputs = 4;
+constexpr int32_t kControlPatchOutputs = 5;
 
 // Volts stored for program p.
 double control_patch_level(int32_t p);
 double control_patch_tone(int32_t p);
+double control_patch_depth(int32_t p);
 int32_t control_patch_wave(int32_t p);
 std::string control_patch_program_name(int32_t p);
 

@@ -101,6 +101,15 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         PatchWriter::Module& player = f.add("Soundfont Player", "SoundFont");
         player.control->panel_rect = kPanelSoundfontRect;
     }
+    if (o.knob) {
+        PatchWriter::Module& knob = f.add("Slider", "Level");
+        knob.pin("Appearance").value = "3";
+        knob.pin("Lo Value").value = "0";
+        knob.pin("Hi Value").value = "10";
+        knob.control->datatype = 3;
+        knob.control->doubles = {0.0};
+        knob.control->panel_rect = kPanelKnobRect;
+    }
     DocumentHeader h;
     h.id = o.id;
     h.text_b = o.about_text;
@@ -143,6 +152,23 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         h.has_skin = 1;
         if (h.skins.empty()) h.skins = {SkinFields("default", {})};
         h.skins[0].fonts.push_back({"tty", "Courier New", 10, static_cast<int32_t>(kPanelTtyColour)});
+    }
+    if (o.knob) {
+        SkinImageFields knob;
+        knob.name = "knob_med";
+        knob.width = kPanelKnobSize;
+        knob.height = 2 * kPanelKnobSize;
+        for (int32_t y = 0; y < knob.height; ++y)
+            for (int32_t x = 0; x < knob.width; ++x)
+                knob.pixels.push_back(y < kPanelKnobSize ? kPanelKnobLow : kPanelKnobHigh);
+        knob.frame_width = knob.frame_height = kPanelKnobSize;
+        knob.handle = {0, 0, kPanelKnobSize, kPanelKnobSize};
+        knob.last_frame = 1;
+        knob.type = 1;      // frames of a knob
+        knob.response = 0;  // vertical drags
+        h.has_skin = 1;
+        if (h.skins.empty()) h.skins = {SkinFields("default", {})};
+        h.skins[0].images.push_back(knob);
     }
     return f.write(h);
 }

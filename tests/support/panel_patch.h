@@ -46,12 +46,21 @@ struct PanelPatchOptions {
     // A "Soundfont Player" with no file at kPanelSoundfontRect, its texts
     // in the "tty" colour kPanelTtyColour.
     bool soundfont = false;
+    // A "Slider" "Level" (Knob, 0..10 V, 0 V) at kPanelKnobRect showing the
+    // skin image "knob_med": two kPanelKnobSize frames, the first in
+    // kPanelKnobLow, the second in kPanelKnobHigh, moved by vertical drags.
+    bool knob = false;
 };
 
 constexpr KvRect kPanelScopeRect{300, 40, 400, 140};
 
 constexpr KvRect kPanelSoundfontRect{300, 100, 420, 180};
 constexpr uint32_t kPanelTtyColour = 0x0040C020;  // 0x00BBGGRR
+
+constexpr int32_t kPanelKnobSize = 40;
+constexpr KvRect kPanelKnobRect{300, 200, 310, 210};
+constexpr uint32_t kPanelKnobLow = 0x00203060;
+constexpr uint32_t kPanelKnobHigh = 0x00E0D040;
 
 constexpr int32_t kPanelImageSize = 24;
 constexpr KvRect kPanelImageRect{200, 200, 200 + kPanelImageSize, 200 + kPanelImageSize};

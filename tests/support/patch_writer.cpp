@@ -62,6 +62,20 @@ void use_document_class(PatchWriter::Module& m) {
         for (int id = 0; id < 4; ++id)
             m.add_feature_pin(PatchWriter::PinClass::feature2, id, names[id], id == 1 ? DR_OUT : DR_IN, DT_FLOAT)
                 .value = "0";
+    } else if (t == "Patch Parameter - Voltage" || t == "Patch Parameter - Level Out") {
+        // A value table of doubles (one for Level Out), then one feature
+        // pin per feature, each an input holding "0".
+        const bool voltage = t == "Patch Parameter - Voltage";
+        m.class_name = voltage ? "ui_param_float_in" : "ui_param_float_out";
+        control_part(m, DT_DOUBLE);
+        const char* names[] = {"Unscaled Value", "Scaled Value", "Hi Value", "Lo Value",
+                               voltage ? "Ignore Program Change" : "Scale"};
+        for (int id = 0; id < 5; ++id) {
+            const int32_t datatype = id < 4 ? DT_FLOAT : voltage ? DT_BOOL : DT_ENUM;
+            m.add_feature_pin(PatchWriter::PinClass::feature2, id, names[id], DR_IN, datatype,
+                              id == 4 && !voltage ? "Volts,dB,VU Stretch (-20 to +3)" : "")
+                .value = "0";
+        }
     } else if (t == "obs1") {
         m.class_name = "CLED";
         m.extra = [](ArchiveBuilder& b) { b.rect(0, 0, 20, 20); };

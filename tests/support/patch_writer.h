@@ -225,7 +225,10 @@ public:
     // panel rectangle, the meters, scope, consoles, analysers and GenProg
     // with their one value, "obs1" as "CLED" with its rectangle, "Control
     // Plugs" as "CControlPlugs", "Scaler" as "ui_scaler" with its feature
-    // pins, "Image" and "Tinted Image" with their widget's feature pins,
+    // pins, "Patch Parameter - Voltage" and "- Level Out" as
+    // "ui_param_float_in" and "ui_param_float_out" with a value table of
+    // doubles (fill `control`) and their feature pins, "Image" and "Tinted
+    // Image" with their widget's feature pins,
     // "Control Group" without target or members; "Slider", "Button", "List
     // Entry" and "Text Entry" as "Ctl_Slider", "Ctl_PushButton", "Ctl_Combo"
     // and "Ctl_Text" with an empty value table (fill `control`); "Patch

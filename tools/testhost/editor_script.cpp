@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -65,6 +66,12 @@ private:
         if (windows_.pixel(parent_, x, y, c)) return true;
         fail("no pixel at " + std::to_string(x) + "," + std::to_string(y));
         return false;
+    }
+    int32_t parameter_index(const std::string& name) {
+        const int32_t n = host_.effect() ? host_.effect()->numParams : 0;
+        for (int32_t i = 0; i < n; ++i)
+            if (host_.parameter_name(i).text == name) return i;
+        return -1;
     }
     void size(int& w, int& h) {
         w = h = 0;
@@ -220,6 +227,19 @@ private:
             const int n = windows_.dialog_count();
             out_ << "dialogs: " << n << "\n";
             if (n != v[0]) fail(std::to_string(n) + " dialogs, not " + a[0]);
+            return true;
+        }
+        if ((c == "parameter" && a.size() == 1) || (c == "expect-parameter" && a.size() == 3)) {
+            const int32_t i = parameter_index(a[0]);
+            if (i < 0) {
+                fail("no parameter named " + a[0]);
+                return true;
+            }
+            const float x = host_.get_parameter(i);
+            out_ << "parameter " << a[0] << ": " << x << "\n";
+            if (c == "parameter") return true;
+            const float lo = std::strtof(a[1].c_str(), nullptr), hi = std::strtof(a[2].c_str(), nullptr);
+            if (!(x >= lo && x <= hi)) fail("parameter " + a[0] + " reads " + std::to_string(x) + ", not " + a[1] + ".." + a[2]);
             return true;
         }
         if (c == "close") {

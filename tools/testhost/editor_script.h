@@ -23,6 +23,8 @@
 //   mark-threads           remembers the process's thread count
 //   expect-threads         no more threads than remembered
 //   expect-dialogs N
+//   parameter NAME         prints the host parameter of that name
+//   expect-parameter NAME MIN MAX   it reads between MIN and MAX
 //   close | open           the editor
 #include <iosfwd>
 #include <string>
