@@ -37,7 +37,8 @@ struct PanelPatchOptions {
     // A "Panel Group" (kPanelGroupRect, frame from a "lines" picture), a
     // "Sub Panel" (kSubPanelRect) onto a container "Sub" holding one box,
     // and a "Tabbed Box" (kTabBoxRect, tabs "A" and "BBBBBBBBBB") with one
-    // box on each tab (kTabMemberRects, in the box's coordinates).
+    // box on each tab (kTabMemberRects, in the box's coordinates; the
+    // envelope editor makes each box about 140 pixels wide).
     bool panel_objects = false;
     // The background in one colour (kPanelSolidColour) instead of the pattern.
     bool solid_background = false;
@@ -71,7 +72,7 @@ constexpr uint32_t kPanelSolidColour = 0xC0C0C0;
 constexpr KvRect kPanelGroupRect{10, 10, 150, 100};
 constexpr KvRect kSubPanelRect{170, 10, 330, 110};
 constexpr KvRect kTabBoxRect{10, 130, 300, 300};
-constexpr KvRect kTabMemberRects[2] = {{10, 30, 60, 60}, {150, 30, 200, 60}};
+constexpr KvRect kTabMemberRects[2] = {{10, 30, 60, 60}, {170, 30, 220, 60}};
 
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& options);
 
