@@ -92,18 +92,20 @@ public:
     std::vector<std::string> asked;
 };
 
+// The pixels of a recorder, made before the surface that draws on them.
+struct RecorderPixels {
+    std::vector<uint32_t> recorded_pixels = std::vector<uint32_t>(128 * 50);
+};
+
 // Records the texts drawn, with their place and colour.
-class TextRecorder : public SoftwareDC {
+class TextRecorder : private RecorderPixels, public SoftwareDC {
 public:
-    TextRecorder() : SoftwareDC(pixels_.data(), 128, 50, false) {}
+    TextRecorder() : SoftwareDC(recorded_pixels.data(), 128, 50, false) {}
     void TextAt(int32_t x, int32_t y, const std::string& text) override {
         texts.push_back(text + " @" + std::to_string(x) + "," + std::to_string(y) + " #" +
                         std::to_string(text_colour()));
     }
     std::vector<std::string> texts;
-
-private:
-    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(128 * 50);
 };
 
 }  // namespace
@@ -122,7 +124,9 @@ TEST(VstPluginPanel, TheGenericPanelHasTitlesThenOneRowPerPluginParameterWithout
         CControlClient_vst1 panel(doc.get());
         const auto rows = grid_texts(panel);
         ASSERT_EQ(rows.size(), 1 + plugin_parameters) << c.file;
-        if (c.rows) EXPECT_EQ(rows.size(), c.rows) << c.file;
+        if (c.rows) {
+            EXPECT_EQ(rows.size(), c.rows) << c.file;
+        }
         EXPECT_EQ(rows[0], (std::vector<std::string>{"Name", "Value", "Units"}));
         for (size_t r = 1; r < rows.size(); ++r) {
             EXPECT_NE(rows[r][0], "Program");
