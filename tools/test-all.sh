@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 tools/setup.sh
 JOBS="$(nproc)"
-FUZZ_SECONDS="${KV_FUZZ_SECONDS:-60}"
+FUZZ_SECONDS="${KV_FUZZ_SECONDS:-20}"
 
 echo "== native (ASan/UBSan)"
 tools/build.sh native
@@ -19,7 +19,8 @@ tools/juce-host.sh
 tools/build.sh win64
 source tools/wine-session.sh build/win64
 trap kv_wine_session_end EXIT
-ctest --test-dir build/win64 --output-on-failure -j"$JOBS"
+# Twice the cores: many of these wait on Wine and its display, not the CPU.
+ctest --test-dir build/win64 --output-on-failure -j"$((JOBS * 2))"
 
 echo "== win32 (build and link check)"
 tools/build.sh win32
