@@ -73,6 +73,7 @@
 #include "modules/dsp/ug_text_entry.h"
 #include "modules/dsp/ug_volt_meter.h"
 #include "modules/dsp/ug_voltage_to_enum.h"
+#include "modules/dsp/ug_wave_shaper.h"
 #include "modules/files/ug_midi_player.h"
 #include "modules/files/ug_midi_recorder.h"
 #include "modules/files/ug_sample_player2.h"
@@ -97,6 +98,7 @@
 #include "panels/switch.h"
 #include "panels/text_console.h"
 #include "panels/text_entry.h"
+#include "panels/wave_shaper.h"
 
 namespace {
 
@@ -147,6 +149,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {44, "Step Sequencer", 0x180, &CStepSeq2::Create, engine_of<ug_step_sequencer>},
     {45, "obs1", 0x8, &CLED::Create, engine_of<ug_led>},
     {46, "Drum Sequencer", 0x180, &CDrumSeq::Create, engine_of<ug_step_sequencer>},
+    {47, "WaveShaper", 0x180, &Ctl_WaveShape::Create, engine_of<ug_wave_shaper>},
     {48, "Moog Filter", 0x100, document_of<CUG>, engine_of<ug_filter_biquad>},
     {49, "LED Indicator", 0x180, &Ctl_LED::Create, engine_of<ug_led>},
     {50, "8 Stage Env", 0x100, document_of<CUG>, engine_of<ug_8_stage>, 32823, 32820},
@@ -175,6 +178,7 @@ constexpr BuiltInModuleRow kRows[] = {
     {73, "UConverter_BS_Midi", 0x8, document_of<CUG>, engine_of<ug_inverter>},
     {74, "MIDI Adder2", 0x8, document_of<CUG>, engine_of<ug_adder_midi>},
     {75, "Tester", 0x100, document_of<CUG>, engine_of<ug_inverter>},
+    {76, "WaveShaper2", 0x180, &Ctl_WaveShape2::Create, engine_of<ug_wave_shaper>},
     {77, "MIDI Monitor", 0x180, &Ctl_tty::Create, engine_of<ug_midi_monitor>},
     {78, "GenProg", 0x100, &Ctl_GenProg::Create, engine_of<ug_genprog>},
     {79, "GenProg Trigger", 0x100, document_of<CUG>, engine_of<ug_genprog_trigger>},

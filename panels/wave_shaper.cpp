@@ -105,6 +105,8 @@ void Ctl_WaveShape::AfterLoad() {
 ug_base* Ctl_WaveShape::CreateEngineObject() {
     ug_base* u = CUG::CreateEngineObject();
     if (u) {
+        if (auto* shaper = dynamic_cast<ug_wave_shaper*>(u)) shaper->attach_curve_table(this);
+        last_filled_ = 0;  // the table may be a new one: write it again
         UpdateCurves();
         SendToEngineClones(2, 0);
     }

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "document/evaluator.h"
+#include "modules/dsp/ug_wave_shaper.h"
 #include "panels/self_drawing.h"
 #include "panels/wave_curves.h"
 
@@ -38,7 +39,7 @@ struct wave_point {
 
 class SkinInfo;
 
-class Ctl_WaveShape : public Ctl_SelfDrawing {
+class Ctl_WaveShape : public Ctl_SelfDrawing, public wave_shaper_curve_source {
     KV_DECLARE_SERIAL(Ctl_WaveShape)
 public:
     static constexpr int kPoints = 11;
@@ -54,8 +55,9 @@ public:
     // program's curve.
     void Serialize(CArchive& ar) override;
     void AfterLoad() override;
-    // Every program's curve is brought up to date, then message (2, 0) to
-    // the unit and its voice clones.
+    // The unit gets its shared curve table, every program's curve is
+    // brought up to date, then message (2, 0) to the unit and its voice
+    // clones.
     ug_base* CreateEngineObject() override;
     // Message (1, 0): the unit fills its table again.
     void SendValueToEngine() override;
@@ -70,6 +72,7 @@ public:
     // `table` (kWaveCurveSize floats), unless it is the one written there
     // last.
     virtual void FillTable(float* table, int32_t program);
+    void write_curve(float* table, int32_t program) override { FillTable(table, program); }
 
     // The current program's points.
     void ParseText();

@@ -122,6 +122,14 @@ void use_document_class(PatchWriter::Module& m) {
         m.class_name = "Ctl_Env_Edit";
         m.control = std::make_unique<PatchWriter::ControlPart>();
         m.control->texts = {"(0.1,1.0)S(0.4,0.8)(1.0,0.0)"};
+    } else if (t == "WaveShaper" || t == "WaveShaper2") {
+        // The curve text: the identity's points, or the default formula.
+        const bool formula = t == "WaveShaper2";
+        m.class_name = formula ? "Ctl_WaveShape2" : "Ctl_WaveShape";
+        m.control = std::make_unique<PatchWriter::ControlPart>();
+        m.control->texts = {formula ? "5 * sin(x/PI)"
+                                    : "(-5.0,-5.0)(-4.0,-4.0)(-3.0,-3.0)(-2.0,-2.0)(-1.0,-1.0)(0.0,0.0)(1.0,1.0)"
+                                      "(2.0,2.0)(3.0,3.0)(4.0,4.0)(5.0,5.0)"};
     } else if (t == "Soundfont Player" || t == "Soundfont Oscillator") {
         // The selection text: the file name, then the channel records.
         m.class_name = t == "Soundfont Player" ? "Ctl_SamplePlay2" : "Cosc_sf";
