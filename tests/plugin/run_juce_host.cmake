@@ -1,14 +1,17 @@
 # Kelvortan.dll in the independent JUCE host, built as it comes (80-byte pin
 # record) and with the 128-byte record: for the demo patch (the host's
-# built-in arpeggio) and the oscillator patch with its feedback, effect and
-# stereo variants, each as the ".dat" beside a copy of the DLL:
+# built-in arpeggio), the oscillator patch with its feedback, effect and
+# stereo variants and the control patch (sliders, a list entry, a Patch
+# Select with 16 named programs), each as the ".dat" beside a copy of the
+# DLL:
 # - load, render, state round trip into a second instance (blocks of 64);
 # - the same samples, after the first 256, at host blocks of 1, 37 and 4096;
-# - the editor opened and closed on the session's display.
+# - the editor opened and closed on the session's display (not for the
+#   control patch).
 # Renders run in a Wine prefix without a display, where the feedback
 # patch's message box returns at once.
 # -DRUN_HOST=run-host.sh -DHOSTS=folder holding the builds 80 and 128 -DPLUGIN=dll -DTOOL=oscillator_patch_tool.exe
-# -DDEMO_TOOL=kv_make_demo_patch.exe -DCOMPARE=wave_compare.exe -DWINE=loader
+# -DDEMO_TOOL=kv_make_demo_patch.exe -DCONTROL_TOOL=control_patch_tool.exe -DCOMPARE=wave_compare.exe -DWINE=loader
 # -DHEADLESS_PREFIX=folder -DOUT=folder
 file(REMOVE_RECURSE ${OUT})
 get_filename_component(dll_name ${PLUGIN} NAME)
@@ -25,12 +28,14 @@ endfunction()
 
 foreach(record 80 128)
   set(build ${HOSTS}/${record})
-  foreach(patch demo default feedback effect stereo)
+  foreach(patch demo default feedback effect stereo control)
     set(dir ${OUT}/${record}/${patch})
     file(MAKE_DIRECTORY ${dir})
     file(COPY ${PLUGIN} DESTINATION ${dir})
     if(patch STREQUAL demo)
       set(write ${DEMO_TOOL} ${dll_title}.dat)
+    elseif(patch STREQUAL control)
+      set(write ${CONTROL_TOOL} write ${dll_title}.dat)
     else()
       set(write ${TOOL} write ${dll_title}.dat ${patch})
     endif()
@@ -74,7 +79,13 @@ foreach(record 80 128)
       endif()
     endforeach()
 
-    # The editor on the session's display (its prefix, its DISPLAY).
+    # The editor on the session's display (its prefix, its DISPLAY). The
+    # control patch carries no skin, so its editor would report the missing
+    # background in a message box; its panel is driven in our test host's
+    # editor mode instead.
+    if(patch STREQUAL control)
+      continue()
+    endif()
     run_host(${build} ${dir} rc out bash ${RUN_HOST} ${dll_name} --no-render --no-state --editor 300 --strict)
     if(NOT rc EQUAL 0 OR NOT out MATCHES "editor.window: [0-9]+x[0-9]+ on screen: yes")
       message(FATAL_ERROR "JUCE host (${record}), ${patch} patch: the editor failed (${rc}):\n${out}")
