@@ -40,7 +40,7 @@ Bytes sine_wave(int channels, int frames, bool loop) {
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             s.push_back(static_cast<int16_t>(12000 * std::sin(0.0627 * i * (c + 1))));
-    WaveSpec w;
+    WaveLayout w;
     w.channels = static_cast<uint16_t>(channels);
     w.data = pcm16(s);
     w.has_loop = loop;

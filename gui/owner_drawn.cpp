@@ -82,7 +82,7 @@ void CMyOwnerDrawn::Open() {
     CWndOb* parent = GetParentWndOb();
     CWnd* parent_window = parent ? parent->window() : nullptr;
     if (parent_window && !IsWindow()) {
-        const WindowClassSpec cls{KV_CS_PARENTDC, KV_BLACK_BRUSH};
+        const WindowClassStyle cls{KV_CS_PARENTDC, KV_BLACK_BRUSH};
         CreateEx(0, cls, "", KV_WS_CHILD | KV_WS_VISIBLE | KV_WS_CLIPSIBLINGS, GetRectInWindow(),
                  parent_window->GetSafeHwnd(), kControlId);
     }

@@ -33,7 +33,7 @@ void ScrollDecorator::Open() {
     CWndOb* parent = GetParentWndOb();
     CWnd* parent_window = parent ? parent->window() : nullptr;
     if (parent_window && !IsWindow()) {
-        const WindowClassSpec cls{KV_CS_PARENTDC, KV_NO_BRUSH};
+        const WindowClassStyle cls{KV_CS_PARENTDC, KV_NO_BRUSH};
         CreateEx(0, cls, "", KV_WS_CHILD | KV_WS_VISIBLE | KV_WS_CLIPSIBLINGS | KV_WS_VSCROLL | KV_WS_HSCROLL,
                  GetRectInWindow(), parent_window->GetSafeHwnd(), 1);
     }

@@ -60,7 +60,7 @@ enum StockBrush : int { KV_NO_BRUSH = -1, KV_BLACK_BRUSH = 4 };
 
 // A window class of our own: its class style and background brush (the
 // arrow cursor, no icon). Every class of ours routes through WindowProc.
-struct WindowClassSpec {
+struct WindowClassStyle {
     uint32_t style = 0;
     int background = KV_NO_BRUSH;
 };
@@ -86,7 +86,7 @@ public:
     bool CreateEx(uint32_t ex_style, const char* class_name, const std::string& title, uint32_t style,
                   const KvRect& rect, void* parent_hwnd, uintptr_t id);
     // A window of a class of our own with that class style and background.
-    bool CreateEx(uint32_t ex_style, const WindowClassSpec& window_class, const std::string& title, uint32_t style,
+    bool CreateEx(uint32_t ex_style, const WindowClassStyle& window_class, const std::string& title, uint32_t style,
                   const KvRect& rect, void* parent_hwnd, uintptr_t id);
     void DestroyWindow();
     void* GetSafeHwnd() const { return hwnd_; }

@@ -29,7 +29,7 @@ CWnd::~CWnd() = default;
 bool CWnd::CreateEx(uint32_t, const char*, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
     return false;
 }
-bool CWnd::CreateEx(uint32_t, const WindowClassSpec&, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
+bool CWnd::CreateEx(uint32_t, const WindowClassStyle&, const std::string&, uint32_t, const KvRect&, void*, uintptr_t) {
     return false;
 }
 void CWnd::SetScrollInfo(int, int32_t, int32_t, int32_t, int32_t, bool) {}

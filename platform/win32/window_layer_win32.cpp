@@ -77,19 +77,19 @@ bool register_class() {
 
 // The name of our class with that style and background, registered on first
 // use; null when it cannot be registered.
-const char* own_class_name(const WindowClassSpec& spec) {
+const char* own_class_name(const WindowClassStyle& form) {
     struct Entry {
-        WindowClassSpec spec;
+        WindowClassStyle form;
         std::string name;
     };
     static std::vector<Entry> registered;
     for (const Entry& e : registered)
-        if (e.spec.style == spec.style && e.spec.background == spec.background) return e.name.c_str();
-    const std::string name = std::string(kClassName) + "_" + std::to_string(spec.style) + "_" +
-                             std::to_string(spec.background + 1);
-    HBRUSH brush = spec.background >= 0 ? static_cast<HBRUSH>(GetStockObject(spec.background)) : nullptr;
-    if (!register_class_named(name.c_str(), spec.style, brush)) return nullptr;
-    registered.push_back({spec, name});
+        if (e.form.style == form.style && e.form.background == form.background) return e.name.c_str();
+    const std::string name = std::string(kClassName) + "_" + std::to_string(form.style) + "_" +
+                             std::to_string(form.background + 1);
+    HBRUSH brush = form.background >= 0 ? static_cast<HBRUSH>(GetStockObject(form.background)) : nullptr;
+    if (!register_class_named(name.c_str(), form.style, brush)) return nullptr;
+    registered.push_back({form, name});
     return registered.back().name.c_str();
 }
 
@@ -193,7 +193,7 @@ bool CWnd::CreateEx(uint32_t ex_style, const char* class_name, const std::string
     return true;
 }
 
-bool CWnd::CreateEx(uint32_t ex_style, const WindowClassSpec& window_class, const std::string& title, uint32_t style,
+bool CWnd::CreateEx(uint32_t ex_style, const WindowClassStyle& window_class, const std::string& title, uint32_t style,
                     const KvRect& rect, void* parent_hwnd, uintptr_t id) {
     if (hwnd_) return false;
     const char* name = own_class_name(window_class);

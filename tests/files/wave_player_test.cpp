@@ -68,44 +68,44 @@ struct PlayerRig {
 TEST(WavePlayer, FormatTable) {
     struct Case {
         const char* what;
-        WaveSpec spec;
+        WaveLayout layout;
         const char* message;  // null: loads
         float first;          // the first sample in the buffer (full scale 1.0)
     };
-    auto spec = [](uint16_t tag, uint16_t channels, uint16_t bits, Bytes data) {
-        WaveSpec w;
+    auto layout = [](uint16_t tag, uint16_t channels, uint16_t bits, Bytes data) {
+        WaveLayout w;
         w.tag = tag;
         w.channels = channels;
         w.bits = bits;
         w.data = std::move(data);
         return w;
     };
-    WaveSpec no_data = spec(1, 1, 16, pcm16({1}));
+    WaveLayout no_data = layout(1, 1, 16, pcm16({1}));
     no_data.has_data = false;
-    WaveSpec no_format = spec(1, 1, 16, pcm16({1}));
+    WaveLayout no_format = layout(1, 1, 16, pcm16({1}));
     no_format.has_format = false;
-    WaveSpec odd_chunk = spec(1, 1, 16, pcm16({16384}));
+    WaveLayout odd_chunk = layout(1, 1, 16, pcm16({16384}));
     odd_chunk.before.push_back(riff_chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 1, 0, 0, 0, 'x'}));
     odd_chunk.before.push_back(riff_chunk("junk", {1, 2, 3}));
     const Case cases[] = {
-        {"8-bit 128", spec(1, 1, 8, pcm8({128, 0, 255})), nullptr, 0.0f},
-        {"8-bit 0", spec(1, 1, 8, pcm8({0})), nullptr, -0.5f},
-        {"8-bit 255", spec(1, 1, 8, pcm8({255})), nullptr, 127.0f / 256.0f},
-        {"16-bit", spec(1, 1, 16, pcm16({-32768})), nullptr, -1.0f},
-        {"float 32", spec(3, 2, 32, float32({0.75f, -0.25f})), nullptr, 0.75f},
-        {"float not a number", spec(3, 1, 32, float32({std::nanf("")})), nullptr, 0.0f},
+        {"8-bit 128", layout(1, 1, 8, pcm8({128, 0, 255})), nullptr, 0.0f},
+        {"8-bit 0", layout(1, 1, 8, pcm8({0})), nullptr, -0.5f},
+        {"8-bit 255", layout(1, 1, 8, pcm8({255})), nullptr, 127.0f / 256.0f},
+        {"16-bit", layout(1, 1, 16, pcm16({-32768})), nullptr, -1.0f},
+        {"float 32", layout(3, 2, 32, float32({0.75f, -0.25f})), nullptr, 0.75f},
+        {"float not a number", layout(3, 1, 32, float32({std::nanf("")})), nullptr, 0.0f},
         {"odd-sized chunks before data", odd_chunk, nullptr, 0.5f},
-        {"24-bit PCM", spec(1, 1, 24, {1, 2, 3}),
+        {"24-bit PCM", layout(1, 1, 24, {1, 2, 3}),
          "This WAVE file format is not supported.  Convert it to 16 bit uncompressed mono or stereo.", 0},
-        {"32-bit PCM", spec(1, 1, 32, {1, 2, 3, 4}),
+        {"32-bit PCM", layout(1, 1, 32, {1, 2, 3, 4}),
          "This WAVE file format is not supported.  Convert it to 16 bit uncompressed mono or stereo.", 0},
-        {"tag 3 at 64 bits", spec(3, 1, 64, Bytes(8, 0)),
+        {"tag 3 at 64 bits", layout(3, 1, 64, Bytes(8, 0)),
          "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
-        {"tag 3 at 16 bits", spec(3, 1, 16, Bytes(2, 0)),
+        {"tag 3 at 16 bits", layout(3, 1, 16, Bytes(2, 0)),
          "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
-        {"ADPCM", spec(2, 1, 4, Bytes(2, 0)), "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
-        {"3 channels", spec(1, 3, 16, Bytes(6, 0)), "Multichannel WAVE file format is not supported", 0},
-        {"0 channels", spec(1, 0, 16, Bytes(6, 0)), "This is not a valid WAVE file format", 0},
+        {"ADPCM", layout(2, 1, 4, Bytes(2, 0)), "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
+        {"3 channels", layout(1, 3, 16, Bytes(6, 0)), "Multichannel WAVE file format is not supported", 0},
+        {"0 channels", layout(1, 0, 16, Bytes(6, 0)), "This is not a valid WAVE file format", 0},
         {"missing data", no_data, "This is not a valid WAVE file format", 0},
         {"missing format", no_format, "This is not a valid WAVE file format", 0},
         {"another form", {}, "This is not a valid WAVE file format", 0},
@@ -113,7 +113,7 @@ TEST(WavePlayer, FormatTable) {
                          "settings (Audio/Preferences)", 0},
     };
     for (const Case& c : cases) {
-        Bytes file = wave_file(c.spec);
+        Bytes file = wave_file(c.layout);
         if (std::string(c.what) == "another form") file = riff_form("AVI ", {riff_chunk("data", {1, 2})});
         if (std::string(c.what) == "not RIFF") file = Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6};
         wav_reader reader;
@@ -131,7 +131,7 @@ TEST(WavePlayer, FormatTable) {
 }
 
 TEST(WavePlayer, RefusedFileIsReportedAndPlaysNothing) {
-    WaveSpec w;
+    WaveLayout w;
     w.channels = 3;
     w.data = Bytes(60, 1);
     PlayerRig p(wave_file(w));
@@ -156,7 +156,7 @@ TEST(WavePlayer, FiveVoltsIsTheFilesOwnRateExactly) {
         {44100, 44100.0f, 100.0f, 0xFF000000u},  // held to 255 frames a sample
     };
     for (const Case& c : cases) {
-        WaveSpec w;
+        WaveLayout w;
         w.rate = c.file_rate;
         w.data = ramp16(100, 1);
         PlayerRig p(wave_file(w), {}, {}, c.engine_rate);
@@ -168,12 +168,12 @@ TEST(WavePlayer, FiveVoltsIsTheFilesOwnRateExactly) {
             EXPECT_NEAR(step, c.step, c.step * 1e-6) << c.file_rate << " " << c.pitch_volts;
         }
     }
-    PlayerRig p(wave_file(WaveSpec{}));
+    PlayerRig p(wave_file(WaveLayout{}));
     EXPECT_EQ(p.player->step_for_pitch(std::nanf("")), 0u);
 }
 
 TEST(WavePlayer, UnconnectedPlayerPlaysItsFileOnceThenSleeps) {
-    WaveSpec w;
+    WaveLayout w;
     w.channels = 2;
     w.data = ramp16(3000, 2, 8);
     PlayerRig p(wave_file(w));
@@ -191,7 +191,7 @@ TEST(WavePlayer, UnconnectedPlayerPlaysItsFileOnceThenSleeps) {
 }
 
 TEST(WavePlayer, OctaveUpReadsEveryOtherFrame) {
-    WaveSpec w;
+    WaveLayout w;
     w.data = ramp16(2000, 1, 4);
     PlayerRig p(wave_file(w), {}, constant(volts(6), false));
     p.run(640);
@@ -202,7 +202,7 @@ TEST(WavePlayer, StreamingPitchAndLongFilesStayContinuous) {
     // A sine of 441 Hz over 20 buffers; the pitch sweeps around 5 V.
     std::vector<int16_t> s;
     for (int i = 0; i < 44100; ++i) s.push_back(static_cast<int16_t>(16000 * std::sin(2 * std::numbers::pi * 441 * i / 44100.0)));
-    WaveSpec w;
+    WaveLayout w;
     w.data = pcm16(s);
     PlayerRig p(wave_file(w), {},
                 {{0, ST_RUN, [](uint32_t t) { return volts(5.0 + 0.5 * std::sin(t * 0.001)); }}});
@@ -216,7 +216,7 @@ TEST(WavePlayer, StreamingPitchAndLongFilesStayContinuous) {
 
 TEST(WavePlayer, LoopRepeatsSeamlesslyWhileTheGateIsHigh) {
     // Frames 0 .. 999, loop 100 .. 300; the gate falls at 5000.
-    WaveSpec w;
+    WaveLayout w;
     w.data = ramp16(1000, 1, 16);
     w.has_loop = true;
     w.loop = {1, 100, 300};
@@ -251,7 +251,7 @@ TEST(WavePlayer, LoopsThatAreNoLoops) {
         {"huge frame numbers", {1, 0x80000000u, 0xFFFFFFFFu}, 60},
     };
     for (const Case& c : cases) {
-        WaveSpec w;
+        WaveLayout w;
         w.data = ramp16(1000, 1, 16);
         Bytes smpl = smpl_chunk_data(c.loop);
         smpl.resize(c.chunk_bytes);
@@ -265,7 +265,7 @@ TEST(WavePlayer, LoopsThatAreNoLoops) {
 }
 
 TEST(WavePlayer, EveryRiseRestartsFromTheBeginning) {
-    WaveSpec w;
+    WaveLayout w;
     w.data = ramp16(5000, 1, 4);
     auto gate = [](uint32_t t) { return (t / 1000) % 2 == 0 ? volts(5) : 0.0f; };
     PlayerRig p(wave_file(w), {{0, ST_RUN, gate}});
@@ -276,7 +276,7 @@ TEST(WavePlayer, EveryRiseRestartsFromTheBeginning) {
 }
 
 TEST(WavePlayer, TruncatedDataEndsWhereTheFileEnds) {
-    WaveSpec w;
+    WaveLayout w;
     w.data = ramp16(500, 1, 16);
     Bytes file = wave_file(w);
     file[40] = 0xFF;  // the data chunk claims far more than the file holds
@@ -307,7 +307,7 @@ TEST(AudioIn, SoundcardModeWritesZerosAndStops) {
 
 TEST(AudioIn, FileModePlaysLikeTheWavePlayer) {
     MediaRig r;
-    WaveSpec w;
+    WaveLayout w;
     w.data = ramp16(100, 1, 16);
     r.app.media.memory["in.wav"] = wave_file(w);
     auto* in = r.add(new ug_wave_in());

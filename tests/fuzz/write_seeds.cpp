@@ -301,18 +301,18 @@ int main(int argc, char** argv) {
     }
     if (target == "fuzz_wav") {
         std::vector<Bytes> files;
-        WaveSpec mono;
+        WaveLayout mono;
         mono.data = pcm16({0, 100, -100, 32767, -32768, 5, 6, 7});
         mono.has_loop = true;
         mono.loop = {1, 2, 6};
         files.push_back(wave_file(mono));
-        WaveSpec stereo8;
+        WaveLayout stereo8;
         stereo8.channels = 2;
         stereo8.bits = 8;
         stereo8.data = pcm8({0, 128, 255, 1, 2, 3});
         stereo8.before.push_back(riff_chunk("odd ", {1, 2, 3}));
         files.push_back(wave_file(stereo8));
-        WaveSpec flt;
+        WaveLayout flt;
         flt.tag = 3;
         flt.bits = 32;
         flt.data = float32({0.5f, -0.5f, 1.0f});

@@ -42,7 +42,7 @@ TEST_F(PluginTest, FilePlayersAndRecordersInThePlugin) {
         frames.push_back(sound_left(n));
         frames.push_back(sound_right(n));
     }
-    WaveSpec w;
+    WaveLayout w;
     w.channels = 2;
     w.data = pcm16(frames);
     files.sound = wave_file(w);

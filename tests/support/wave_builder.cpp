@@ -32,7 +32,7 @@ Bytes smpl_chunk_data(const WaveLoop& loop) {
     return b;
 }
 
-Bytes wave_file(const WaveSpec& w) {
+Bytes wave_file(const WaveLayout& w) {
     Bytes fmt;
     put_le16(fmt, w.tag);
     put_le16(fmt, w.channels);

@@ -3,7 +3,7 @@
 // size and channel count, the sample bytes as given, chunks before the data
 // and a "smpl" chunk with one loop.
 //
-//   WaveSpec w;
+//   WaveLayout w;
 //   w.channels = 2;
 //   w.data = pcm16({0, 1, 2, 3});
 //   Bytes file = wave_file(w);
@@ -18,7 +18,7 @@ struct WaveLoop {
     uint32_t end = 0;    // frames (the first after the loop)
 };
 
-struct WaveSpec {
+struct WaveLayout {
     uint16_t tag = 1;  // 1 PCM, 3 IEEE float
     uint16_t channels = 1;
     uint32_t rate = 44100;
@@ -31,7 +31,7 @@ struct WaveSpec {
     bool has_data = true;
 };
 
-Bytes wave_file(const WaveSpec& w);
+Bytes wave_file(const WaveLayout& w);
 // Sample bytes: 16-bit signed, 8-bit unsigned, 32-bit float.
 Bytes pcm16(const std::vector<int16_t>& samples);
 Bytes pcm8(const std::vector<uint8_t>& samples);
