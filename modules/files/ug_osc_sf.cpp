@@ -51,16 +51,10 @@ void ug_osc_sf::set_first_rom_flag(int32_t flag) {
     request_gui_update();
 }
 
-void ug_osc_sf::attach_bank() {
-    soundfont_source* s = source();
-    hold_bank(s ? s->current_bank() : nullptr);
-    if (bank()) bank()->sf2_set_bank(9, 128);
-}
-
 void ug_osc_sf::open() {
     ug_base::open();
     set_interpolation_table(get_sinc_interpolation_table());
-    attach_bank();
+    hold_bank_of(source());
     playing_ = false;
     select_routine();
 }
@@ -91,7 +85,7 @@ void ug_osc_sf::on_gui_message(int32_t code, int32_t value) {
         request_gui_update();
     } else if (code == kBankLoaded) {
         end_voice();
-        attach_bank();
+        hold_bank_of(source());
     } else {
         ug_base::on_gui_message(code, value);
     }

@@ -52,7 +52,6 @@ private:
 
     ug_osc_sf* first_voice();
     soundfont_source* source();
-    void attach_bank();
     void set_first_rom_flag(int32_t flag);
     void start_note(float pitch, float velocity);
     void end_voice();

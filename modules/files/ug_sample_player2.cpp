@@ -53,19 +53,13 @@ void ug_sample_player2::set_first_rom_flag(int32_t flag) {
     request_gui_update();
 }
 
-void ug_sample_player2::attach_bank() {
-    soundfont_source* s = source();
-    hold_bank(s ? s->current_bank() : nullptr);
-    if (bank()) bank()->sf2_set_bank(9, 128);
-}
-
 void ug_sample_player2::open() {
     ug_notesource::open();
     bend_ = first_voice()->bend_;
     env_state_ = ENV_IDLE;
     level_ = 0.0f;
     set_interpolation_table(get_sinc_interpolation_table());
-    attach_bank();
+    hold_bank_of(source());
     set_block_routine(&ug_sample_player2::silence_routine);
 }
 
@@ -80,7 +74,7 @@ void ug_sample_player2::on_gui_message(int32_t code, int32_t value) {
         request_gui_update();
     } else if (code == kBankLoaded) {
         end_of_voice();
-        attach_bank();
+        hold_bank_of(source());
     } else {
         ug_notesource::on_gui_message(code, value);
     }

@@ -63,7 +63,6 @@ public:
 private:
     ug_sample_player2* first_voice();
     soundfont_source* source();
-    void attach_bank();
     void set_first_rom_flag(int32_t flag);
     void compute_step();
     void envelope_step();

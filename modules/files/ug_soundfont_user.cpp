@@ -1,11 +1,17 @@
 #include "modules/files/ug_soundfont_user.h"
 
 #include "modules/files/sinc_interpolate.h"
+#include "modules/files/soundfont_source.h"
 
 #include <algorithm>
 #include <cmath>
 
 ug_soundfont_user::~ug_soundfont_user() { SoundFontBank::release(bank_); }
+
+void ug_soundfont_user::hold_bank_of(soundfont_source* source) {
+    hold_bank(source ? source->current_bank() : nullptr);
+    if (bank()) bank()->sf2_set_bank(9, 128);
+}
 
 void ug_soundfont_user::hold_bank(SoundFontBank* bank) {
     if (bank) bank->add_ref();

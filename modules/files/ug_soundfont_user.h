@@ -14,6 +14,8 @@
 
 #include "modules/files/soundfont_bank.h"
 
+class soundfont_source;
+
 class ug_soundfont_user {
 public:
     // The largest step: 255 frames a sample, so that phase plus step never
@@ -62,6 +64,9 @@ public:
     // it was the last), the new one taken.
     void hold_bank(SoundFontBank* bank);
     SoundFontBank* bank() const { return bank_; }
+    // Holds the document's current bank (none without a document), with
+    // channel 10 on the drum bank 128.
+    void hold_bank_of(soundfont_source* source);
 
     uint32_t step() const { return step_; }
     void set_step(uint32_t s) { step_ = s; }
