@@ -5,12 +5,14 @@
 
 #include "common/iterator.h"
 #include "document/archive/archive_exception.h"
+#include "document/hosted_library_module.h"
 #include "document/legacy_graphic_objects.h"
 #include "document/line.h"
 #include "document/load_version.h"
 #include "document/message_box.h"
 #include "document/module_info.h"
 #include "document/module_type_resolver.h"
+#include "document/node_visitor.h"
 #include "document/parameter_cug_xtra.h"
 #include "document/panel_services.h"
 #include "document/patch_document.h"
@@ -29,6 +31,7 @@ KV_IMPLEMENT_SERIAL(CContainer, CUG_with_patches, 95, true)
 namespace {
 
 constexpr const char* kPatchSelect = "Patch Select";
+constexpr const char* kHostedVstPlugin = "VST Plugin";
 
 // The container that Copy ran on last; it does not count as selected.
 CContainer* g_copy_root = nullptr;
@@ -148,6 +151,27 @@ std::vector<CUG*> CContainer::ModuleChildren() const {
     for (CDocOb* c : children_)
         if (auto* m = dynamic_cast<CUG*>(c)) out.push_back(m);
     return out;
+}
+
+CDocOb* CContainer::InsertModule(const std::string& name) {
+    static const std::string kHostedPrefix = "*P=";
+    const bool hosted = name.compare(0, kHostedPrefix.size(), kHostedPrefix) == 0;
+    CDocOb* object = CDocOb::CreateByTypeName(hosted ? std::string(kHostedVstPlugin) : name);
+    if (!object) return nullptr;
+    if (!AddChild(object)) {
+        delete object;
+        return nullptr;
+    }
+    if (auto* module = hosted ? dynamic_cast<HostedLibraryModule*>(object) : nullptr) {
+        module->SetPluginPath(name.substr(kHostedPrefix.size()));
+        module->ApplyVstWorkarounds();
+    }
+    return object;
+}
+
+void CContainer::Accept(NodeVisitor& visitor) {
+    visitor.VisitObject(this);
+    for (CDocOb* child : children_) visitor.VisitObject(child);
 }
 
 CUG* CContainer::GetIOModule() {

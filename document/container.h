@@ -15,6 +15,8 @@
 #include "document/panel_object.h"
 #include "document/programs/patch_programs.h"
 
+class NodeVisitor;
+
 class SkinInfo;
 class ug_container;
 class ug_container_services;
@@ -73,6 +75,13 @@ public:
     CDocOb* AddChild(CDocOb* object);
     const std::vector<CDocOb*>& children() const { return children_; }
     std::vector<CUG*> ModuleChildren() const;
+    // A new module of that type name added here (null when no type has
+    // it); "*P=" and a library entry make a "VST Plugin" module hosting
+    // that library.
+    CDocOb* InsertModule(const std::string& name);
+    // The visitor's VisitObject on this container, then on every child in
+    // list order (one level).
+    void Accept(NodeVisitor& visitor);
     CUG* GetIOModule() override;
     CLine2* CreateWire(CPlug2* from, CPlug2* to) override;
     bool HasPatchSelectChild() const;

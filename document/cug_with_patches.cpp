@@ -1,13 +1,29 @@
 #include "document/cug_with_patches.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "document/archive/archive_exception.h"
 #include "document/notifier.h"
 #include "document/panel_services.h"
 #include "document/programs/fx_file.h"
+#include "gui/skins/scoped_skin_font.h"
+#include "gui/visual_ob.h"
+#include "gui/visual_state.h"
+#include "platform/dc.h"
+#include "platform/wnd.h"
 
 KV_IMPLEMENT_SERIAL(CUG_with_patches, CUG, 1, false)
 
 namespace {
+
+constexpr int32_t kEditRight = 126;
+constexpr int32_t kEditTop = 20;
+// The program-menu triangle, and where it answers a click (inclusive).
+constexpr KvPoint kTriangle[] = {{118, 2}, {126, 2}, {122, 6}};
+constexpr KvRect kTriangleArea{118, 2, 126, 6};
+constexpr uint32_t kTrianglePen = 0x00FF00;    // RGB(0, 255, 0)
+constexpr uint32_t kTriangleBrush = 0x009B00;  // RGB(0, 155, 0)
 
 // The module's program operations as the fx-file routines ask for them.
 class ProgramFileAdapter final : public ProgramFileOwner {
@@ -70,4 +86,37 @@ CVisualOb* CUG_with_patches::WrapWithPatchSelector(CVisualOb* panel) {
     PanelServices* services = panel_services();
     CVisualOb* strip = services ? services->WrapWithPatchSelector(*this, panel) : nullptr;
     return strip ? strip : panel;
+}
+
+void CUG_with_patches::PaintProgramList(CWnd* view, CDC& dc) {
+    auto* visual = dynamic_cast<CVisualOb*>(view);
+    {
+        ScopedSkinFont font(visual ? visual->GetSkin() : nullptr, dc, "tty", 0);
+        generic_parameter* name = FindParameter("Program Name", false);
+        generic_parameter* program = FindParameter("Program", false);
+        if (name && program) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%3d ", std::atoi(program->GetValueText().c_str()) + 1);
+            dc.TextAt(0, 0, number + name->GetValueText());
+        }
+        const KvSize edit = dc.GetTextExtent("EDIT");
+        dc.TextAt(kEditRight - edit.cx, kEditTop, "EDIT");
+        edit_button_ = {kEditRight - edit.cx, kEditTop, kEditRight, kEditTop + edit.cy};
+    }
+    dc.Polygon(kTriangle, 3, kTrianglePen, kTriangleBrush);
+}
+
+void CUG_with_patches::OnProgramListClick(CWnd* view, KvPoint point) {
+    auto* visual = dynamic_cast<CVisualOb*>(view);
+    const bool in_triangle = point.x >= kTriangleArea.left && point.x <= kTriangleArea.right &&
+                             point.y >= kTriangleArea.top && point.y <= kTriangleArea.bottom;
+    if (edit_button_.Contains(point)) {
+        OpenPanelWindow();
+    } else if (in_triangle && visual) {
+        if (generic_parameter* names = FindParameter("Program Name", false)) {
+            const KvPoint at = visual->ClientToScreen(kTriangleArea.left, kTriangleArea.top);
+            visual->PopupEnumMenu(at.x, at.y, *names);
+        }
+    }
+    ReleaseVisualCapture();
 }

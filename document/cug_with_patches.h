@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
 #include "document/cug.h"
+
+class CDC;
+class CWnd;
 
 // Copies the current program over a range of programs ("Patch Copy").
 constexpr int32_t CMD_COPY_PROGRAMS = 32788;
@@ -57,6 +61,16 @@ public:
     // layer, which takes the visual); the visual itself without one.
     CVisualOb* WrapWithPatchSelector(CVisualOb* panel);
 
+    // ---- the program strip on the module's box ("tty" font of the view's
+    // skin): "%3d %s" with the program number from 1 and its name, the EDIT
+    // button and the program-menu triangle.
+    KvSize GetStripSize() const { return {128, 50}; }
+    void PaintProgramList(CWnd* view, CDC& dc);
+    // The EDIT button opens the panel window; the triangle pops up the
+    // program menu. The mouse capture is released in every case.
+    void OnProgramListClick(CWnd* view, KvPoint point);
+    const KvRect& edit_button() const { return edit_button_; }
+
     // Code 28 (program changed) with null.
     void NotifyProgramChanged();
     int32_t GetCurrentProgram() const { return current_program_; }
@@ -67,4 +81,5 @@ protected:
     std::vector<std::string> program_names_;
     int32_t current_program_ = 0;
     std::vector<uint8_t> chunk_;  // the block of the last chunk request
+    KvRect edit_button_{};        // where PaintProgramList drew "EDIT"
 };

@@ -10,6 +10,7 @@
 #include "document/archive/archive_exception.h"
 #include "document/archive/byte_source.h"
 #include "document/container.h"
+#include "document/node_visitor.h"
 #include "document/line.h"
 #include "document/load_version.h"
 #include "document/message_box.h"
@@ -55,6 +56,12 @@ int32_t CKelvortanDocBase::NewPatch() {
     container->SetDocument(this);
     SetModified(false);
     return 1;
+}
+
+void CKelvortanDocBase::OnFileUpdate() {
+    if (!root_) return;
+    vi_OnFileUpdate visitor;
+    visitor.Walk(*root_);
 }
 
 CContainer* CKelvortanDocBase::FirstSubContainer() const {

@@ -46,6 +46,9 @@ public:
     virtual bool Clear() { return false; }
     void SetModified(bool) override {}
     void Notify(int32_t, CDocOb*) override {}
+    // Every hosted-library module of the patch reloads when its library's
+    // file changed (nothing starts this pass in the plug-in).
+    virtual void OnFileUpdate();
     void OpenWindow(CDocOb*, int32_t, const std::string&, int32_t) override {}
     ApplicationLink* Application() override { return host_ ? host_->Application() : nullptr; }
 

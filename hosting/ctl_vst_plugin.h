@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/cug_with_patches.h"
+#include "document/hosted_library_module.h"
 #include "gui/owner_drawn.h"
 #include "hosting/vst_host_app.h"
 #include "hosting/vst_wrapper.h"
@@ -28,7 +29,10 @@ constexpr int32_t CMD_VST_PANEL_EDIT = 34922;
 // "Can't open VST Panel twice".
 extern const char* const kVstPanelTwiceText;
 
-class Ctl_VST_Plugin : public CUG_with_patches, public VST_HostApp, public hasOwnerDrawn {
+class Ctl_VST_Plugin : public CUG_with_patches,
+                       public VST_HostApp,
+                       public hasOwnerDrawn,
+                       public HostedLibraryModule {
     KV_DECLARE_SERIAL(Ctl_VST_Plugin)
 public:
     explicit Ctl_VST_Plugin(Module_Info* type = nullptr);
@@ -45,7 +49,8 @@ public:
     bool OnIdleRefresh() override;
     // The properties panel in a properties window; otherwise the panel of
     // the plug-in: its own editor when it has one, else the generic panel,
-    // in a scrolling window. Refused while the plug-in's editor is open.
+    // in a scrolling window under the program strip. Refused while the
+    // plug-in's editor is open.
     void AddPropertiesPanel(CVisualOb& group) override { OpenPanel(group); }
     void OpenPanel(CVisualOb& group);
     // The module's items; with a plug-in "Panel Edit...", a separator and
@@ -62,14 +67,14 @@ public:
 
     // ---- choosing and loading
     // A library entry as the registry lists it ("<category>\<file>").
-    void SetPluginPath(const std::string& entry);
+    void SetPluginPath(const std::string& entry) override;
     bool LoadPlugin(const std::string& path);
-    void ApplyVstWorkarounds();
+    void ApplyVstWorkarounds() override;
     // The registered library file with that file name (any case).
     void FindPluginByName(const std::string& name, int32_t unique_id);
     // Reloads the library (engine stopped around it) when its file's
     // last-write time changed.
-    void OnDllFileChanged();
+    void OnDllFileChanged() override;
     void SetupPins();
     void SetAudioPinCount(int32_t direction, int32_t count);
     bool ReplacingSelfTest();
@@ -111,11 +116,14 @@ public:
     void DeleteParameterTable();
 
     // ---- the module box
-    // "tty" font; the current program, or "LOAD ERROR" without a plug-in;
-    // "CREATED h:mm" once the library was reloaded.
+    // The program strip, or "LOAD ERROR" without a plug-in; "CREATED h:mm"
+    // once the library was reloaded.
     void DrawBox(CWnd* window, CDC& dc);
+    // The program strip's click while a plug-in is loaded.
+    void OnBoxClick(CWnd* window, KvPoint point);
     void Paint(CWnd* window, CDC& dc) override { DrawBox(window, dc); }
-    KvSize GetSize() override { return {128, 50}; }
+    void LButtonUp(CWnd* window, uint32_t, int32_t x, int32_t y) override { OnBoxClick(window, {x, y}); }
+    KvSize GetSize() override { return GetStripSize(); }
 
     // ---- VST_HostApp
     void wantIdle() override;

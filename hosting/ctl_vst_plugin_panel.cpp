@@ -36,8 +36,8 @@ void Ctl_VST_Plugin::OpenPanel(CVisualOb& group) {
     else
         client = new CControlClient_vst1(this);
     PanelServices* panel = panel_services();
-    CVisualOb* outer = panel ? panel->CreateScrollDecorator(client, kPanelScrollMode, {}) : nullptr;
-    group.AddOwnedChild(outer ? outer : client);
+    CVisualOb* scroll = panel ? panel->CreateScrollDecorator(client, kPanelScrollMode, {}) : nullptr;
+    group.AddOwnedChild(WrapWithPatchSelector(scroll ? scroll : client));
 }
 
 void Ctl_VST_Plugin::AddContextMenuItems(CMenu* menu, int32_t x, int32_t y, int32_t view_kind) {
@@ -83,9 +83,7 @@ void Ctl_VST_Plugin::DrawBox(CWnd* window, CDC& dc) {
     ScopedSkinFont font(visual ? visual->GetSkin() : nullptr, dc, "tty", 0);
     dc.SetBkMode(KV_TRANSPARENT);
     if (wrapper_.isLoaded()) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%3d ", static_cast<int>(wrapper_.getProgram()) + 1);
-        dc.TextAt(0, 0, line + wrapper_.getProgramName());
+        PaintProgramList(window, dc);
     } else {
         const uint32_t old = dc.SetTextColor(kLoadErrorColour);
         dc.TextAt(0, 20, "LOAD ERROR");
@@ -97,4 +95,8 @@ void Ctl_VST_Plugin::DrawBox(CWnd* window, CDC& dc) {
                       static_cast<int>(dll_minute_));
         dc.TextAt(2, 30, created);
     }
+}
+
+void Ctl_VST_Plugin::OnBoxClick(CWnd* window, KvPoint point) {
+    if (wrapper_.isLoaded()) OnProgramListClick(window, point);
 }

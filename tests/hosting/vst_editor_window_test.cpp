@@ -1,7 +1,8 @@
 // The hosted plug-in's panel on real windows (wine64 with a display): the
 // plug-in's editor opens in a child window of its size inside the panel, a
 // second panel is refused while it is open, and closing the panel closes
-// the editor; a plug-in without an editor gets its generic panel.
+// the editor; a plug-in without an editor gets its generic panel. In the
+// plug-in's own editor a "Sub Panel" shows the hosted plug-in's editor.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,14 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "document/container.h"
 #include "document/module_registry.h"
 #include "document/panel_services.h"
 #include "gui/gui_panel_services.h"
 #include "hosting/control_client_vst1.h"
 #include "hosting/control_client_vst2.h"
 #include "hosting/ctl_vst_plugin.h"
+#include "plugin/kv_vst.h"
+#include "plugin/patch_plugin_document.h"
+#include "plugin/vst_main.h"
 #include "tests/gui/window_fixtures.h"
+#include "tests/hosting/hosting_fixtures.h"
+#include "tests/hosting/plugin_files.h"
+#include "tests/support/test_libraries.h"
 #include "tests/support/vst_patch.h"
+#include "tools/testhost/test_host.h"
+#include "tools/testhost/win32_host_windows.h"
 
 using namespace gui_test;
 
@@ -96,4 +106,45 @@ TEST(VstEditorWindow, APluginWithoutAnEditorShowsItsGenericPanel) {
     EXPECT_FALSE(gain->wrapper().editorOpen());
     EXPECT_TRUE(boxes.texts.empty());
     view.Close();
+}
+
+TEST(VstEditorWindow, ASubPanelInThePluginsEditorShowsTheHostedEditor) {
+    ProgramAsPlugin program;
+    set_plugin_module(&program);
+    install_patch_document_factory();
+    RecordedBoxes boxes;
+    LibraryFolder folder;
+    folder.add("..\\vst_plugins\\test_vst_shaped.dll", "test_vst_shaped.dll");
+    DatFile dat(write_vst_sub_panel_patch());
+    ASSERT_TRUE(dat.written());
+    {
+        TestHost h;
+        std::string error;
+        ASSERT_TRUE(h.load(&kv_vst_main, error)) << error;
+        auto* plugin = static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
+        Ctl_VST_Plugin* shaped = nullptr;
+        for (CDocOb* child : static_cast<kv_container_patch*>(plugin->patch_container())->container().children())
+            if (auto* m = dynamic_cast<Ctl_VST_Plugin*>(child)) shaped = m;
+        ASSERT_TRUE(shaped && shaped->wrapper().isLoaded());
+        Win32HostWindows windows;
+        void* parent = windows.create_parent(800, 600, error);
+        ASSERT_TRUE(parent) << error;
+        ASSERT_EQ(h.edit_open(parent), 1);
+        windows.pump_messages();
+        HWND frame = find_child(static_cast<HWND>(parent), static_cast<int>(CControlClient_vst2::kControlId));
+        ASSERT_TRUE(frame);
+        RECT client{};
+        GetClientRect(frame, &client);
+        EXPECT_EQ(client.right - client.left, 300);
+        EXPECT_EQ(client.bottom - client.top, 200);
+        EXPECT_TRUE(shaped->wrapper().editorOpen());
+        h.edit_close();
+        windows.pump_messages();
+        EXPECT_FALSE(shaped->wrapper().editorOpen());
+        EXPECT_FALSE(IsWindow(frame));
+        windows.destroy_parent(parent);
+    }
+    for (const std::string& text : boxes.texts) ADD_FAILURE() << text;
+    set_plugin_document_factory(nullptr);
+    set_plugin_module(nullptr);
 }

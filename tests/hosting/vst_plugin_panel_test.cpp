@@ -14,9 +14,11 @@
 #include "document/panel_services.h"
 #include "document/programs/fx_file.h"
 #include "gui/group.h"
+#include "gui/owner_drawn.h"
 #include "gui/gui_panel_services.h"
 #include "gui/scroll_decorator.h"
 #include "gui/text_label.h"
+#include "gui/widgets/patch_sel_decorator.h"
 #include "hosting/control_client_vst1.h"
 #include "hosting/control_client_vst2.h"
 #include "hosting/ctl_vst_plugin.h"
@@ -54,9 +56,11 @@ std::vector<std::vector<std::string>> grid_texts(CGroup& g) {
     return rows;
 }
 
-// The one visual OpenPanel added, and the frame inside its scroll window.
+// The one visual OpenPanel added (the program strip), the scroll window it
+// decorates and the frame inside that.
 struct OpenedPanel {
     CVisualOb* outer = nullptr;
+    CVisualOb* scroll = nullptr;
     CVisualOb* frame = nullptr;
 };
 OpenedPanel open_panel(Ctl_VST_Plugin& doc, CVisualOb& group) {
@@ -68,7 +72,8 @@ OpenedPanel open_panel(Ctl_VST_Plugin& doc, CVisualOb& group) {
     CVisualOb* last = nullptr;
     for (after->First(); !after->IsDone(); after->Next()) last = after->Current();
     p.outer = last == p.outer ? nullptr : last;
-    if (auto* scroll = dynamic_cast<ScrollDecorator*>(p.outer)) {
+    if (auto* strip = dynamic_cast<CPatchSelDecorator*>(p.outer)) p.scroll = strip->panel();
+    if (auto* scroll = dynamic_cast<ScrollDecorator*>(p.scroll)) {
         std::unique_ptr<it_visual_ob> inner(scroll->CreateChildIterator());
         inner->First();
         p.frame = inner->IsDone() ? nullptr : inner->Current();
@@ -97,7 +102,7 @@ struct RecorderPixels {
     std::vector<uint32_t> recorded_pixels = std::vector<uint32_t>(128 * 50);
 };
 
-// Records the texts drawn, with their place and colour.
+// Records the texts drawn, with their place and colour, and the polygons.
 class TextRecorder : private RecorderPixels, public SoftwareDC {
 public:
     TextRecorder() : SoftwareDC(recorded_pixels.data(), 128, 50, false) {}
@@ -105,7 +110,21 @@ public:
         texts.push_back(text + " @" + std::to_string(x) + "," + std::to_string(y) + " #" +
                         std::to_string(text_colour()));
     }
+    void Polygon(const KvPoint* points, int count, uint32_t pen, uint32_t brush) override {
+        std::string s;
+        for (int i = 0; i < count; ++i) s += std::to_string(points[i].x) + "," + std::to_string(points[i].y) + " ";
+        polygons.push_back(s + "pen " + std::to_string(pen) + " brush " + std::to_string(brush));
+    }
     std::vector<std::string> texts;
+    std::vector<std::string> polygons;
+};
+
+// Counts the panel windows asked for.
+class PanelWindowCount : public Ctl_VST_Plugin {
+public:
+    PanelWindowCount() : Ctl_VST_Plugin(GetModuleRegistry().FindModule("VST Plugin")) {}
+    void OpenPanelWindow() override { ++opened; }
+    int opened = 0;
 };
 
 }  // namespace
@@ -148,7 +167,9 @@ TEST(VstPluginPanel, OpenPanelMakesTheEditorFrameOrTheGenericPanelAndRefusesASec
         auto gain = hosted("test_vst_gain.dll");
         ListBox group;
         const OpenedPanel p = open_panel(*gain, group);
-        ASSERT_TRUE(dynamic_cast<ScrollDecorator*>(p.outer));
+        ASSERT_TRUE(dynamic_cast<CPatchSelDecorator*>(p.outer));
+        ASSERT_TRUE(dynamic_cast<ScrollDecorator*>(p.scroll));
+        EXPECT_EQ(dynamic_cast<ScrollDecorator*>(p.scroll)->scroll_mode(), 3);
         EXPECT_TRUE(dynamic_cast<CControlClient_vst1*>(p.frame));
     }
     auto shaped = hosted("test_vst_shaped.dll");
@@ -250,12 +271,66 @@ TEST(VstPluginPanel, TheBoxShowsTheProgramOrLoadErrorInRed) {
         gain->wrapper().setProgram(2);
         TextRecorder dc;
         gain->DrawBox(nullptr, dc);
-        ASSERT_EQ(dc.texts.size(), 1u);
+        ASSERT_EQ(dc.texts.size(), 2u);
         EXPECT_EQ(dc.texts[0].substr(0, dc.texts[0].find(" #")), "  3 Program 2 @0,0");
+        // "EDIT" ends at x 126, its rectangle is the button.
+        const KvRect edit = gain->edit_button();
+        EXPECT_EQ(dc.texts[1].substr(0, dc.texts[1].find(" #")), "EDIT @" + std::to_string(edit.left) + ",20");
+        EXPECT_EQ(edit.right, 126);
+        EXPECT_EQ(edit.top, 20);
+        EXPECT_GT(edit.right - edit.left, 8);
+        EXPECT_GT(edit.bottom - edit.top, 4);
+        EXPECT_EQ(dc.polygons, (std::vector<std::string>{"118,2 126,2 122,6 pen " + std::to_string(0x00FF00) +
+                                                         " brush " + std::to_string(0x009B00)}));
         EXPECT_EQ(gain->GetSize(), (KvSize{128, 50}));
     }
     auto none = hosted("");
     TextRecorder dc;
     none->DrawBox(nullptr, dc);
     EXPECT_EQ(dc.texts, (std::vector<std::string>{"LOAD ERROR @0,20 #" + std::to_string(0x0028FF)}));
+}
+
+TEST(VstPluginPanel, TheStripsEditButtonOpensThePanelWindowAndItsTriangleTheProgramMenu) {
+    gui_test::MenuRecorder menus;
+    PanelWindowCount doc;
+    ASSERT_TRUE(doc.LoadPlugin(test_vst_path("test_vst_gain.dll")));
+    CMyOwnerDrawn box(&doc);
+    // Before the strip was painted there is no EDIT button.
+    doc.OnBoxClick(&box, {120, 25});
+    EXPECT_EQ(doc.opened, 0);
+    TextRecorder dc;
+    doc.DrawBox(&box, dc);
+    const KvRect edit = doc.edit_button();
+    struct Case {
+        KvPoint point;
+        int opened;
+        size_t menus;
+    };
+    const Case cases[] = {{{edit.left, edit.top}, 1, 0},   {{edit.right - 1, edit.bottom - 1}, 1, 0},
+                          {{118, 2}, 0, 1},                {{126, 6}, 0, 1},
+                          {{122, 4}, 0, 1},                {{117, 4}, 0, 0},
+                          {{122, 7}, 0, 0},                {{10, 40}, 0, 0}};
+    for (const Case& c : cases) {
+        doc.opened = 0;
+        menus.menus.clear();
+        doc.OnBoxClick(&box, c.point);
+        EXPECT_EQ(doc.opened, c.opened) << c.point.x << "," << c.point.y;
+        ASSERT_EQ(menus.menus.size(), c.menus) << c.point.x << "," << c.point.y;
+        if (!c.menus) continue;
+        const auto& items = menus.menus[0];
+        ASSERT_EQ(items.size(), static_cast<size_t>(doc.GetProgramCount()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].id, static_cast<uint32_t>(kEnumMenuFirst + static_cast<int32_t>(i)));
+            EXPECT_EQ(items[i].text, doc.GetProgramNameAt(static_cast<int32_t>(i)));
+        }
+    }
+    // The menu's choice selects the program.
+    doc.OnCommand(kEnumMenuFirst + 2);
+    EXPECT_EQ(doc.wrapper().getProgram(), 2);
+    // Without a plug-in a click does nothing.
+    PanelWindowCount none;
+    CMyOwnerDrawn empty(&none);
+    menus.menus.clear();
+    none.OnBoxClick(&empty, {122, 4});
+    EXPECT_TRUE(menus.menus.empty());
 }

@@ -18,6 +18,8 @@
 #include "common/paths.h"
 
 #include "document/container.h"
+#include "document/module_info.h"
+#include "document/patch_document.h"
 #include "document/plug.h"
 #include "hosting/ctl_vst_plugin.h"
 #include "hosting/parameter_vst.h"
@@ -299,9 +301,9 @@ TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
     }
 }
 
-// A rewritten library file while the patch runs: the engine stops, the
-// plug-in is loaded again by its name, the engine runs again and the box
-// shows the file's time.
+// A rewritten library file while the patch runs (the document's file-update
+// pass): the engine stops, the plug-in is loaded again by its name, the
+// engine runs again and the box shows the file's time.
 TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
     add_plugin("test_vst_gain.dll");
     DatFile dat(write_vst_gain_patch());
@@ -321,7 +323,10 @@ TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
     const std::string file = folder_.path("test_vst_gain.dll");
     const auto written = std::filesystem::last_write_time(host_path(file)) + std::chrono::minutes(3);
     std::filesystem::last_write_time(host_path(file), written);
-    gain->OnDllFileChanged();
+    // The document's file-update pass reaches the module inside the patch.
+    auto* document = dynamic_cast<CKelvortanDocBase*>(gain->GetDocument());
+    ASSERT_TRUE(document);
+    document->OnFileUpdate();
     EXPECT_TRUE(app->IsEngineRunning());
     ASSERT_TRUE(gain->wrapper().isLoaded());
     EXPECT_NE(gain->wrapper().effect(), before);
@@ -392,3 +397,36 @@ TEST_F(VstPatchTest, OurOwnPluginHostedInAPatchPlaysItsTone) {
     std::filesystem::remove(host_path(dat_beside), ec);
 }
 #endif
+
+// Inserting by name: "*P=" and a library entry host that library, shaped
+// after it; other names are module types.
+TEST_F(VstPatchTest, AModuleNamedByALibraryEntryHostsThatLibrary) {
+    add_plugin("test_vst_gain.dll");
+    add_plugin("test_vst_synth.dll");
+    DatFile dat(write_vst_gain_patch());
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    auto& box = static_cast<kv_container_patch*>(plugin->patch_container())->container();
+    const size_t children = box.children().size();
+    auto* synth = dynamic_cast<Ctl_VST_Plugin*>(box.InsertModule("*P=Synths\\test_vst_synth.dll"));
+    ASSERT_TRUE(synth);
+    EXPECT_EQ(synth->GetParent(), &box);
+    ASSERT_TRUE(synth->wrapper().isLoaded());
+    EXPECT_EQ(synth->plugin_name(), "test_vst_synth.dll");
+    EXPECT_TRUE(synth->FindPlug("MIDI In"));
+    EXPECT_TRUE(synth->FindPlug("Signal Out"));
+    EXPECT_EQ(hosted(*plugin, "test_vst_synth.dll"), synth);
+    CDocOb* level = box.InsertModule("Level Adj");
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->GetType()->GetName(), "Level Adj");
+    EXPECT_EQ(box.InsertModule("No Such Module"), nullptr);
+    EXPECT_EQ(box.children().size(), children + 2);
+    // A missing library leaves a module that shows its load error.
+    auto* missing = dynamic_cast<Ctl_VST_Plugin*>(box.InsertModule("*P=Synths\\absent.dll"));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->wrapper().isLoaded());
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    boxes.texts.clear();
+    EXPECT_EQ(play(h, 64, 4096).error, "");
+}

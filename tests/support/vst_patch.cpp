@@ -150,3 +150,36 @@ std::vector<uint8_t> write_vst_callback_patch() {
     VstPatchOptions o;
     return f.write(header("KvVc", o));
 }
+
+std::vector<uint8_t> write_vst_sub_panel_patch() {
+    PatchWriter w(GetModuleRegistry());
+    PatchFrame f(w, "VST Editor");
+    PatchWriter::Pin& out = f.output();
+    VstStateFields shaped;
+    shaped.name = "test_vst_shaped.dll";
+    shaped.parameter_count = 40;
+    shaped.program_count = 1;
+    shaped.program_names = {"Shaped"};
+    shaped.values.assign(1, std::vector<float>(40, 0.5f));
+    PatchWriter::Module& m = vst_module(w, f, shaped, "Shaped");
+    f.connect(m.pin("Signal Out"), out);
+    PatchWriter::Portal& portal = w.portal();
+    portal.target = "Shaped";
+    portal.rect = kVstSubPanelRect;
+    f.patch.box->portals.push_back(&portal);
+    // The skin: the panel's background and the program strip's buttons.
+    DocumentHeader h = header("KvVe", VstPatchOptions{});
+    h.has_skin = 1;
+    h.skins = {SkinFields("default", {})};
+    for (const char* name : {"background", "arrow_left", "arrow_right", "drop_down"}) {
+        SkinImageFields image;
+        image.name = name;
+        image.width = image.height = image.frame_width = image.frame_height = 12;
+        image.pixels.assign(144, 0x404040);
+        image.handle = {0, 0, 12, 12};
+        image.segment_count = 1;
+        image.last_frame = 0;
+        h.skins[0].images.push_back(image);
+    }
+    return f.write(h);
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
 #include "tests/support/archive_builder.h"
 
 // The stored state of a "VST Plugin" module (after its module part).
@@ -55,6 +56,12 @@ std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& options = {});
 // output to output 0, its "MIDI Out" into the synth plug-in, whose output
 // goes to output 1.
 std::vector<uint8_t> write_vst_callback_patch();
+
+// The editor patch ("KvVe"): the shaped plug-in (an editor of 300 x 200)
+// with its output 0 to the plug-in's output 0, and a "Sub Panel" at
+// kVstSubPanelRect on the patch's panel showing it.
+constexpr KvRect kVstSubPanelRect{10, 10, 410, 310};
+std::vector<uint8_t> write_vst_sub_panel_patch();
 
 // The built test plug-in's full path ("vst_plugins" beside the program).
 std::string test_vst_path(const std::string& file_name);
