@@ -82,6 +82,8 @@ public:
 
     // ---- programs
     bool UsesFxFiles() override;  // the plug-in keeps its programs as chunks
+    // "Panel Edit": the panel window, only while a plug-in is loaded.
+    void OpenPanelWindow() override;
     void CopyProgram(int32_t first, int32_t last) override { CopyPrograms(first, last); }
     void CopyPrograms(int32_t first, int32_t last);
     // fxp/fxb in the parameter form; a message and false on failure.

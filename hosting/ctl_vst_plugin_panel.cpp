@@ -67,10 +67,14 @@ void Ctl_VST_Plugin::OnCommand(int32_t command_id) {
                 SaveProgramFile(one_program, {});
             return;
         case CMD_VST_PANEL_EDIT:
-            if (wrapper_.isLoaded()) OpenPanelWindow();
+            OpenPanelWindow();
             return;
         default: CUG_with_patches::OnCommand(command_id); return;
     }
+}
+
+void Ctl_VST_Plugin::OpenPanelWindow() {
+    if (wrapper_.isLoaded()) CUG_with_patches::OpenPanelWindow();
 }
 
 void Ctl_VST_Plugin::DecorateView(CVisualOb& box) {
