@@ -271,8 +271,17 @@ ParameterIterator* Ctl_VST_Plugin::IterateParameters() {
 
 // ---- VST_HostApp ----------------------------------------------------------------------------------------------
 
-void Ctl_VST_Plugin::wantIdle() { RequestRefresh(); }
-void Ctl_VST_Plugin::stopIdle() { CancelRefresh(); }
+void Ctl_VST_Plugin::wantIdle() { request_idle(); }
+void Ctl_VST_Plugin::stopIdle() {
+    on_idle_list_.store(false);
+    CancelRefresh();
+}
+
+void Ctl_VST_Plugin::request_idle() {
+    // Once on the idle list the module stays there (its idle pass answers
+    // true), so repeated requests, from the audio thread too, take no lock.
+    if (GetApplication() && !on_idle_list_.exchange(true)) RequestRefresh();
+}
 
 void Ctl_VST_Plugin::processEvents(VstEvents* events) {
     if (auto* vst = dynamic_cast<ug_vst_plugin*>(engine_object())) vst->VstEventsToMidiOut(events);
@@ -302,7 +311,7 @@ void Ctl_VST_Plugin::automate(int32_t index, float) {
     if (index < 0 || static_cast<size_t>(index) >= table_.size() || !table_[static_cast<size_t>(index)]) return;
     // The call may come from the audio thread: announced at the next idle pass.
     table_[static_cast<size_t>(index)]->mark_changed();
-    RequestRefresh();
+    request_idle();
 }
 
 bool Ctl_VST_Plugin::copyDllBeforeLoading() {

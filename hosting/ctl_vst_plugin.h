@@ -6,6 +6,7 @@
 // calls (VST_HostApp), keeps the plug-in's parameter table, exposes its
 // programs through the program slots, reads its stored state and reloads
 // the library when its file changes.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,6 +153,8 @@ protected:
 
 private:
     void build_parameter_table();
+    // Puts the module on the application's idle list once.
+    void request_idle();
     // The remembered program is selected again however the walk ends.
     class ProgramKeeper;
 
@@ -164,6 +167,7 @@ private:
     std::string dll_path_;
     std::vector<parameter_vst*> table_;  // owned
     uint8_t generic_panel_ = 0;
+    std::atomic<bool> on_idle_list_{false};
 };
 
 // The library's last-write time as a number (0 when it cannot be read).
