@@ -5,27 +5,12 @@
 # each retired module ("Switch", "Switch2", "Button") must say once that it
 # is obsolete.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=display_patch_tool.exe -DOUT=folder
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PLUGIN} DESTINATION ${OUT})
-get_filename_component(dll_name ${PLUGIN} NAME)
-get_filename_component(dll_title ${PLUGIN} NAME_WE)
-execute_process(COMMAND ${WINE} ${TOOL} write-analysis ${dll_title}.dat
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "writing the patch failed (${rc}):\n${out}\n${err}")
-endif()
-execute_process(COMMAND ${WINE} ${HOST} ${dll_name} analysis.wav 3 44100 512 --idle=4 --answer-messages --float
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "kv_testhost answered ${rc}:\n${out}\n${err}")
-endif()
-execute_process(COMMAND ${WINE} ${TOOL} check-analysis analysis.wav
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE check ERROR_VARIABLE err)
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
+kv_plugin_copy()
+kv_wine_step("writing the patch failed" out ${TOOL} write-analysis ${dll_title}.dat)
+kv_wine_step("kv_testhost failed" out ${HOST} ${dll_name} analysis.wav 3 44100 512 --idle=4 --answer-messages --float)
+kv_wine_step("the rendered analysis patch is wrong" check ${TOOL} check-analysis analysis.wav)
 message(STATUS "${out}${check}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the rendered analysis patch is wrong:\n${check}\n${err}")
-endif()
 string(REGEX MATCHALL "obsolete module, it will be disabled" obsolete "${out}")
 list(LENGTH obsolete count)
 if(NOT count EQUAL 3)

@@ -3,27 +3,12 @@
 # patch says and every meter value the plug-in reports to the host must lie
 # within 0..1, the peak meter reaching 0.9 (a 5 V tone).
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=display_patch_tool.exe -DOUT=folder
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PLUGIN} DESTINATION ${OUT})
-get_filename_component(dll_name ${PLUGIN} NAME)
-get_filename_component(dll_title ${PLUGIN} NAME_WE)
-execute_process(COMMAND ${WINE} ${TOOL} write ${dll_title}.dat
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "writing the patch failed (${rc}):\n${out}\n${err}")
-endif()
-execute_process(COMMAND ${WINE} ${HOST} ${dll_name} displays.wav 2.5 44100 512 --idle=4
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "kv_testhost answered ${rc}:\n${out}\n${err}")
-endif()
-execute_process(COMMAND ${WINE} ${TOOL} check displays.wav
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE check ERROR_VARIABLE err)
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
+kv_plugin_copy()
+kv_wine_step("writing the patch failed" out ${TOOL} write ${dll_title}.dat)
+kv_wine_step("kv_testhost failed" out ${HOST} ${dll_name} displays.wav 2.5 44100 512 --idle=4)
+kv_wine_step("the rendered display patch is wrong" check ${TOOL} check displays.wav)
 message(STATUS "${out}${check}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the rendered display patch is wrong:\n${check}\n${err}")
-endif()
 if(NOT out MATCHES "9 outputs, 6 parameters")
   message(FATAL_ERROR "the display patch does not publish its outputs and parameters:\n${out}")
 endif()

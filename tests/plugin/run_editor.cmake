@@ -2,18 +2,11 @@
 # display, driven by the editor scripts: each case writes its panel patch as
 # the ".dat" beside the copy and runs one script.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=panel_patch_tool.exe -DSCRIPTS=folder -DOUT=folder
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PLUGIN} DESTINATION ${OUT})
-get_filename_component(dll_name ${PLUGIN} NAME)
-get_filename_component(dll_title ${PLUGIN} NAME_WE)
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
+kv_plugin_copy()
 
 function(editor_case script)
-  execute_process(COMMAND ${WINE} ${TOOL} ${dll_title}.dat ${ARGN}
-    WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "writing the panel patch (${ARGN}) failed (${rc}):\n${out}\n${err}")
-  endif()
+  kv_wine_step("writing the panel patch (${ARGN}) failed" out ${TOOL} ${dll_title}.dat ${ARGN})
   file(COPY ${SCRIPTS}/${script} DESTINATION ${OUT})
   execute_process(COMMAND ${WINE} ${HOST} ${dll_name} editor.wav 0.2 44100 512 --editor-script=${script}
       --answer-messages

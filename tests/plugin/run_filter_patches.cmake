@@ -4,26 +4,16 @@
 # Moog filter ("Filter2 obsolete", "Filter obs") render exactly what "Moog
 # Filter" renders.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=oscillator_patch_tool.exe -DOUT=folder
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PLUGIN} DESTINATION ${OUT})
-get_filename_component(dll_name ${PLUGIN} NAME)
-get_filename_component(dll_title ${PLUGIN} NAME_WE)
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
+kv_plugin_copy()
 
 set(types "1 Pole LP" "1 Pole HP" "All Pass" "SV Filter" "Moog Filter" "Filter2 obsolete" "Filter obs" "Parametric EQ")
 set(index 0)
 foreach(type IN LISTS types)
-  execute_process(COMMAND ${WINE} ${TOOL} write ${dll_title}.dat "${type}"
-    WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "writing the patch through \"${type}\" failed (${rc}):\n${out}\n${err}")
-  endif()
-  execute_process(COMMAND ${WINE} ${HOST} ${dll_name} filter${index}.wav 0.5 44100 256 --float --probe=0.1:0.3:440
-    WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  kv_wine_step("writing the patch through \"${type}\" failed" out ${TOOL} write ${dll_title}.dat "${type}")
+  kv_wine_step("kv_testhost failed for \"${type}\"" out
+    ${HOST} ${dll_name} filter${index}.wav 0.5 44100 256 --float --probe=0.1:0.3:440)
   message(STATUS "${type}:\n${out}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "kv_testhost answered ${rc} for \"${type}\":\n${out}\n${err}")
-  endif()
   if(NOT out MATCHES "1 of 1 notes sound")
     message(FATAL_ERROR "\"${type}\" does not pass the 440 Hz saw at its pitch:\n${out}")
   endif()

@@ -8,11 +8,8 @@
 # display, the feedback message is shown, answered and read back.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=oscillator_patch_tool.exe
 # -DDEMO_TOOL=kv_make_demo_patch.exe -DHEADLESS_PREFIX=folder -DOUT=folder
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PLUGIN} DESTINATION ${OUT})
-get_filename_component(dll_name ${PLUGIN} NAME)
-get_filename_component(dll_title ${PLUGIN} NAME_WE)
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
+kv_plugin_copy()
 set(notes "--notes=57:0.01:0.15,60:0.05:0.3,64:0.05:0.3,67:0.2:0.1,69:0.5:0.2")
 foreach(patch demo default feedback effect stereo)
   if(patch STREQUAL demo)
@@ -20,11 +17,7 @@ foreach(patch demo default feedback effect stereo)
   else()
     set(write ${TOOL} write ${dll_title}.dat ${patch})
   endif()
-  execute_process(COMMAND ${WINE} ${write}
-    WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "writing the ${patch} patch failed (${rc}):\n${out}\n${err}")
-  endif()
+  kv_wine_step("writing the ${patch} patch failed" out ${write})
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${HEADLESS_PREFIX}
       ${WINE} ${HOST} ${dll_name} ${patch}.wav 1 44100 512 ${notes} --conformance
     WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -5,22 +5,15 @@
 # with the plug-in's folder as its current directory, while the host's own
 # current directory never changes.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=display_patch_tool.exe -DOUT=folder
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/plugin)
 file(COPY ${PLUGIN} ${TOOL} DESTINATION ${OUT}/plugin)
 get_filename_component(dll_name ${PLUGIN} NAME)
 get_filename_component(dll_title ${PLUGIN} NAME_WE)
 get_filename_component(tool_name ${TOOL} NAME)
-execute_process(COMMAND ${WINE} ${TOOL} write-command plugin/${dll_title}.dat ${tool_name} mark
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "writing the patch failed (${rc}):\n${out}\n${err}")
-endif()
-execute_process(COMMAND ${WINE} ${HOST} plugin/${dll_name} command.wav 3 44100 256 --idle=1 --watch-folder
-  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "kv_testhost answered ${rc}:\n${out}\n${err}")
-endif()
+kv_wine_step("writing the patch failed" out ${TOOL} write-command plugin/${dll_title}.dat ${tool_name} mark)
+kv_wine_step("kv_testhost failed" out ${HOST} plugin/${dll_name} command.wav 3 44100 256 --idle=1 --watch-folder)
 if(NOT out MATCHES "current directory: [^\n]*, 0 changes in [1-9][0-9]* checks")
   message(FATAL_ERROR "the host's current directory changed while the plug-in ran:\n${out}")
 endif()

@@ -3,26 +3,15 @@
 # its MIDI to the host (clock every tick, a note on and off every 6 ticks,
 # one modulation controller) scales with the tempo.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=module_patch_tool.exe -DOUT=folder
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
-file(COPY ${PLUGIN} DESTINATION ${OUT})
-get_filename_component(dll_name ${PLUGIN} NAME)
-get_filename_component(dll_title ${PLUGIN} NAME_WE)
+include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
+kv_plugin_copy()
 
 # 2 s at 44.1 kHz: 90 BPM gives 72 ticks (72 clocks, 12 notes on and off,
 # one controller, the start), 45 BPM half of that.
 function(sequencer_case bpm low high)
-  execute_process(COMMAND ${WINE} ${TOOL} write-sequencer ${dll_title}.dat ${bpm}
-    WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "writing the patch failed (${rc}):\n${out}\n${err}")
-  endif()
-  execute_process(COMMAND ${WINE} ${HOST} ${dll_name} sequencer.wav 2.0 44100 441 --tempo=${bpm}
-    WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  kv_wine_step("writing the patch failed" out ${TOOL} write-sequencer ${dll_title}.dat ${bpm})
+  kv_wine_step("kv_testhost failed" out ${HOST} ${dll_name} sequencer.wav 2.0 44100 441 --tempo=${bpm})
   message(STATUS "${bpm} BPM:\n${out}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "kv_testhost answered ${rc}:\n${out}\n${err}")
-  endif()
   if(NOT out MATCHES "midi out: ([0-9]+)")
     message(FATAL_ERROR "no MIDI count in the host's report")
   endif()
