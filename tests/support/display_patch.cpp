@@ -1,6 +1,5 @@
 #include "tests/support/display_patch.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -132,45 +131,9 @@ std::vector<uint8_t> write_os_command_patch(const std::string& command_text) {
 }
 
 std::vector<std::string> display_patch_mismatches(const std::vector<std::vector<float>>& outputs, double rate) {
-    std::vector<std::string> out;
-    char line[200];
-    if (outputs.size() != static_cast<size_t>(kDisplayPatchOutputs)) {
-        std::snprintf(line, sizeof line, "%zu outputs, not %d", outputs.size(), kDisplayPatchOutputs);
-        out.push_back(line);
-        return out;
-    }
-    const size_t skip = static_cast<size_t>(rate / 2);
-    for (int c = 0; c < kDisplayPatchOutputs; ++c) {
-        const DisplayPatchChannel& want = kDisplayPatchChannels[c];
-        const std::vector<float>& all = outputs[static_cast<size_t>(c)];
-        if (all.size() < skip + static_cast<size_t>(rate)) {
-            std::snprintf(line, sizeof line, "output %d (%s): %zu samples are too few", c, want.what, all.size());
-            out.push_back(line);
-            continue;
-        }
-        const std::vector<float> x(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end());
-        if (std::any_of(x.begin(), x.end(), [](float v) { return !std::isfinite(v); })) {
-            std::snprintf(line, sizeof line, "output %d (%s): samples that are not finite", c, want.what);
-            out.push_back(line);
-            continue;
-        }
-        const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-        if (want.hz == 0.0) {
-            if (*lo != 0.0f || *hi != 0.0f) {
-                std::snprintf(line, sizeof line, "output %d (%s): range %.4f .. %.4f, not silence", c, want.what, *lo,
-                              *hi);
-                out.push_back(line);
-            }
-            continue;
-        }
-        const double hz = crossing_pitch(x, rate);
-        if (*hi - *lo < 0.1f || std::fabs(hz - want.hz) > want.hz * 0.01) {
-            std::snprintf(line, sizeof line, "output %d (%s): range %.3f .. %.3f, pitch %.2f Hz, not %.2f Hz", c,
-                          want.what, *lo, *hi, hz, want.hz);
-            out.push_back(line);
-        }
-    }
-    return out;
+    std::vector<OutputTone> tones;
+    for (const DisplayPatchChannel& c : kDisplayPatchChannels) tones.push_back({c.what, c.hz});
+    return output_tone_mismatches(outputs, rate, tones);
 }
 
 int os_command_trigger_count(const std::vector<float>& trigger) {
