@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/container_services.h"
+#include "modules/dsp/gate_runs.h"
 #include "engine/engine_error.h"
 #include "engine/note_source.h"
 
@@ -179,8 +180,7 @@ void ug_envelope_base::envelope_gate_scan(int offset, int count) {
     const float* gate = gate_samples_ + offset;
     int pos = 0;
     while (pos < count) {
-        int k = pos;
-        while (k < count && (gate[k] > 0.0f) == gate_state_) ++k;
+        const int k = gate_run_end(gate, pos, count, gate_state_);
         if (k > pos) run_segments(offset + pos, k - pos);
         if (k < count) envelope_gate_edge(gate[k]);
         pos = k;

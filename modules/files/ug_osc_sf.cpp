@@ -5,6 +5,7 @@
 
 #include "document/cug.h"
 #include "document/pin_types.h"
+#include "modules/dsp/gate_runs.h"
 #include "modules/files/soundfont_source.h"
 
 namespace {
@@ -199,9 +200,8 @@ void ug_osc_sf::gate_splitter(int offset, int count) {
     const float* gate = gate_in_ + offset;
     int i = 0;
     while (i < count) {
-        int j = i;
         const bool high = gate_flag_ != 0;
-        while (j < count && (gate[j] > 0.0f) == high) ++j;
+        const int j = gate_run_end(gate, i, count, high);
         if (j > i) {
             own_clock_ = start + static_cast<uint32_t>(i);
             (this->*sound_)(offset + i, j - i);

@@ -9,6 +9,7 @@
 #include "document/pin_types.h"
 #include "engine/engine_application.h"
 #include "engine/kv_audio_master.h"
+#include "modules/dsp/gate_runs.h"
 #include "modules/files/sinc_interpolate.h"
 
 namespace {
@@ -210,9 +211,8 @@ void ug_wave_in::gate_splitter(int offset, int count) {
     const float* gate = gate_in_ + offset;
     int i = 0;
     while (i < count) {
-        int j = i;
         const bool high = gate_state_ != 0;
-        while (j < count && (gate[j] > 0.0f) == high) ++j;
+        const int j = gate_run_end(gate, i, count, high);
         if (j > i) {
             own_clock_ = start + static_cast<uint32_t>(i);
             (this->*sound_)(offset + i, j - i);
