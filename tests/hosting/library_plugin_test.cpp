@@ -28,7 +28,7 @@
 #include "plugin/patch_plugin_document.h"
 #include "plugin/plugin_path.h"
 #include "plugin/vst_main.h"
-#include "tests/hosting/hosting_fixtures.h"
+#include "tests/hosting/patch_plugin_test.h"
 #include "tests/hosting/plugin_files.h"
 #include "tests/support/library_patch.h"
 #include "tests/support/test_libraries.h"
@@ -39,28 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 
-class LibraryPluginTest : public ::testing::Test {
+class LibraryPluginTest : public PatchPluginTest {
 protected:
-    void SetUp() override {
-        set_plugin_module(&program_);
-        install_patch_document_factory();
-    }
-    void TearDown() override {
-        set_plugin_document_factory(nullptr);
-        set_plugin_module(nullptr);
-    }
-
-    KvVst* load(TestHost& h) {
-        std::string error;
-        if (!h.load(&kv_vst_main, error)) {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        return static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
-    }
-    static CContainer& patch(KvVst& plugin) {
-        return static_cast<kv_container_patch*>(plugin.patch_container())->container();
-    }
     static CPlugin* library_module(KvVst& plugin) {
         for (CDocOb* child : patch(plugin).children())
             if (auto* m = dynamic_cast<CPlugin*>(child)) return m;
@@ -71,20 +51,6 @@ protected:
         for (CPlug2* p : m.pins()) n += static_cast<int>(p->wires().size());
         return n;
     }
-    static RenderResult play(TestHost& h, int32_t block, int64_t frames, std::vector<TimedMidi> midi = {}) {
-        h.set_block_size(block);
-        h.resume();
-        RenderJob job;
-        job.frames = frames;
-        job.sine_hz = 441.0;
-        job.midi = std::move(midi);
-        RenderResult r = h.render(job);
-        h.suspend();
-        return r;
-    }
-
-    ProgramAsPlugin program_;
-    RecordedBoxes boxes;
 };
 
 std::string program_folder() {

@@ -18,15 +18,10 @@
 #include "hosting/control_client_vst1.h"
 #include "hosting/control_client_vst2.h"
 #include "hosting/ctl_vst_plugin.h"
-#include "plugin/kv_vst.h"
-#include "plugin/patch_plugin_document.h"
-#include "plugin/vst_main.h"
 #include "tests/gui/window_fixtures.h"
-#include "tests/hosting/hosting_fixtures.h"
-#include "tests/hosting/plugin_files.h"
+#include "tests/hosting/patch_plugin_test.h"
 #include "tests/support/test_libraries.h"
 #include "tests/support/vst_patch.h"
-#include "tools/testhost/test_host.h"
 #include "tools/testhost/win32_host_windows.h"
 
 using namespace gui_test;
@@ -108,25 +103,23 @@ TEST(VstEditorWindow, APluginWithoutAnEditorShowsItsGenericPanel) {
     view.Close();
 }
 
-TEST(VstEditorWindow, ASubPanelInThePluginsEditorShowsTheHostedEditor) {
-    ProgramAsPlugin program;
-    set_plugin_module(&program);
-    install_patch_document_factory();
-    RecordedBoxes boxes;
+class VstSubPanelTest : public PatchPluginTest {};
+
+TEST_F(VstSubPanelTest, ASubPanelInThePluginsEditorShowsTheHostedEditor) {
     LibraryFolder folder;
     folder.add("..\\vst_plugins\\test_vst_shaped.dll", "test_vst_shaped.dll");
     DatFile dat(write_vst_sub_panel_patch());
     ASSERT_TRUE(dat.written());
     {
         TestHost h;
-        std::string error;
-        ASSERT_TRUE(h.load(&kv_vst_main, error)) << error;
-        auto* plugin = static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
+        KvVst* plugin = load(h);
+        ASSERT_TRUE(plugin);
         Ctl_VST_Plugin* shaped = nullptr;
-        for (CDocOb* child : static_cast<kv_container_patch*>(plugin->patch_container())->container().children())
+        for (CDocOb* child : patch(*plugin).children())
             if (auto* m = dynamic_cast<Ctl_VST_Plugin*>(child)) shaped = m;
         ASSERT_TRUE(shaped && shaped->wrapper().isLoaded());
         Win32HostWindows windows;
+        std::string error;
         void* parent = windows.create_parent(800, 600, error);
         ASSERT_TRUE(parent) << error;
         ASSERT_EQ(h.edit_open(parent), 1);
@@ -145,6 +138,4 @@ TEST(VstEditorWindow, ASubPanelInThePluginsEditorShowsTheHostedEditor) {
         windows.destroy_parent(parent);
     }
     for (const std::string& text : boxes.texts) ADD_FAILURE() << text;
-    set_plugin_document_factory(nullptr);
-    set_plugin_module(nullptr);
 }

@@ -26,7 +26,7 @@
 #include "plugin/kv_vst.h"
 #include "plugin/patch_plugin_document.h"
 #include "plugin/vst_main.h"
-#include "tests/hosting/hosting_fixtures.h"
+#include "tests/hosting/patch_plugin_test.h"
 #include "tests/hosting/plugin_files.h"
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/test_libraries.h"
@@ -35,49 +35,18 @@
 
 namespace {
 
-class VstPatchTest : public ::testing::Test {
+class VstPatchTest : public PatchPluginTest {
 protected:
-    void SetUp() override {
-        set_plugin_module(&program_);
-        install_patch_document_factory();
-    }
-    void TearDown() override {
-        set_plugin_document_factory(nullptr);
-        set_plugin_module(nullptr);
-    }
     // The test plug-in copied into the plug-in's library folder.
     void add_plugin(const std::string& file) { folder_.add("..\\vst_plugins\\" + file, file); }
 
-    KvVst* load(TestHost& h) {
-        std::string error;
-        if (!h.load(&kv_vst_main, error)) {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        return static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
-    }
     // The first hosted plug-in module, or the one of that library.
     static Ctl_VST_Plugin* hosted(KvVst& plugin, const std::string& library = {}) {
-        auto& box = static_cast<kv_container_patch*>(plugin.patch_container())->container();
-        for (CDocOb* child : box.children())
+        for (CDocOb* child : patch(plugin).children())
             if (auto* m = dynamic_cast<Ctl_VST_Plugin*>(child))
                 if (library.empty() || m->plugin_name() == library) return m;
         return nullptr;
     }
-    static RenderResult play(TestHost& h, int32_t block, int64_t frames, std::vector<TimedMidi> midi = {}) {
-        h.set_block_size(block);
-        h.resume();
-        RenderJob job;
-        job.frames = frames;
-        job.sine_hz = 441.0;
-        job.midi = std::move(midi);
-        RenderResult r = h.render(job);
-        h.suspend();
-        return r;
-    }
-
-    ProgramAsPlugin program_;
-    RecordedBoxes boxes;
     LibraryFolder folder_;
 };
 
@@ -407,7 +376,7 @@ TEST_F(VstPatchTest, AModuleNamedByALibraryEntryHostsThatLibrary) {
     TestHost h;
     KvVst* plugin = load(h);
     ASSERT_TRUE(plugin);
-    auto& box = static_cast<kv_container_patch*>(plugin->patch_container())->container();
+    CContainer& box = patch(*plugin);
     const size_t children = box.children().size();
     auto* synth = dynamic_cast<Ctl_VST_Plugin*>(box.InsertModule("*P=Synths\\test_vst_synth.dll"));
     ASSERT_TRUE(synth);
