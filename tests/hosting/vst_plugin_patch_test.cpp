@@ -287,7 +287,9 @@ TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
     h.resume();
     ApplicationLink* app = gain->GetApplication();
     ASSERT_TRUE(app && app->IsEngineRunning());
-    const AEffect* before = gain->wrapper().effect();
+    // The running instance's gain moves off the stored 0.5; a new instance
+    // starts at 0.5 again (its address may be the old one's).
+    gain->wrapper().setParameter(0, 0.9f);
     folder_.replace("test_vst_gain.dll", "..\\vst_plugins\\test_vst_gain.dll");
     const std::string file = folder_.path("test_vst_gain.dll");
     const auto written = std::filesystem::last_write_time(host_path(file)) + std::chrono::minutes(3);
@@ -298,7 +300,7 @@ TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
     document->OnFileUpdate();
     EXPECT_TRUE(app->IsEngineRunning());
     ASSERT_TRUE(gain->wrapper().isLoaded());
-    EXPECT_NE(gain->wrapper().effect(), before);
+    EXPECT_FLOAT_EQ(gain->wrapper().getParameter(0), 0.5f) << "the library was not loaded again";
     const std::time_t t = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
     const std::tm local = *std::localtime(&t);
