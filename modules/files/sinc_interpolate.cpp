@@ -26,9 +26,10 @@ inline __m128d both(__m128 v) {
     return _mm_cvtps_pd(_mm_shuffle_ps(v, v, K * 0x55));
 }
 
-inline __m128d sums_i16(const double* row, const int16_t* x) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x - 3));
-    const __m128i lo = widen_lo(v), hi = widen_hi(v);
+// The 8 taps of one channel: frames 0-3 in `lo`, 4-7 in `hi` (32-bit
+// integers or floats).
+template <class V>
+inline __m128d sums(const double* row, V lo, V hi) {
     __m128d acc = _mm_setzero_pd();
     acc = tap(acc, both<0>(lo), row + 0);
     acc = tap(acc, both<1>(lo), row + 2);
@@ -41,19 +42,12 @@ inline __m128d sums_i16(const double* row, const int16_t* x) {
     return acc;
 }
 
-inline __m128d sums_f32(const double* row, const float* x) {
-    const __m128 lo = _mm_loadu_ps(x - 3), hi = _mm_loadu_ps(x + 1);
-    __m128d acc = _mm_setzero_pd();
-    acc = tap(acc, both<0>(lo), row + 0);
-    acc = tap(acc, both<1>(lo), row + 2);
-    acc = tap(acc, both<2>(lo), row + 4);
-    acc = tap(acc, both<3>(lo), row + 6);
-    acc = tap(acc, both<0>(hi), row + 8);
-    acc = tap(acc, both<1>(hi), row + 10);
-    acc = tap(acc, both<2>(hi), row + 12);
-    acc = tap(acc, both<3>(hi), row + 14);
-    return acc;
+inline __m128d sums_i16(const double* row, const int16_t* x) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x - 3));
+    return sums(row, widen_lo(v), widen_hi(v));
 }
+
+inline __m128d sums_f32(const double* row, const float* x) { return sums(row, _mm_loadu_ps(x - 3), _mm_loadu_ps(x + 1)); }
 
 // Two channels in one pass: frame k as [c0, c1]; a lane per channel, one
 // register per phase set.
