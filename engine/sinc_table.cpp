@@ -35,3 +35,23 @@ void fill_sinc_interpolation_table(LookupTable& t) {
     for (int i = 265; i < 320; ++i) t.float_data()[i] = 0.0f;
     t.set_filled(true);
 }
+
+const sinc_pair_table& sinc_interpolation_pairs() {
+    static const sinc_pair_table pairs = [] {
+        LookupTable kernel;
+        fill_sinc_interpolation_table(kernel);
+        const float* t = kernel.float_data();
+        sinc_pair_table p{};
+        for (int s = 0; s < 32; ++s) {
+            for (int k = 0; k < 8; ++k) {
+                for (int j = 0; j < 2; ++j) {
+                    const double v = t[8 * (s + j) + k];
+                    p.pair[s][k][j] = v;
+                    p.twin[s][k][j][0] = p.twin[s][k][j][1] = v;
+                }
+            }
+        }
+        return p;
+    }();
+    return pairs;
+}

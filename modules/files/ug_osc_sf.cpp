@@ -54,7 +54,7 @@ void ug_osc_sf::set_first_rom_flag(int32_t flag) {
 
 void ug_osc_sf::open() {
     ug_base::open();
-    set_interpolation_table(get_sinc_interpolation_table());
+    set_interpolation_table(&sinc_interpolation_pairs());
     hold_bank_of(source());
     playing_ = false;
     select_routine();
@@ -178,10 +178,10 @@ void ug_osc_sf::select_routine() {
     if (!playing_) {
         sound_ = &ug_osc_sf::silence_sound;
     } else if (pitch_streams()) {
-        sound_ = is_stereo() ? &ug_osc_sf::play<true, true> : &ug_osc_sf::play<false, true>;
+        sound_ = &ug_osc_sf::play<true>;
     } else {
         set_step(step_for_pitch(get_plug(PN_PITCH)->get_value()));
-        sound_ = is_stereo() ? &ug_osc_sf::play<true, false> : &ug_osc_sf::play<false, false>;
+        sound_ = &ug_osc_sf::play<false>;
     }
     if (gate_streams()) {
         set_block_routine(&ug_osc_sf::gate_splitter);
@@ -233,30 +233,31 @@ void ug_osc_sf::silence_routine(int offset, int count) {
     static_countdown_ -= count;
 }
 
-template <bool Stereo, bool StreamingPitch>
+template <bool StreamingPitch>
 void ug_osc_sf::play(int offset, int count) {
+    constexpr int kChunk = 64;
     float* left = left_ + offset;
     float* right = right_ + offset;
     const float* pitch = pitch_in_ + offset;
     const bool held = gate_flag_ != 0;
-    for (int i = 0; i < count; ++i) {
-        if constexpr (StreamingPitch) set_step(step_for_pitch(pitch[i]));
-        if (!sf_step(held)) {
+    uint32_t steps[kChunk];
+    float level = 1.0f;  // no envelope: the values as they are
+    for (int i = 0; i < count; i += kChunk) {
+        const int n = std::min(kChunk, count - i);
+        if constexpr (StreamingPitch) {
+            for (int k = 0; k < n; ++k) steps[k] = step_for_pitch(pitch[i + k]);
+        }
+        // The right output takes the main sample of a stereo pair.
+        const int played = sf_render(held, StreamingPitch ? steps : nullptr, n, level, 0.0f, right + i, left + i);
+        if (played < n) {
+            const int at = i + played;
             const uint32_t start = own_clock_;
-            own_clock_ = start + static_cast<uint32_t>(i);
+            own_clock_ = start + static_cast<uint32_t>(at);
             end_voice();
             own_clock_ = start;
-            std::fill(left + i, left + count, 0.0f);
-            std::fill(right + i, right + count, 0.0f);
+            std::fill(left + at, left + count, 0.0f);
+            std::fill(right + at, right + count, 0.0f);
             return;
-        }
-        if constexpr (Stereo) {
-            left[i] = sf_interpolate(partner_position(), phase());
-            right[i] = sf_interpolate(position(), phase());
-        } else {
-            const float v = sf_interpolate(position(), phase());
-            left[i] = v;
-            right[i] = v;
         }
     }
 }

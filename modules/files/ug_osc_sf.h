@@ -64,7 +64,8 @@ private:
     void gate_splitter(int offset, int count);
     void silence_sound(int offset, int count);
     void silence_routine(int offset, int count);
-    template <bool Stereo, bool StreamingPitch>
+    // Mono and stereo zones alike (the voice core writes each side).
+    template <bool StreamingPitch>
     void play(int offset, int count);
 
     uint8_t gate_flag_ = 0;

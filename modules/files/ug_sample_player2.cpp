@@ -58,7 +58,7 @@ void ug_sample_player2::open() {
     bend_ = first_voice()->bend_;
     env_state_ = ENV_IDLE;
     level_ = 0.0f;
-    set_interpolation_table(get_sinc_interpolation_table());
+    set_interpolation_table(&sinc_interpolation_pairs());
     hold_bank_of(source());
     set_block_routine(&ug_sample_player2::silence_routine);
 }
@@ -133,10 +133,7 @@ void ug_sample_player2::note_on(int32_t channel, int32_t note, int32_t velocity)
         return;
     }
     set_first_rom_flag(0);
-    if (is_stereo())
-        set_block_routine(&ug_sample_player2::stereo_routine);
-    else
-        set_block_routine(&ug_sample_player2::mono_routine);
+    set_block_routine(&ug_sample_player2::play_routine);
     attack_ = static_cast<float>((z->get_generator(SF2_VOL_ATTACK) + 8000) / 1200.0);
     decay_ = static_cast<float>((z->get_generator(SF2_VOL_DECAY) + 8000) / 1200.0);
     release_ = static_cast<float>((z->get_generator(SF2_VOL_RELEASE) + 8000) / 1200.0);
@@ -265,7 +262,6 @@ void ug_sample_player2::finish_routine(int offset, int count) {
     set_block_routine(&ug_sample_player2::silence_routine);
 }
 
-template <bool Stereo>
 void ug_sample_player2::play_routine(int offset, int count) {
     float* left = left_ + offset;
     float* right = right_ + offset;
@@ -284,24 +280,16 @@ void ug_sample_player2::play_routine(int offset, int count) {
             }
             if (until < run) run = static_cast<int>(until);
         }
-        for (int i = done; i < done + run; ++i) {
-            if (!sf_step(held_)) {
-                own_clock_ = start + static_cast<uint32_t>(i);
-                end_of_voice();
-                own_clock_ = start;
-                std::fill(left + i, left + count, 0.0f);
-                std::fill(right + i, right + count, 0.0f);
-                return;
-            }
-            level_ += increment_;
-            const float v = sf_interpolate(position(), phase()) * level_;
-            if constexpr (Stereo) {
-                right[i] = v;
-                left[i] = sf_interpolate(partner_position(), phase()) * level_;
-            } else {
-                left[i] = v;
-                right[i] = v;
-            }
+        // The right output takes the main sample of a stereo pair.
+        const int played = sf_render(held_, nullptr, run, level_, increment_, right + done, left + done);
+        if (played < run) {
+            const int i = done + played;
+            own_clock_ = start + static_cast<uint32_t>(i);
+            end_of_voice();
+            own_clock_ = start;
+            std::fill(left + i, left + count, 0.0f);
+            std::fill(right + i, right + count, 0.0f);
+            return;
         }
         done += run;
     }

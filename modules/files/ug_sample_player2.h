@@ -71,10 +71,8 @@ private:
     // Block routines.
     void silence_routine(int offset, int count);
     void finish_routine(int offset, int count);
-    template <bool Stereo>
+    // Mono and stereo zones alike (the voice core writes each side).
     void play_routine(int offset, int count);
-    void mono_routine(int offset, int count) { play_routine<false>(offset, count); }
-    void stereo_routine(int offset, int count) { play_routine<true>(offset, count); }
 
     int64_t next_time_ = -1;
     float* left_ = nullptr;

@@ -19,8 +19,6 @@ void ug_soundfont_user::hold_bank(SoundFontBank* bank) {
     bank_ = bank;
 }
 
-uint32_t ug_soundfont_user::step_for_ratio(double ratio) { return interpolation_step(ratio); }
-
 void ug_soundfont_user::soundfont_start_zone(int channel, int key, int velocity) {
     has_zone_ = false;
     header_ = partner_ = nullptr;
@@ -84,9 +82,45 @@ bool ug_soundfont_user::sf_wrap(bool held) {
         return true;
     }
     limit_ = end_;
-    return position_ < end_;
+    if (position_ < end_) return true;
+    position_ = end_;  // ended: every read stays inside the padding
+    return false;
 }
 
 float ug_soundfont_user::sf_interpolate(const int16_t* p, uint32_t phase) const {
-    return static_cast<float>(sinc_interpolate_sum(table_, p, 1, phase) * (1.0 / 68719476736.0));
+    return sinc_interpolate(*table_, p, phase);
+}
+
+int ug_soundfont_user::sf_render(bool held, const uint32_t* steps, int n, float& level, float increment, float* a,
+                                 float* b) {
+    sinc_run run;
+    run.level = level;
+    run.increment = increment;
+    int i = 0;
+    while (i < n) {
+        // Straight after a start the phase is minus the step: its first
+        // step goes the plain way.
+        const int within =
+            phase_ > 0xFFFFFFu ? 0 : sinc_steps_within(limit_ - position_, phase_, step_, steps ? steps + i : nullptr, n - i);
+        int count = within;
+        if (count == 0) {
+            // The step that may reach the limit: the loop, the end.
+            if (steps) step_ = steps[i];
+            if (!sf_step(held)) break;
+            count = 1;
+        }
+        run.phase = phase_;
+        run.step = within ? step_ : 0;
+        run.steps = within && steps ? steps + i : nullptr;
+        if (partner_)
+            position_ = sinc_play_pair(*table_, position_, partner_distance_, run, count, a + i, b + i);
+        else
+            position_ = sinc_play_mono(*table_, position_, run, count, a + i, b + i);
+        phase_ = run.phase;
+        partner_position_ = position_ + partner_distance_;
+        i += count;
+    }
+    if (steps && i == n && n > 0) step_ = steps[n - 1];
+    level = run.level;
+    return i;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modules/files/sinc_interpolate.h"
 #include "modules/files/soundfont_bank.h"
 
 class soundfont_source;
@@ -20,7 +21,7 @@ class ug_soundfont_user {
 public:
     // The largest step: 255 frames a sample, so that phase plus step never
     // leaves 32 bits.
-    static constexpr uint32_t kMaxStep = 0xFF000000u;  // kMaxInterpolationStep
+    static constexpr uint32_t kMaxStep = kMaxInterpolationStep;
 
     ug_soundfont_user() = default;
     virtual ~ug_soundfont_user();
@@ -56,9 +57,19 @@ public:
         return true;
     }
 
+    // Steps and interpolates up to n samples, each step first, the value
+    // times a level raised by `increment` before each sample: a mono voice
+    // writes `a` and `b` alike, a stereo voice the main (right) sample to
+    // `a` and the partner (left) to `b`. `steps` holds one step a sample
+    // (the last one stays the step), or is null for the fixed step. The
+    // bounds are checked once for each stretch that cannot reach them; the
+    // step that may, goes through sf_step. Returns the samples written:
+    // fewer than n when the sample's end was reached (the voice ends).
+    int sf_render(bool held, const uint32_t* steps, int n, float& level, float increment, float* a, float* b);
+
     // A step for a playback ratio (frames per output sample), in double,
     // held to 0 .. kMaxStep.
-    static uint32_t step_for_ratio(double ratio);
+    static uint32_t step_for_ratio(double ratio) { return interpolation_step(ratio); }
 
     // The bank held: the old reference is dropped (deleting the bank when
     // it was the last), the new one taken.
@@ -81,7 +92,7 @@ public:
     uint8_t loop_mode() const { return loop_mode_; }
     const sf2_sample* sample_header() const { return header_; }
     const sf2_sample* partner_header() const { return partner_; }
-    void set_interpolation_table(const float* t) { table_ = t; }
+    void set_interpolation_table(const sinc_pair_table* t) { table_ = t; }
     int32_t rom_flag() const { return rom_flag_; }
     void set_rom_flag(int32_t f) { rom_flag_ = f; }
 
@@ -106,6 +117,6 @@ protected:
     const int16_t* limit_ = nullptr;
     std::ptrdiff_t partner_distance_ = 0;  // frames
     SoundFontBank* bank_ = nullptr;
-    const float* table_ = nullptr;
+    const sinc_pair_table* table_ = nullptr;
     int32_t rom_flag_ = 0;
 };

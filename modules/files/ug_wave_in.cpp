@@ -36,16 +36,20 @@ void ug_wave_in::declare_pins(InterfaceObjectArray& list) {
                                        "Selects either live audio or Wave file playback"));
 }
 
+namespace {
+uint32_t pitch_step(float pitch, double file_rate, double engine_rate) {
+    return interpolation_step(std::exp2((static_cast<double>(pitch) - 0.5) * 10.0) * file_rate / engine_rate);
+}
+}  // namespace
+
 uint32_t ug_wave_in::step_for_pitch(float pitch) const {
-    const double ratio = std::exp2((static_cast<double>(pitch) - 0.5) * 10.0) *
-                         static_cast<double>(reader_.sample_rate()) / static_cast<double>(sample_rate());
-    return interpolation_step(ratio);
+    return pitch_step(pitch, static_cast<double>(reader_.sample_rate()), static_cast<double>(sample_rate()));
 }
 
 void ug_wave_in::open() {
     ug_base::open();
     opened_at_ = own_clock_;
-    table_ = get_sinc_interpolation_table();
+    table_ = &sinc_interpolation_pairs();
     file_mode_ = mode_ == 0;
     if (!file_mode_) {
         // No sound card inside the plug-in: silence, outputs stopped.
@@ -126,7 +130,7 @@ void ug_wave_in::start_playback() {
     const int channels = reader_.channels();
     reader_.rewind();
     set_block_routine(&ug_wave_in::gate_splitter);
-    sound_ = channels == 1 ? &ug_wave_in::play_mono : &ug_wave_in::play_stereo;
+    sound_ = channels == 1 ? &ug_wave_in::play<1> : &ug_wave_in::play<2>;
     phase_ = 0;
     std::fill(buffer_ + kBufferSize - 16, buffer_ + kBufferSize, 0.0f);
     if (!refill()) {
@@ -157,11 +161,6 @@ bool ug_wave_in::refill() {
     return true;
 }
 
-float ug_wave_in::interpolate(int index) const {
-    return static_cast<float>(sinc_interpolate_sum(table_, buffer_ + index, reader_.channels(), phase_) *
-                              (1.0 / 1048576.0));
-}
-
 void ug_wave_in::finish_run(int offset, int at, int count) {
     get_plug(PN_LEFT)->set_pin_state(own_clock_ + static_cast<uint32_t>(at), ST_STOP);
     get_plug(PN_RIGHT)->set_pin_state(own_clock_ + static_cast<uint32_t>(at), ST_STOP);
@@ -169,36 +168,50 @@ void ug_wave_in::finish_run(int offset, int at, int count) {
     std::fill(right_ + offset + at, right_ + offset + count, 0.0f);
 }
 
-void ug_wave_in::play_mono(int offset, int count) {
+template <int Channels>
+void ug_wave_in::play(int offset, int count) {
+    constexpr int kChunk = 64;
     const bool streams = pitch_stream_state_ == ST_RUN;
-    for (int i = 0; i < count; ++i) {
-        if (streams) step_ = step_for_pitch(pitch_in_[offset + i]);
-        const uint32_t p = phase_ + step_;
-        phase_ = p & 0xFFFFFFu;
-        index_ += static_cast<int>(p >> 24);
-        if (index_ >= end_mark_ && !refill()) {
-            finish_run(offset, i, count);
-            return;
+    uint32_t steps[kChunk];
+    sinc_run run;  // no level: the values as they are
+    for (int i = 0; i < count; i += kChunk) {
+        const int n = std::min(kChunk, count - i);
+        if (streams) {
+            const double file_rate = reader_.sample_rate(), engine_rate = sample_rate();
+            for (int k = 0; k < n; ++k) steps[k] = pitch_step(pitch_in_[offset + i + k], file_rate, engine_rate);
         }
-        const float v = interpolate(index_);
-        left_[offset + i] = v;
-        right_[offset + i] = v;
-    }
-}
-
-void ug_wave_in::play_stereo(int offset, int count) {
-    const bool streams = pitch_stream_state_ == ST_RUN;
-    for (int i = 0; i < count; ++i) {
-        if (streams) step_ = step_for_pitch(pitch_in_[offset + i]);
-        const uint32_t p = phase_ + step_;
-        phase_ = p & 0xFFFFFFu;
-        index_ += 2 * static_cast<int>(p >> 24);
-        if (index_ >= end_mark_ && !refill()) {
-            finish_run(offset, i, count);
-            return;
+        for (int j = 0; j < n;) {
+            // Whole frames to the end mark; a step that reaches it refills.
+            const int64_t room = (end_mark_ - index_ + Channels - 1) / Channels;
+            const uint32_t* st = streams ? steps + j : nullptr;
+            int stretch = sinc_steps_within(room, phase_, step_, st, n - j);
+            run.phase = phase_;
+            run.step = step_;
+            run.steps = st;
+            if (stretch == 0) {
+                if (streams) step_ = steps[j];
+                const uint32_t p = phase_ + step_;
+                phase_ = p & 0xFFFFFFu;
+                index_ += Channels * static_cast<int>(p >> 24);
+                if (index_ >= end_mark_ && !refill()) {
+                    finish_run(offset, i + j, count);
+                    return;
+                }
+                stretch = 1;
+                run.phase = phase_;
+                run.step = 0;
+                run.steps = nullptr;
+            }
+            float* l = left_ + offset + i + j;
+            float* r = right_ + offset + i + j;
+            const float* at = buffer_ + index_;
+            const float* next = Channels == 1 ? sinc_play_mono(*table_, at, run, stretch, l, r)
+                                              : sinc_play_frames(*table_, at, run, stretch, l, r);
+            index_ = static_cast<int>(next - buffer_);
+            phase_ = run.phase;
+            j += stretch;
         }
-        left_[offset + i] = interpolate(index_);
-        right_[offset + i] = interpolate(index_ + 1);
+        if (streams) step_ = steps[n - 1];
     }
 }
 
@@ -250,3 +263,6 @@ void ug_wave_in::silent_routine(int offset, int count) {
     std::fill(right_ + offset, right_ + offset + count, 0.0f);
     static_countdown_ -= count;
 }
+
+template void ug_wave_in::play<1>(int, int);
+template void ug_wave_in::play<2>(int, int);

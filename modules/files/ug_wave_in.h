@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/sinc_table.h"
 #include "engine/ug_soundcard.h"
 #include "modules/files/wav_reader.h"
 
@@ -37,7 +38,7 @@ public:
     uint32_t step_for_pitch(float pitch) const;
 
     const wav_reader& reader() const { return reader_; }
-    bool playing() const { return sound_ == &ug_wave_in::play_mono || sound_ == &ug_wave_in::play_stereo; }
+    bool playing() const { return sound_ == &ug_wave_in::play<1> || sound_ == &ug_wave_in::play<2>; }
     uint32_t step() const { return step_; }
 
 protected:
@@ -58,11 +59,11 @@ private:
     void gate_splitter(int offset, int count);
     void idle_routine(int offset, int count);
     void silent_routine(int offset, int count);
-    void play_mono(int offset, int count);
-    void play_stereo(int offset, int count);
+    // Mono or stereo frames.
+    template <int Channels>
+    void play(int offset, int count);
     // Both outputs stop at the sample; the rest of the run is zeros.
     void finish_run(int offset, int at, int count);
-    float interpolate(int index) const;
 
     std::string file_name_;
     int16_t mode_ = 0;
@@ -77,7 +78,7 @@ private:
     uint32_t phase_ = 0;
     int index_ = 0;     // the current frame's first float in the buffer
     int end_mark_ = 0;  // reaching it refills
-    const float* table_ = nullptr;
+    const sinc_pair_table* table_ = nullptr;
     sound_routine sound_ = &ug_wave_in::idle_routine;
     int32_t gate_stream_state_ = 0;
     int32_t pitch_stream_state_ = 0;

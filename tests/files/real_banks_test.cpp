@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "common/cfile.h"
-#include "engine/lookup_table.h"
 #include "engine/sinc_table.h"
 #include "modules/files/soundfont_bank.h"
 #include "modules/files/ug_soundfont_user.h"
@@ -35,11 +34,9 @@ void check_bank(const char* path, const char* package, int min_presets) {
             if (bank->sf2_find_preset(b, p)) named += bank->sf2_preset_name(b, p).empty() ? 0 : 1;
     EXPECT_EQ(named, bank->preset_count() - 1) << "every preset but the terminal one has its name";
 
-    LookupTable table;
-    fill_sinc_interpolation_table(table);
     ug_soundfont_user voice;
     voice.hold_bank(bank);
-    voice.set_interpolation_table(table.float_data());
+    voice.set_interpolation_table(&sinc_interpolation_pairs());
     int playable = 0;
     for (int p = 0; p < 128; ++p) {
         bank->sf2_set_bank(0, 0);

@@ -6,21 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
-#include "engine/lookup_table.h"
 #include "engine/sinc_table.h"
+#include "tests/files/plain_interpolation.h"
 #include "tests/files/sf2_fixtures.h"
 
 using namespace sf_test;
 
 namespace {
 
-const float* sinc_table() {
-    static LookupTable t;
-    if (!t.is_filled()) fill_sinc_interpolation_table(t);
-    return t.float_data();
-}
+const sinc_pair_table* sinc_table() { return &sinc_interpolation_pairs(); }
 
 // A bank of one ramp sample (frames 0 .. n-1, loop 100..200) whose only
 // zone carries the given generators.
@@ -136,6 +134,94 @@ TEST(SoundFontVoice, OffsetsAndLoopPointsStayInsideTheSample) {
         }
         if (!c.loops) {
             EXPECT_LT(n, 5000) << c.what;
+        }
+    }
+}
+
+// The block routine against the plain loop it replaced (step, end or
+// wrap, level, interpolate, sample by sample) on a noise sample with a
+// loop and on the stereo pair, through note releases and the end, in
+// blocks of many lengths: the same samples, bit for bit (tolerance 0).
+TEST(SoundFontVoice, BlockRenderGivesThePlainLoopsSamples) {
+    plain_test::PlainKernel plain;
+    Sf2Bank b;
+    Sf2Sample noise;
+    noise.name = "noise";
+    std::mt19937 g(11);
+    for (int i = 0; i < 3000; ++i) noise.frames.push_back(static_cast<int16_t>(g() >> 16));
+    noise.loop_start = 700;
+    noise.loop_end = 1300;
+    b.add_sample(noise);
+    for (int mode : {0, 1, 3}) b.add_instrument("i", {{{gen(SF2_SAMPLE_MODES, mode), gen_sample(0)}}});
+    b.add_preset("mode 0", 0, 0, {{{gen_instrument(0)}}});
+    b.add_preset("mode 1", 1, 0, {{{gen_instrument(1)}}});
+    b.add_preset("mode 3", 2, 0, {{{gen_instrument(2)}}});
+    const Bytes noise_bank = b.write();
+    const Bytes pair_bank = test_bank().write();
+    struct Case {
+        const char* what;
+        const Bytes* bank;
+        int program;
+        double frames_per_sample;  // 0: a different step each sample
+    } cases[] = {
+        {"mode 0", &noise_bank, 0, 1.37}, {"mode 0, a frame a sample", &noise_bank, 0, 1.0},
+        {"mode 1", &noise_bank, 1, 3.5},  {"mode 1, slow", &noise_bank, 1, 0.031},
+        {"mode 3", &noise_bank, 2, 2.2},  {"mode 3, the largest step", &noise_bank, 2, 300.0},
+        {"mode 1, streaming", &noise_bank, 1, 0.0}, {"stereo pair", &pair_bank, 2, 1.9},
+        {"stereo pair, streaming", &pair_bank, 2, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (int block : {1, 5, 16, 64}) {
+            auto bank = load_bank(*c.bank).release();
+            bank->add_ref();
+            bank->sf2_set_bank(0, 0);
+            bank->sf2_set_program(0, c.program);
+            ug_soundfont_user fast, slow;
+            for (ug_soundfont_user* v : {&fast, &slow}) {
+                v->hold_bank(bank);
+                v->set_interpolation_table(sinc_table());
+                v->soundfont_start_zone(0, 60, 100);
+                v->set_step(ug_soundfont_user::step_for_ratio(c.frames_per_sample ? c.frames_per_sample : 1.0));
+                v->set_phase(0u - v->step());
+            }
+            SoundFontBank::release(bank);
+            ASSERT_TRUE(fast.zone()) << c.what;
+            const bool stereo = fast.is_stereo();
+            std::vector<uint32_t> steps(20000);
+            for (uint32_t& s : steps) s = g() % (6u << 24);
+            float fast_level = 0.0f, slow_level = 0.0f;
+            const float increment = 1.0f / 4096;
+            int played = 0;
+            bool ended = false;
+            while (!ended && played + block <= 20000) {
+                const bool held = played < 9000;
+                const uint32_t* st = c.frames_per_sample ? nullptr : steps.data() + played;
+                std::vector<float> a(static_cast<size_t>(block), -1.0f), b2(static_cast<size_t>(block), -1.0f);
+                const int got = fast.sf_render(held, st, block, fast_level, increment, a.data(), b2.data());
+                for (int i = 0; i < block; ++i) {
+                    if (st) slow.set_step(st[i]);
+                    if (!slow.sf_step(held)) {
+                        ASSERT_EQ(got, i) << c.what << ": the end at the same sample";
+                        ended = true;
+                        break;
+                    }
+                    slow_level += increment;
+                    const float va = plain.at(slow.position(), 1, slow.phase(), kSincScaleInt16) * slow_level;
+                    const float vb =
+                        stereo ? plain.at(slow.partner_position(), 1, slow.phase(), kSincScaleInt16) * slow_level : va;
+                    ASSERT_EQ(std::memcmp(&a[static_cast<size_t>(i)], &va, 4), 0) << c.what << " block " << block << " sample " << played + i;
+                    ASSERT_EQ(std::memcmp(&b2[static_cast<size_t>(i)], &vb, 4), 0) << c.what << " block " << block << " sample " << played + i;
+                }
+                if (!ended) {
+                    ASSERT_EQ(got, block) << c.what;
+                    ASSERT_EQ(fast.position(), slow.position()) << c.what;
+                    ASSERT_EQ(fast.partner_position(), slow.partner_position()) << c.what;
+                    ASSERT_EQ(fast.phase(), slow.phase()) << c.what;
+                    ASSERT_EQ(fast.step(), slow.step()) << c.what;
+                }
+                played += block;
+            }
+            EXPECT_EQ(ended, c.program != 1) << c.what << ": mode 1 loops on, the others end";
         }
     }
 }
