@@ -8,11 +8,14 @@
 #include "document/archive/byte_source.h"
 #include "document/load_version.h"
 #include "gui/skins/gamma_tables.h"
+#include "gui/skins/png_chunks.h"
+#include "gui/skins/png_reader.h"
 #include "gui/skins/skin_bitmap.h"
 #include "platform/bitmap_file.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/paint_tile.h"
 #include "platform/software_dc.h"
+#include "tests/support/png_encoder.h"
 #include "tests/support/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -269,6 +272,75 @@ TEST(SkinBitmapRecords, DamagedRecordsLeaveTheImageEmptyAndSayWhy) {
         EXPECT_EQ(image->width(), 0);
         EXPECT_NE(image->load_problem(), "");
     }
+}
+
+TEST(PngStreams, TheChunkWalkRefusesWhatCannotDecodeAndKeepsWhatDoes) {
+    const SkinImageFields picture = make_test_image("p", 9, 5, 6);
+    const std::vector<uint8_t> good = encode_png(9, 5, picture.pixels);
+    auto edit = [&](auto change) {
+        std::vector<PngChunk> chunks = png_chunks(good);
+        change(chunks);
+        return png_stream(chunks);
+    };
+    auto header = [](std::vector<PngChunk>& c, uint32_t w, uint32_t h) {
+        for (int i = 0; i < 4; ++i) {
+            c[0].data[static_cast<size_t>(i)] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            c[0].data[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+    };
+    std::vector<uint8_t> no_end_check = good;
+    no_end_check.resize(no_end_check.size() - 4);  // IEND without its check word
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"as written", good, true},
+        {"an ancillary chunk before the data", edit([](auto& c) { c.insert(c.begin() + 1, PngChunk{"tEXt", {'k', 0, 'v'}}); }), true},
+        {"the data split over two chunks", edit([](auto& c) {
+             PngChunk& data = c[1];
+             PngChunk second{"IDAT", std::vector<uint8_t>(data.data.begin() + 5, data.data.end())};
+             data.data.resize(5);
+             c.insert(c.begin() + 2, second);
+         }), true},
+        {"IEND without its check word", no_end_check, true},
+        {"bytes after IEND", trailing, true},
+        {"IDAT claiming 2 GB", png_with_idat_length(good, 2000000000u), false},
+        {"IDAT claiming one byte more than it holds", edit([](auto& c) { c[1].length = static_cast<uint32_t>(c[1].data.size() + 1); }), false},
+        {"an ancillary chunk claiming 4 GB", edit([](auto& c) { c.insert(c.begin() + 1, PngChunk{"tEXt", {}, 0xFFFFFFF0u}); }), false},
+        {"no IEND", edit([](auto& c) { c.pop_back(); }), false},
+        {"no IDAT", edit([](auto& c) { c.erase(c.begin() + 1); }), false},
+        {"IDAT before IHDR", edit([](auto& c) { std::swap(c[0], c[1]); }), false},
+        {"two IHDR", edit([](auto& c) { c.insert(c.begin() + 1, c[0]); }), false},
+        {"a header of 16385 x 1", edit([&](auto& c) { header(c, 16385, 1); }), false},
+        {"a header of 8192 x 8193 (above 2^26 pixels)", edit([&](auto& c) { header(c, 8192, 8193); }), false},
+        {"a header of 2048 x 2048 over data for 9 x 5", edit([&](auto& c) { header(c, 2048, 2048); }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PngHeader h;
+        EXPECT_EQ(png_stream_fits(c.stream.data(), c.stream.size(), h), c.decodes);
+        int32_t w = 0, ht = 0;
+        std::vector<uint32_t> px;
+        EXPECT_EQ(PngReadMemory(c.stream.data(), c.stream.size(), w, ht, px), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(px, picture.pixels);
+        }
+    }
+}
+
+TEST(PngStreams, APictureDeflatedAsFarAsDeflateGoesStillLoads) {
+    const std::vector<uint8_t> stream = png_black_fully_deflated(2048, 2048);
+    ASSERT_GT(2048u * 2049u, stream.size() * 990);  // near the most deflate can reach
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(PngReadMemory(stream.data(), stream.size(), w, h, px));
+    EXPECT_EQ(w, 2048);
+    EXPECT_EQ(h, 2048);
+    EXPECT_EQ(px, std::vector<uint32_t>(2048u * 2048u, 0u));
 }
 
 TEST(SkinBitmapRecords, ARecordCutShortIsAnArchiveError) {
