@@ -433,3 +433,42 @@ TEST(BmpReader, SizesAreCheckedBeforeReading) {
     };
     for (const auto& b : bad) EXPECT_FALSE(read_bmp_bytes(b.data(), b.size(), out));
 }
+
+TEST(BmpReader, HeaderClaimsAreCheckedAgainstTheFileSize) {
+    const std::vector<uint8_t> good = encode_bmp(300, 2, std::vector<uint32_t>(600, 0x010203));
+    auto with = [&](std::initializer_list<std::pair<size_t, uint32_t>> fields, size_t bits_at = 0, uint16_t bits = 0) {
+        std::vector<uint8_t> b = good;
+        for (const auto& [at, v] : fields)
+            for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        if (bits_at) {
+            b[bits_at] = static_cast<uint8_t>(bits);
+            b[bits_at + 1] = static_cast<uint8_t>(bits >> 8);
+        }
+        return b;
+    };
+    std::vector<uint8_t> core(good.begin(), good.begin() + 26);  // the 12-byte header: 16-bit sides
+    core[14] = 12;
+    core[18] = 44, core[19] = 1, core[20] = 2, core[21] = 0, core[22] = 1, core[23] = 0, core[24] = 24, core[25] = 0;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> head;
+        uint64_t file_size;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"as written", good, good.size(), true},
+        {"top-down rows", with({{22, static_cast<uint32_t>(-2)}}), good.size(), true},
+        {"one row short", good, good.size() - 904 / 2, false},
+        {"16384 x 16384 over two rows", with({{18, 16384}, {22, 16384}}), good.size(), false},
+        {"a side beyond 16384", with({{22, 16385}}), 1ull << 40, false},
+        {"run-length: two rows of codes", with({{30, 1}}, 28, 8), 54 + 4, true},
+        {"run-length: 16384 x 16384 in one code", with({{18, 16384}, {22, 16384}, {30, 1}}, 28, 8), 54 + 2, false},
+        {"the core header", core, 26 + 2 * 900, true},
+        {"the core header short", core, 26 + 900, false},
+        {"not a bitmap", std::vector<uint8_t>(54, 'x'), 54, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(bmp_size_justified(c.head.data(), c.head.size(), c.file_size), c.fits);
+    }
+}
