@@ -30,8 +30,10 @@ runs_of() {
 }
 
 # Addresses change from run to run while the system randomises them, and
-# with them every order keyed by address: the repeatable pass turns that
-# off where the system lets it.
+# with them every order keyed by address and the compared values the fuzzer
+# learns from: the repeatable pass turns that off where the system lets it,
+# and runs each target in an environment of PATH alone (its size moves the
+# stack).
 same_addresses=()
 if [ -z "$SECONDS_PER_TARGET" ]; then
   if setarch "$(uname -m)" -R true 2>/dev/null; then
@@ -39,6 +41,7 @@ if [ -z "$SECONDS_PER_TARGET" ]; then
   else
     echo "fuzz: address randomisation cannot be turned off here; runs may differ" >&2
   fi
+  same_addresses+=(env -i PATH="$PATH")
 fi
 
 for target in "$BUILD"/tests/fuzz/fuzz_*; do
