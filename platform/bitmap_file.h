@@ -21,3 +21,12 @@ struct BitmapPixels {
 bool load_bitmap_file(const std::string& path, BitmapPixels& out);
 // The portable reader (used natively; tests run it on every platform).
 bool read_bmp_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out);
+
+// The bytes a file's header is read from: its file and largest info header.
+constexpr size_t kBmpHeadBytes = 14 + 124;
+// Whether a ".bmp" file's header claims no more pixels than the file can
+// hold, checked before the system's loader makes the picture: uncompressed
+// rows must all be stored; a run-length picture takes at least two bytes
+// per row and per 255 pixels. `head` holds the file's first bytes (up to
+// kBmpHeadBytes), `file_size` the length of the whole file.
+bool bmp_size_justified(const uint8_t* head, size_t head_size, uint64_t file_size);

@@ -10,7 +10,42 @@ namespace {
 uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+int32_t i32(const uint8_t* p) { return static_cast<int32_t>(u32(p)); }
+
 }  // namespace
+
+bool bmp_size_justified(const uint8_t* head, size_t head_size, uint64_t file_size) {
+    if (!head || head_size < 26 || head[0] != 'B' || head[1] != 'M') return false;
+    const uint32_t header_size = u32(head + 14);
+    int64_t width = 0, height = 0;
+    uint32_t bpp = 0, compression = 0;
+    if (header_size == 12) {  // the old core header: 16-bit sides, never compressed
+        width = u16(head + 18);
+        height = u16(head + 20);
+        bpp = u16(head + 24);
+    } else if (header_size >= 16 && head_size >= 30) {
+        width = i32(head + 18);
+        height = i32(head + 22);
+        bpp = u16(head + 28);
+        if (header_size >= 20 && head_size >= 34) compression = u32(head + 30);
+    } else {
+        return false;
+    }
+    if (height < 0) height = -height;  // top-down rows
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return false;
+    if (14ull + header_size > file_size) return false;
+    const uint64_t data_bytes = file_size - 14 - header_size;
+    // Bit fields are plain rows (in the 64-byte header of the other family
+    // the same numbers mean compression).
+    const bool rows = compression == 0 || ((compression == 3 || compression == 6) && header_size != 64);
+    if (rows) {
+        const uint64_t bits = bpp == 0 || bpp > 32 ? 32 : bpp;
+        const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
+        return stride * static_cast<uint64_t>(height) <= data_bytes;
+    }
+    const uint64_t per_code = static_cast<uint64_t>(width > 255 ? width : 255);
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= (data_bytes / 2 + 1) * per_code;
+}
 
 bool read_bmp_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out) {
     out = {};

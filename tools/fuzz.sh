@@ -1,19 +1,70 @@
 #!/bin/bash
-# Builds the fuzz targets and runs each for a bounded time on seeds written
-# by the test-side archive writer. usage: tools/fuzz.sh [seconds per target]
+# Builds the fuzz targets and runs each over the seeds written by the
+# test-side writers (past findings among them).
+#   tools/fuzz.sh            the repeatable run (CI): a fixed seed and a fixed
+#                            number of runs per target, so it passes or fails
+#                            the same way every time
+#   tools/fuzz.sh SECONDS    random fuzzing for that long per target; the
+#                            inputs it finds interesting are kept in
+#                            build/fuzz/corpus for the next such run
+# Findings are written to the current folder as crash-*, oom-*, leak-* or
+# timeout-* files; replay one with build/fuzz/tests/fuzz/<target> <file>.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-SECONDS_PER_TARGET="${1:-60}"
-tools_dir="$ROOT/tools"
-"$tools_dir/build.sh" fuzz
+SECONDS_PER_TARGET="${1:-}"
+"$ROOT/tools/build.sh" fuzz
 BUILD="$ROOT/build/fuzz"
+
+# Runs of the repeatable pass: about 8 s of one core here for each target.
+runs_of() {
+  case "$1" in
+    fuzz_archive) echo 5000 ;;
+    fuzz_chunk) echo 4000 ;;
+    fuzz_fx_file) echo 4000 ;;
+    fuzz_riff) echo 30000 ;;
+    fuzz_sf2) echo 15000 ;;
+    fuzz_smf) echo 20000 ;;
+    fuzz_wav) echo 15000 ;;
+    *) echo 5000 ;;
+  esac
+}
+
+# Addresses change from run to run while the system randomises them, and
+# with them every order keyed by address and the compared values the fuzzer
+# learns from: the repeatable pass turns that off where the system lets it,
+# and runs each target in an environment of PATH alone (its size moves the
+# stack).
+same_addresses=()
+if [ -z "$SECONDS_PER_TARGET" ]; then
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    same_addresses=(setarch "$(uname -m)" -R)
+  else
+    echo "fuzz: address randomisation cannot be turned off here; runs may differ" >&2
+  fi
+  same_addresses+=(env -i PATH="$PATH")
+fi
+
 for target in "$BUILD"/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name="$(basename "$target")"
-  corpus="$BUILD/corpus/$name"
-  mkdir -p "$corpus"
-  "$BUILD/tests/fuzz/write_seeds" "$name" "$corpus"
-  echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-  "$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+  seeds="$BUILD/seeds/$name"
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  "$BUILD/tests/fuzz/write_seeds" "$name" "$seeds"
+  # No single block above 512 MB, whatever the input claims.
+  limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1)
+  if [ -z "$SECONDS_PER_TARGET" ]; then
+    runs="$(runs_of "$name")"
+    echo "fuzz: $name, $runs runs from seed 1"
+    # The seeds folder is written afresh each time, so the inputs this pass
+    # adds to it never reach the next one.
+    "${same_addresses[@]}" "$target" -seed=1 -runs="$runs" -reload=0 "${limits[@]}" "$seeds" 2>&1 |
+      grep -v '# Uses: ' | tail -n 12
+  else
+    corpus="$BUILD/corpus/$name"
+    mkdir -p "$corpus"
+    echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
+    "$target" -max_total_time="$SECONDS_PER_TARGET" "${limits[@]}" "$corpus" "$seeds" 2>&1 |
+      grep -v '# Uses: ' | tail -n 12
+  fi
 done

@@ -7,7 +7,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 tools/setup.sh
 JOBS="$(nproc)"
-FUZZ_SECONDS="${KV_FUZZ_SECONDS:-20}"
+# Unset: the repeatable fuzzing pass; KV_FUZZ_SECONDS=n fuzzes n seconds a target.
+FUZZ_SECONDS="${KV_FUZZ_SECONDS:-}"
 
 echo "== native (ASan/UBSan)"
 tools/build.sh native
@@ -26,6 +27,6 @@ echo "== win32 (build and link check)"
 tools/build.sh win32
 tools/check-win32.sh
 
-echo "== fuzz (${FUZZ_SECONDS}s per target)"
-tools/fuzz.sh "$FUZZ_SECONDS"
+echo "== fuzz (${FUZZ_SECONDS:-fixed seed, bounded runs}${FUZZ_SECONDS:+s per target})"
+tools/fuzz.sh ${FUZZ_SECONDS:+"$FUZZ_SECONDS"}
 echo "== all tests passed"

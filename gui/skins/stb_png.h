@@ -1,7 +1,8 @@
 #pragma once
 // The PNG decoder (stb_image, PNG only) behind one call: RGBA bytes, rows top
-// to bottom. False when the stream is not a whole image, a side exceeds
-// 16384 pixels or the picture holds more than 2^26 pixels.
+// to bottom. False when the stream is not a whole image or fails the walk
+// over its chunks (png_chunks.h): chunks past its bytes, a side above 16384
+// pixels, more than 2^26 pixels, or too little image data for them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

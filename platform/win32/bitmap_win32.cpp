@@ -1,10 +1,28 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/bitmap_file.h"
 #include "platform/gdi_bitmap.h"
 
+namespace {
+// The system's loader makes the whole picture the header claims: the claim
+// is checked against the file first.
+bool header_fits_file(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t head[kBmpHeadBytes];
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    const bool sized = _fseeki64(f, 0, SEEK_END) == 0;
+    const long long length = sized ? _ftelli64(f) : -1;
+    std::fclose(f);
+    return length > 0 && bmp_size_justified(head, got, static_cast<uint64_t>(length));
+}
+}  // namespace
+
 bool load_bitmap_file(const std::string& path, BitmapPixels& out) {
     out = {};
+    if (!header_fits_file(path)) return false;
     auto* bitmap = static_cast<HBITMAP>(
         LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!bitmap) return false;

@@ -60,6 +60,10 @@ std::vector<std::pair<uint8_t, ArchiveBuilder>> skin_seeds() {
     ArchiveBuilder png;
     write_skin_block(png, {SkinFields{"default", {cut}, {}}});
     out.emplace_back(2, png);
+    // Past finding: an IDAT chunk claiming 2 GB made the decoder allocate it.
+    ArchiveBuilder oversized;
+    write_skin_block(oversized, {oversized_png_skin()});
+    out.emplace_back(2, oversized);
     return out;
 }
 

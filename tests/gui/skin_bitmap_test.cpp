@@ -8,11 +8,14 @@
 #include "document/archive/byte_source.h"
 #include "document/load_version.h"
 #include "gui/skins/gamma_tables.h"
+#include "gui/skins/png_chunks.h"
+#include "gui/skins/png_reader.h"
 #include "gui/skins/skin_bitmap.h"
 #include "platform/bitmap_file.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/paint_tile.h"
 #include "platform/software_dc.h"
+#include "tests/support/png_encoder.h"
 #include "tests/support/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -271,6 +274,75 @@ TEST(SkinBitmapRecords, DamagedRecordsLeaveTheImageEmptyAndSayWhy) {
     }
 }
 
+TEST(PngStreams, TheChunkWalkRefusesWhatCannotDecodeAndKeepsWhatDoes) {
+    const SkinImageFields picture = make_test_image("p", 9, 5, 6);
+    const std::vector<uint8_t> good = encode_png(9, 5, picture.pixels);
+    auto edit = [&](auto change) {
+        std::vector<PngChunk> chunks = png_chunks(good);
+        change(chunks);
+        return png_stream(chunks);
+    };
+    auto header = [](std::vector<PngChunk>& c, uint32_t w, uint32_t h) {
+        for (int i = 0; i < 4; ++i) {
+            c[0].data[static_cast<size_t>(i)] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            c[0].data[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+    };
+    std::vector<uint8_t> no_end_check = good;
+    no_end_check.resize(no_end_check.size() - 4);  // IEND without its check word
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"as written", good, true},
+        {"an ancillary chunk before the data", edit([](auto& c) { c.insert(c.begin() + 1, PngChunk{"tEXt", {'k', 0, 'v'}}); }), true},
+        {"the data split over two chunks", edit([](auto& c) {
+             PngChunk& data = c[1];
+             PngChunk second{"IDAT", std::vector<uint8_t>(data.data.begin() + 5, data.data.end())};
+             data.data.resize(5);
+             c.insert(c.begin() + 2, second);
+         }), true},
+        {"IEND without its check word", no_end_check, true},
+        {"bytes after IEND", trailing, true},
+        {"IDAT claiming 2 GB", png_with_idat_length(good, 2000000000u), false},
+        {"IDAT claiming one byte more than it holds", edit([](auto& c) { c[1].length = static_cast<uint32_t>(c[1].data.size() + 1); }), false},
+        {"an ancillary chunk claiming 4 GB", edit([](auto& c) { c.insert(c.begin() + 1, PngChunk{"tEXt", {}, 0xFFFFFFF0u}); }), false},
+        {"no IEND", edit([](auto& c) { c.pop_back(); }), false},
+        {"no IDAT", edit([](auto& c) { c.erase(c.begin() + 1); }), false},
+        {"IDAT before IHDR", edit([](auto& c) { std::swap(c[0], c[1]); }), false},
+        {"two IHDR", edit([](auto& c) { c.insert(c.begin() + 1, c[0]); }), false},
+        {"a header of 16385 x 1", edit([&](auto& c) { header(c, 16385, 1); }), false},
+        {"a header of 8192 x 8193 (above 2^26 pixels)", edit([&](auto& c) { header(c, 8192, 8193); }), false},
+        {"a header of 2048 x 2048 over data for 9 x 5", edit([&](auto& c) { header(c, 2048, 2048); }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PngHeader h;
+        EXPECT_EQ(png_stream_fits(c.stream.data(), c.stream.size(), h), c.decodes);
+        int32_t w = 0, ht = 0;
+        std::vector<uint32_t> px;
+        EXPECT_EQ(PngReadMemory(c.stream.data(), c.stream.size(), w, ht, px), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(px, picture.pixels);
+        }
+    }
+}
+
+TEST(PngStreams, APictureDeflatedAsFarAsDeflateGoesStillLoads) {
+    const std::vector<uint8_t> stream = png_black_fully_deflated(2048, 2048);
+    ASSERT_GT(2048u * 2049u, stream.size() * 990);  // near the most deflate can reach
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(PngReadMemory(stream.data(), stream.size(), w, h, px));
+    EXPECT_EQ(w, 2048);
+    EXPECT_EQ(h, 2048);
+    EXPECT_EQ(px, std::vector<uint32_t>(2048u * 2048u, 0u));
+}
+
 TEST(SkinBitmapRecords, ARecordCutShortIsAnArchiveError) {
     const SkinImageFields picture = make_test_image("knob", 8, 8);
     for (int32_t version : {94960, 94961}) {
@@ -360,4 +432,43 @@ TEST(BmpReader, SizesAreCheckedBeforeReading) {
         patched(22, 1000), std::vector<uint8_t>(good.begin(), good.begin() + 60),
     };
     for (const auto& b : bad) EXPECT_FALSE(read_bmp_bytes(b.data(), b.size(), out));
+}
+
+TEST(BmpReader, HeaderClaimsAreCheckedAgainstTheFileSize) {
+    const std::vector<uint8_t> good = encode_bmp(300, 2, std::vector<uint32_t>(600, 0x010203));
+    auto with = [&](std::initializer_list<std::pair<size_t, uint32_t>> fields, size_t bits_at = 0, uint16_t bits = 0) {
+        std::vector<uint8_t> b = good;
+        for (const auto& [at, v] : fields)
+            for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        if (bits_at) {
+            b[bits_at] = static_cast<uint8_t>(bits);
+            b[bits_at + 1] = static_cast<uint8_t>(bits >> 8);
+        }
+        return b;
+    };
+    std::vector<uint8_t> core(good.begin(), good.begin() + 26);  // the 12-byte header: 16-bit sides
+    core[14] = 12;
+    core[18] = 44, core[19] = 1, core[20] = 2, core[21] = 0, core[22] = 1, core[23] = 0, core[24] = 24, core[25] = 0;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> head;
+        uint64_t file_size;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"as written", good, good.size(), true},
+        {"top-down rows", with({{22, static_cast<uint32_t>(-2)}}), good.size(), true},
+        {"one row short", good, good.size() - 904 / 2, false},
+        {"16384 x 16384 over two rows", with({{18, 16384}, {22, 16384}}), good.size(), false},
+        {"a side beyond 16384", with({{22, 16385}}), 1ull << 40, false},
+        {"run-length: two rows of codes", with({{30, 1}}, 28, 8), 54 + 4, true},
+        {"run-length: 16384 x 16384 in one code", with({{18, 16384}, {22, 16384}, {30, 1}}, 28, 8), 54 + 2, false},
+        {"the core header", core, 26 + 2 * 900, true},
+        {"the core header short", core, 26 + 900, false},
+        {"not a bitmap", std::vector<uint8_t>(54, 'x'), 54, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(bmp_size_justified(c.head.data(), c.head.size(), c.file_size), c.fits);
+    }
 }

@@ -516,6 +516,28 @@ TEST(SkinBlocks, DamagedBlocksGiveOneMessageEach) {
     }
 }
 
+TEST(SkinBlocks, AnImageDataChunkClaimingGigabytesIsTheOneMessageAndThePatchLoads) {
+    Messages messages;
+    ScopedSkinManager skins;
+    OscillatorPatchOptions o;
+    o.header.has_skin = 1;
+    SkinFields skin = oversized_png_skin();
+    skin.images.push_back(make_test_image("ok", 4, 4));
+    o.header.skins = {skin};
+    PatchHost host;
+    host.patch = write_oscillator_patch(o);
+    CKelvortanDocVST doc(&host);
+    ASSERT_TRUE(doc.LoadEmbeddedPatch("kv.dll"));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kOversizedPngMessage});
+    SkinInfo* read = skins.manager().FindSkin("default");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetBitmap("knob"), nullptr);
+    RefPtr<CAnimBitmap> ok = RefPtr<CAnimBitmap>::adopt(read->GetBitmap("ok"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width(), 4);
+    EXPECT_EQ(messages.texts.size(), 1u);
+}
+
 TEST(SkinBlocks, ATruncatedBlockIsOneMessageAndNoPatch) {
     Messages messages;
     ScopedSkinManager skins;

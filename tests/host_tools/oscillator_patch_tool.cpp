@@ -27,6 +27,7 @@
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/oscillator_patch_check.h"
 #include "tests/support/resource_scrambler.h"
+#include "tests/support/skin_writer.h"
 #include "tools/testhost/wave_reader.h"
 
 namespace {
@@ -141,14 +142,19 @@ void add_skins(OscillatorPatchOptions& o) {
 }
 
 // The named variants: old file versions, an empty skin block, two stored
-// skins, a feedback loop, an effect with two audio inputs, two outputs in a
-// stereo pair.
+// skins, a skin image whose PNG stream claims 2 GB of image data, a
+// feedback loop, an effect with two audio inputs, two outputs in a stereo
+// pair.
 bool variant(const std::string& name, OscillatorPatchOptions& o) {
     if (name == "default") return true;
     if (name == "v94399") o.version = 94399;
     else if (name == "v50") o.version = 50;
     else if (name == "empty-skins") o.header.has_skin = 1;
     else if (name == "skins") add_skins(o);
+    else if (name == "oversized-png") {
+        o.header.has_skin = 1;
+        o.header.skins = {oversized_png_skin()};
+    }
     else if (name == "feedback") o.loop = OscillatorPatchOptions::Loop::pair;
     else if (name == "effect") {
         o.header.plugin_flags = 0;
@@ -170,7 +176,8 @@ int main(int argc, char** argv) {
         const std::string name = argc == 4 ? argv[3] : "default";
         if (!variant(name, options)) {
             if (!GetModuleRegistry().FindModule(name)) {
-                std::printf("variants: default v94399 v50 empty-skins skins feedback effect stereo, or a module type\n");
+                std::printf("variants: default v94399 v50 empty-skins skins oversized-png feedback effect stereo, or a "
+                            "module type\n");
                 return 2;
             }
             options.filter = name;

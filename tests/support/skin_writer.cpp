@@ -55,6 +55,15 @@ SkinFields plain_panel_skin() {
     return SkinFields("default", {bg});
 }
 
+SkinFields oversized_png_skin() {
+    SkinImageFields knob = make_test_image("knob", 16, 16, 7);
+    knob.png_stream = png_with_idat_length(encode_png(16, 16, knob.pixels), 2000000000u);
+    return SkinFields("default", {knob});
+}
+
+const char* const kOversizedPngMessage =
+    "The skin image \"knob\" of the skin \"default\" is damaged: its stored picture is not a readable PNG image.";
+
 void write_anim_bitmap(ArchiveBuilder& b, const SkinImageFields& f) {
     b.object("CAnimBitmap");
     b.i32(f.stored_height.value_or(f.height)).i32(f.stored_width.value_or(f.width)).text(f.name);
@@ -65,7 +74,7 @@ void write_anim_bitmap(ArchiveBuilder& b, const SkinImageFields& f) {
         for (int32_t i = 0; i < n && i < static_cast<int32_t>(f.pixels.size()); ++i) b.dword(f.pixels[static_cast<size_t>(i)]);
     } else {
         const std::vector<uint8_t> stream = f.png_stream.value_or(encode_png(f.width, f.height, f.pixels));
-        b.i32(static_cast<int32_t>(stream.size())).raw(stream);
+        b.i32(f.png_size.value_or(static_cast<int32_t>(stream.size()))).raw(stream);
     }
     b.i32(f.segment_count).i32(f.response).i32(f.range_end).i32(f.range_start);
     b.i32(f.handle.left).i32(f.handle.top).i32(f.handle.right).i32(f.handle.bottom);

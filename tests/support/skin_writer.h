@@ -27,9 +27,10 @@ struct SkinImageFields {
     int32_t type = 1;
     // Damage: the stored size fields instead of the picture's, the raw pixel
     // count instead of width x height, the PNG stream instead of the encoded
-    // picture.
+    // picture, the stream's stored size instead of its own.
     std::optional<int32_t> stored_width, stored_height, raw_count;
     std::optional<std::vector<uint8_t>> png_stream;
+    std::optional<int32_t> png_size;
 };
 
 struct SkinFontFields {
@@ -72,6 +73,13 @@ SkinImageFields make_test_image(const std::string& name, int32_t width, int32_t 
 // A "default" skin holding only a quiet 32 x 32 "background" (opaque greys),
 // so that a patch's panel has its background without skin files.
 SkinFields plain_panel_skin();
+
+// The skin of an out-of-memory finding of the archive fuzz target:
+// "default" with one image, "knob", whose PNG stream has an IDAT chunk
+// claiming 2 GB.
+SkinFields oversized_png_skin();
+// The text the skin reader shows for it.
+extern const char* const kOversizedPngMessage;
 
 // The count, then each skin record.
 void write_skin_block(ArchiveBuilder& b, const std::vector<SkinFields>& skins);
