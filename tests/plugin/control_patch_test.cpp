@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "document/archive/archive.h"
 #include "document/archive/byte_source.h"
 #include "document/container.h"
+#include "document/programs/fx_file.h"
 #include "document/programs/program_chunk.h"
 #include "engine/ug_patch_sel.h"
 #include "panels/combo.h"
@@ -329,6 +331,30 @@ size_t value_index(const StagedProgramChunk& c, int32_t parameter, int32_t progr
     return static_cast<size_t>(parameter) * static_cast<size_t>(c.program_count()) + static_cast<size_t>(program);
 }
 
+// A bank file ("FBCh") of the patch with that id around the chunk.
+std::vector<uint8_t> bank_file(int32_t fx_id, const std::vector<uint8_t>& chunk) {
+    std::vector<uint8_t> bytes(kFxBankChunkOffset, 0);
+    auto be32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    be32(0, static_cast<uint32_t>(kFxChunkMagic));
+    be32(4, static_cast<uint32_t>(152 + chunk.size()));
+    be32(8, static_cast<uint32_t>(kFxBankMagic));
+    be32(12, 1);
+    be32(16, static_cast<uint32_t>(fx_id));
+    be32(24, 128);
+    be32(156, static_cast<uint32_t>(chunk.size()));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    return bytes;
+}
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(host_path(path).c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 // Hosts keep only the bank chunk and never select a program after it: each
@@ -434,6 +460,41 @@ TEST_F(ControlPatchTest, DamagedChunksChangeNothing) {
         ASSERT_EQ(play(subject, 64), play(reference, 64));
     }
     EXPECT_EQ(parameters_of(subject), params);
+
+    // The same chunks in a bank file, and the file itself cut or grown: the
+    // file is refused whole with its one message.
+    const int32_t id = patch_of(*plugin).GetUniqueId();
+    const std::vector<uint8_t> good_file = bank_file(id, good);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const auto& [what, bytes] : damaged) files.emplace_back(what + " in a bank file", bank_file(id, bytes));
+    for (size_t end : {size_t{8}, size_t{60}, size_t{156}, kFxBankChunkOffset, good_file.size() - 1})
+        files.emplace_back("file cut at " + std::to_string(end),
+                           std::vector<uint8_t>(good_file.begin(), good_file.begin() + static_cast<std::ptrdiff_t>(end)));
+    for (size_t extra : {size_t{1}, size_t{4096}}) {
+        std::vector<uint8_t> longer = good_file;
+        longer.resize(good_file.size() + extra, 0);
+        files.emplace_back("file with " + std::to_string(extra) + " more", longer);
+    }
+    TempFolder tmp;
+    const std::string path = tmp.file("damaged.fxb");
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(write_bytes(path, bytes));
+        boxes.texts.clear();
+        patch_of(*plugin).LoadPrograms(false, path);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{kFxNotCompatibleText});
+        EXPECT_EQ(subject.get_chunk(false), good);
+        EXPECT_EQ(subject.get_program(), 2);
+        ASSERT_EQ(play(subject, 64), play(reference, 64));
+    }
+    EXPECT_EQ(parameters_of(subject), params);
+    // The good file is applied (and changes nothing here).
+    ASSERT_TRUE(write_bytes(path, good_file));
+    boxes.texts.clear();
+    patch_of(*plugin).LoadPrograms(false, path);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(subject.get_chunk(false), good);
+    ASSERT_EQ(play(subject, 64), play(reference, 64));
     for (TestHost* h : {&reference, &subject}) h->suspend();
 }
 
@@ -468,6 +529,16 @@ TEST_F(ControlPatchTest, StoredNumbersPlayWithinTheControlsRange) {
         EXPECT_EQ(patch_of(*plugin).GetProgramName(5), name);
     }
 
+    // As one program's chunk.
+    StagedProgramChunk one = staged(h.get_chunk(true));
+    ASSERT_EQ(one.program_count(), 1);
+    one.values[value_index(one, index, 0)] = "8500";
+    boxes.texts.clear();
+    ASSERT_EQ(h.set_chunk(written(one), true), 1);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 1.0f);
+    EXPECT_DOUBLE_EQ(level->GetDoubleValue(5), 10.0);
+
     // Typed in, and loaded from a bank file.
     level->SetValueText("8500");
     EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 1.0f);
@@ -477,25 +548,7 @@ TEST_F(ControlPatchTest, StoredNumbersPlayWithinTheControlsRange) {
     const std::string path = tmp.file("loud.fxb");
     StagedProgramChunk c = fields;
     c.values[value_index(c, index, 5)] = "8500";
-    const std::vector<uint8_t> chunk = written(c);
-    std::vector<uint8_t> bytes(160, 0);
-    auto be32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    };
-    be32(0, 0x43636E4B);  // "CcnK"
-    be32(8, 0x46424368);  // "FBCh"
-    be32(4, static_cast<uint32_t>(152 + chunk.size()));
-    be32(12, 1);
-    be32(16, static_cast<uint32_t>(patch_of(*plugin).GetUniqueId()));
-    be32(24, 128);
-    be32(156, static_cast<uint32_t>(chunk.size()));
-    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    {
-        std::FILE* f = std::fopen(host_path(path).c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    ASSERT_TRUE(write_bytes(path, bank_file(patch_of(*plugin).GetUniqueId(), written(c))));
     boxes.texts.clear();
     patch_of(*plugin).LoadPrograms(false, path);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
