@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/file_seam.h"
 #include "common/paths.h"
 
 namespace {
@@ -52,7 +53,8 @@ bool CFile::Open(const std::string& path, uint32_t flags) {
     if (host.empty()) return false;
     const char* mode = c_mode(flags, file_exists(host));
     if (!mode) return false;
-    file_ = std::fopen(host.c_str(), mode);
+    failed_ = false;
+    file_ = file_seam().Open(host, mode);
     if (file_) path_ = path;
     return file_ != nullptr;
 }
@@ -67,7 +69,9 @@ size_t CFile::Read(void* dst, size_t n) {
 size_t CFile::Write(const void* src, size_t n) {
     if (!file_ || n == 0) return 0;
     seek64(file_, 0, SEEK_CUR);
-    return std::fwrite(src, 1, n, file_);
+    const size_t written = file_seam().Write(file_, src, n);
+    if (written != n) failed_ = true;
+    return written;
 }
 
 bool CFile::Seek(int64_t offset, SeekPosition from) {
@@ -90,7 +94,7 @@ uint64_t CFile::GetLength() const {
 }
 
 void CFile::Close() {
-    if (file_) std::fclose(file_);
+    if (file_ && !file_seam().Close(file_)) failed_ = true;
     file_ = nullptr;
 }
 

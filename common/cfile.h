@@ -1,6 +1,7 @@
 #pragma once
 // File objects the file readers and writers work on: a file on disk, or a
 // block of bytes in memory read like one (a file embedded in the patch).
+// Files on disk are opened, written and closed through the file seam.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,12 +40,16 @@ public:
     virtual void Close();
     // The path it was opened with (the embedded file's name for memory files).
     const std::string& GetFilePath() const { return path_; }
+    // A write since the last Open wrote less than it was given, or the
+    // close could not write out the buffered bytes.
+    bool Failed() const { return failed_; }
 
 protected:
     std::string path_;
 
 private:
     FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 // Read-only file over bytes it does not own; they must outlive it. Writes

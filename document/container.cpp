@@ -418,8 +418,8 @@ int32_t CContainer::GetChunk(void** out, bool one_program) {
 }
 
 int32_t CContainer::SetChunk(const void* block, int32_t byte_count, bool one_program) {
-    if (block && byte_count > 0) LoadProgramChunk(*this, block, static_cast<size_t>(byte_count), one_program);
-    return 0;
+    if (!block || byte_count <= 0) return 0;
+    return LoadProgramChunk(*this, block, static_cast<size_t>(byte_count), one_program) ? 1 : 0;
 }
 
 void CContainer::SetProgram(int32_t program) {

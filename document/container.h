@@ -97,7 +97,11 @@ public:
     void SetSkin(SkinInfo* skin);
 
     // ---- programs
-    void SetCurrentProgram(int32_t program);
+    void SetCurrentProgram(int32_t program) override;
+    // The programs a stored state may make current (128 unless the plug-in
+    // publishes fewer to its host).
+    int32_t SelectableProgramCount() override { return selectable_programs_; }
+    void LimitSelectablePrograms(int32_t count) { selectable_programs_ = count; }
     using CUG_with_patches::GetCurrentProgram;
     int32_t GetCurrentProgram() override { return current_program_; }
     void SetProgramName(int32_t index, const std::string& text) override;
@@ -109,6 +113,8 @@ public:
     // The document's id code; 0 without a document.
     int32_t GetUniqueId() override;
     int32_t GetChunk(void** out, bool one_program) override;
+    // 1 when the chunk was applied; 0 when it was refused whole (a damaged
+    // chunk with one message, another magic silently).
     int32_t SetChunk(const void* block, int32_t byte_count, bool one_program) override;
 
     // ---- panel objects
@@ -147,6 +153,7 @@ private:
     SkinInfo* skin_ = nullptr;
     std::vector<CDocOb*> children_;  // owned
     uint8_t spare_hidden_ = 0;
+    int32_t selectable_programs_ = kProgramCount;
 };
 
 CArchive& operator>>(CArchive& ar, CContainer*& container);

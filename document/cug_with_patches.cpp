@@ -7,6 +7,7 @@
 #include "document/notifier.h"
 #include "document/panel_services.h"
 #include "document/programs/fx_file.h"
+#include "document/programs/program_chunk.h"
 #include "gui/skins/scoped_skin_font.h"
 #include "gui/visual_ob.h"
 #include "gui/visual_state.h"
@@ -40,6 +41,11 @@ public:
     int32_t GetProgramCount() override { return m_.GetProgramCount(); }
     int32_t GetChunk(void** block, bool one) override { return m_.GetChunk(block, one); }
     int32_t SetChunk(const void* block, int32_t size, bool one) override { return m_.SetChunk(block, size, one); }
+    // Program chunks are checked whole; other owners' chunks are theirs.
+    bool AcceptsChunk(const void* block, int32_t size, bool one) override {
+        auto* programs = dynamic_cast<PatchPrograms*>(&m_);
+        return !programs || (size > 0 && ProgramChunkFits(*programs, block, static_cast<size_t>(size), one));
+    }
 
 private:
     CUG_with_patches& m_;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/paths.h"
+#include "common/replacing_file.h"
 
 KV_IMPLEMENT_SERIAL(imbedded_file, CObject, 1, false)
 
@@ -41,15 +42,6 @@ bool is_safe_file_name(const std::string& name) {
     return true;
 }
 
-namespace {
-bool write_whole_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) return false;
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-}  // namespace
-
 std::string imbedded_file::extract_to(const std::string& folder, file_time time) const {
     const std::string leaf = path_file_name(name_);
     if (!is_safe_file_name(leaf)) return {};
@@ -62,17 +54,7 @@ std::string imbedded_file::extract_to(const std::string& folder, file_time time)
     }
     if (!(time > existing)) return path;
 
-    // Write beside the target, then replace it, so a failed write never
-    // leaves a cut-short file under the real name.
-    const std::filesystem::path temp = path + ".kvpart";
-    if (!write_whole_file(temp, bytes_)) {
-        std::filesystem::remove(temp, ec);
-        return {};
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return {};
-    }
+    // A failed write never leaves a cut-short file under the real name.
+    if (!write_replacing_file(path, bytes_.data(), bytes_.size())) return {};
     return path;
 }

@@ -6,6 +6,7 @@
 
 #include "common/cfile.h"
 #include "common/paths.h"
+#include "common/replacing_file.h"
 #include "document/file_services.h"
 #include "engine/engine_application.h"
 #include "engine/ug_base.h"
@@ -216,14 +217,23 @@ const VstTimeInfo* KvAudioMaster::get_time_info(int32_t filter) {
     return &time_info_;
 }
 
+std::string KvAudioMaster::complete_file_name(const std::string& name, const std::string& default_extension) {
+    FileServices* files = app_ ? app_->files() : nullptr;
+    if (files) return files->ResolveFileName(name, default_extension);
+    if (path_file_name(name).find('.') == std::string::npos) return name + "." + default_extension;
+    return name;
+}
+
 bool KvAudioMaster::open_file(CFile& file, const std::string& name, const std::string& default_extension,
                               uint32_t flags, std::string* path) {
-    FileServices* files = app_ ? app_->files() : nullptr;
-    std::string full = name;
-    if (files)
-        full = files->ResolveFileName(name, default_extension);
-    else if (path_file_name(name).find('.') == std::string::npos)
-        full += "." + default_extension;
+    const std::string full = complete_file_name(name, default_extension);
     if (path) *path = full;
     return !name.empty() && file.Open(full, flags);
+}
+
+bool KvAudioMaster::open_replacing_file(ReplacingFile& file, const std::string& name,
+                                        const std::string& default_extension, std::string* path) {
+    const std::string full = complete_file_name(name, default_extension);
+    if (path) *path = full;
+    return !name.empty() && file.OpenReplacing(full);
 }

@@ -13,6 +13,7 @@
 #include "platform/vst2/vst2_time_info.h"
 
 class CFile;
+class ReplacingFile;
 class ug_base;
 class engine_application;
 
@@ -66,6 +67,10 @@ public:
     // flags. The completed name goes to `path` when given.
     bool open_file(CFile& file, const std::string& name, const std::string& default_extension, uint32_t flags,
                    std::string* path = nullptr);
+    // The same for a file written beside the one of that name, which it
+    // replaces when it is committed.
+    bool open_replacing_file(ReplacingFile& file, const std::string& name, const std::string& default_extension,
+                             std::string* path = nullptr);
 
     // UET_IO_FUNC only.
     void handle_event(ug_event* e) override;
@@ -90,6 +95,9 @@ public:
     void set_ring_wait(std::function<void()> wait) { ring_wait_ = std::move(wait); }
 
 private:
+    // The name as open_file completes it.
+    std::string complete_file_name(const std::string& name, const std::string& default_extension);
+
     struct ring_entry {
         ug_base* ug;
         int32_t code;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "common/paths.h"
+#include "common/replacing_file.h"
 #include "document/archive/archive.h"
 #include "document/archive/archive_exception.h"
 #include "document/load_version.h"
@@ -38,14 +39,6 @@ bool read_file(const std::string& name, std::vector<uint8_t>& bytes) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return true;
-}
-
-bool write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(host_path(name).c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
 }
 
 }  // namespace
@@ -189,16 +182,11 @@ bool Ctl_VST_Plugin::SaveProgramFile(bool one_program, const std::string& name) 
             file.programs.push_back(std::move(p));
         }
     }
-    // Written beside, then renamed: a failed write leaves the old file.
-    const std::string temporary = file_name + ".part";
-    if (!write_file(temporary, write_vst_fx_file(file)) ||
-        std::rename(host_path(temporary).c_str(), host_path(file_name).c_str()) != 0) {
-        std::remove(host_path(file_name).c_str());
-        if (std::rename(host_path(temporary).c_str(), host_path(file_name).c_str()) != 0) {
-            std::remove(host_path(temporary).c_str());
-            show_message_box("Couldn't open file.\n");
-            return false;
-        }
+    // A failed write leaves the old file as it was.
+    const std::vector<uint8_t> bytes = write_vst_fx_file(file);
+    if (!write_replacing_file(file_name, bytes.data(), bytes.size())) {
+        show_message_box(kFxCouldNotOpenText);
+        return false;
     }
     return true;
 }
@@ -208,7 +196,7 @@ bool Ctl_VST_Plugin::LoadProgramFile(bool one_program, const std::string& name) 
     if (!wrapper_.isLoaded() || ChooseFxFileName(one_program ? "fxp" : "fxb", true, file_name)) return false;
     std::vector<uint8_t> bytes;
     if (!read_file(file_name, bytes)) {
-        show_message_box("Couldn't open file.\n");
+        show_message_box(kFxCouldNotOpenText);
         return false;
     }
     const int32_t programs = one_program ? 1 : wrapper_.getNumPrograms();

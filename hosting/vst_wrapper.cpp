@@ -1,9 +1,8 @@
 #include "hosting/vst_wrapper.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "common/file_seam.h"
 #include "common/paths.h"
 #include "document/message_box.h"
 #include "hosting/vst_host_app.h"
@@ -70,9 +69,12 @@ int VST_Wrapper::VstWrapperLoad(const std::string& path) {
     std::string file = path;
     if (host_->copyDllBeforeLoading()) {
         file = vst_temporary_copy_path(path);
-        std::error_code ec;
-        std::filesystem::copy_file(host_path(path), host_path(file),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        // A failed copy would leave an older copy to be loaded.
+        if (!file_seam().Copy(host_path(path), host_path(file))) {
+            path_.clear();
+            fail("Can't load VST Plugin(the library could not be copied to its temporary file). (" + file + ").");
+            return 1;
+        }
     }
     path_.clear();
     std::string error;

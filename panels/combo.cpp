@@ -15,6 +15,15 @@ std::string Ctl_Combo::GetListText() {
     return list.empty() ? std::string(kNoList) : list;
 }
 
+bool Ctl_Combo::GetValueRange(double& lo, double& hi) {
+    const std::string list = GetListText();
+    if (list == kNoList) return false;
+    const EnumRange r = enum_list_range(list);
+    lo = r.min;
+    hi = r.max;
+    return true;
+}
+
 ug_base* Ctl_Combo::CreateEngineObject() {
     ug_base* u = CControl::CreateEngineObject();
     if (auto* unit = dynamic_cast<ug_combobox*>(u)) {

@@ -21,4 +21,7 @@ public:
     void DecorateView(CVisualOb& group) override;
     // The list of the pin "Choice" feeds, or "<none>".
     std::string GetListText() override;
+    // The list's smallest and largest value; none while "Choice" feeds no
+    // list (the values wait for the list they are meant for).
+    bool GetValueRange(double& lo, double& hi) override;
 };

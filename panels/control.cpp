@@ -1,9 +1,11 @@
 #include "panels/control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/conversions.h"
+#include "common/value_range.h"
 #include "document/archive/collections.h"
 #include "document/line.h"
 #include "document/load_version.h"
@@ -114,9 +116,9 @@ void CControl::SetValueText(int32_t patch, const std::string& text) {
     }
     if (!in_table(patch)) return;
     switch (datatype_) {
-        case DT_ENUM: SetIntValue(patch, text_to_int(text, 10)); break;
+        case DT_ENUM: SetIntValue(patch, int_from_text(text)); break;
         case DT_DOUBLE:
-        case DT_FLOAT: SetDoubleValue(patch, text_to_double(text)); break;
+        case DT_FLOAT: SetDoubleValue(patch, HoldValue(text_to_double(text))); break;
         case DT_TEXT: {
             if (texts_.size() <= static_cast<size_t>(patch) || texts_[static_cast<size_t>(patch)] == text) return;
             texts_[static_cast<size_t>(patch)] = text;
@@ -126,6 +128,33 @@ void CControl::SetValueText(int32_t patch, const std::string& text) {
         }
         default: break;
     }
+}
+
+double CControl::HoldValue(double value) {
+    double lo = 0.0, hi = 0.0;
+    if (!GetValueRange(lo, hi)) return std::isfinite(value) ? value : 0.0;
+    return hold_to_range(value, lo, hi, 0.0);
+}
+
+int32_t CControl::HoldIntValue(double value) {
+    const double v = std::trunc(HoldValue(value));
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+
+int32_t CControl::int_from_text(const std::string& text) {
+    double number = 0.0;
+    if (!read_number_text(text, number)) number = text_to_int(text, 10);
+    return HoldIntValue(number);
+}
+
+bool CControl::AcceptsValueText(const std::string& text) {
+    // Only a table of numbers reads the text as one.
+    const bool numbers = (datatype_ == DT_ENUM && !ints_.empty()) ||
+                         ((datatype_ == DT_DOUBLE || datatype_ == DT_FLOAT) && !doubles_.empty());
+    double number = 0.0;
+    return !numbers || read_number_text(text, number);
 }
 
 double CControl::GetDoubleValue(int32_t patch) {
@@ -352,6 +381,9 @@ void CControl::Serialize(CArchive& ar) {
 
 void CControl::AfterLoad() {
     CUG::AfterLoad();
+    // Stored values play within the control's range.
+    for (double& v : doubles_) v = HoldValue(v);
+    for (int32_t& v : ints_) v = HoldIntValue(v);
     if (!fill_after_load_) return;
     if (datatype_ == DT_TEXT && texts_.size() < static_cast<size_t>(table_size_))
         texts_.resize(static_cast<size_t>(table_size_));

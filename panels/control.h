@@ -58,6 +58,17 @@ public:
     virtual double GetDoubleValue(int32_t patch);
     virtual std::string GetValueText(int32_t patch);
     virtual void SetRange(const pin_range& range) {}
+    // The range stored values are held to: true with its bounds; false for
+    // a control without one (texts, displays).
+    virtual bool GetValueRange(double& lo, double& hi) { return false; }
+    // A value as the control keeps it: within its range, and a value that
+    // is not finite reads as the control's default (0, within the range).
+    double HoldValue(double value);
+    // The same for a control of integer values (saturated to 32 bits).
+    int32_t HoldIntValue(double value);
+    // A value text the control can take as it is: one that reads whole as
+    // a number for a table of numbers, any text else.
+    bool AcceptsValueText(const std::string& text);
     virtual void SetFileType(const std::string& extension) {}
     virtual void RefreshDisplay();
     virtual void SendValueToEngine();
@@ -120,6 +131,9 @@ private:
     int find_number_parameter(const std::string& name);
     void set_number_parameter(const std::string& name, int value, int32_t code);
     void read_values(CArchive& ar, int32_t count);
+    // The number a value text gives an integer control: the whole text as
+    // a number, else its leading integer.
+    int32_t int_from_text(const std::string& text);
 
     int32_t table_size_ = kTableSize;
     std::string hint_;

@@ -44,6 +44,12 @@ void Ctl_Slider::SetRange(const pin_range& range) {
     if (CPlug2* hi = FindPlug("Hi Value")) hi->SetValueText(volts_text(range.value_max));
 }
 
+bool Ctl_Slider::GetValueRange(double& lo, double& hi) {
+    lo = lo_value();
+    hi = hi_value();
+    return true;
+}
+
 void Ctl_Slider::OnPlugValueChanged(CPlug2* pin) {
     CControl::OnPlugValueChanged(pin);
     const std::string& name = pin->GetName();

@@ -18,6 +18,8 @@ public:
     double GetDoubleValue(int32_t patch) override;
     // Lo = the range's minimum, Hi = its maximum.
     void SetRange(const pin_range& range) override;
+    // "Lo Value".."Hi Value".
+    bool GetValueRange(double& lo, double& hi) override;
     // The widget of the appearance (none for "None" and unknown values) and,
     // with "Show Readout", an edit of the value.
     void DecorateView(CVisualOb& group) override;

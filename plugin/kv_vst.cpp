@@ -55,6 +55,7 @@ KvVst::KvVst(audioMasterCallback host, bool* failed) : AudioEffectX(host, 16, 0)
     }
     patch_->SetCurrentProgram(0);
     setNumPrograms(patch_->HasPatchSelect() ? doc->GetProgramCount() : 1);
+    patch_->LimitPrograms(numPrograms);
     if (generic_parameter* program = patch_->FindParameter("Program")) ParamWatcher::SetParameter(program);
     app_.wire_host_io();
     const std::vector<generic_parameter*> sorted = patch_->GetSortedParameters();
@@ -196,8 +197,9 @@ int32_t KvVst::getChunk(void** data, bool is_preset) {
 }
 
 int32_t KvVst::setChunk(void* data, int32_t size, bool is_preset) {
+    // 0 tells the host that the chunk was refused (nothing of it applied).
     if (!patch_ || !data || size <= 0) return 0;
-    return patch_->SetChunk(data, size, is_preset);
+    return patch_->SetChunk(data, size, is_preset) ? 1 : 0;
 }
 
 void KvVst::OnValueChanged() {

@@ -88,6 +88,7 @@ void kv_container_patch::SetProgramName(int32_t program, const std::string& name
 }
 
 void kv_container_patch::CopyProgram(int32_t first, int32_t last) { c_.CopyProgram(first, last); }
+void kv_container_patch::LimitPrograms(int32_t count) { c_.LimitSelectablePrograms(count); }
 int32_t kv_container_patch::GetChunk(void** data, bool is_preset) { return c_.GetChunk(data, is_preset); }
 int32_t kv_container_patch::SetChunk(const void* data, int32_t size, bool is_preset) {
     return c_.SetChunk(data, size, is_preset);

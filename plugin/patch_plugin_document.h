@@ -49,6 +49,7 @@ public:
     std::string GetProgramName(int32_t program) override;
     void SetProgramName(int32_t program, const std::string& name) override;
     void CopyProgram(int32_t first, int32_t last) override;
+    void LimitPrograms(int32_t count) override;
     int32_t GetChunk(void** data, bool is_preset) override;
     int32_t SetChunk(const void* data, int32_t size, bool is_preset) override;
 

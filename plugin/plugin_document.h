@@ -48,10 +48,14 @@ public:
     virtual void SetProgramName(int32_t program, const std::string& name) = 0;
     // Copies the current program over programs first..last.
     virtual void CopyProgram(int32_t first, int32_t last) = 0;
+    // The host sees programs 0 to count - 1: a stored state selects no
+    // other.
+    virtual void LimitPrograms(int32_t count) {}
 
     // ---- chunks: one program (is_preset) or the whole bank
     // The chunk stays valid until the next call.
     virtual int32_t GetChunk(void** data, bool is_preset) = 0;
+    // 1 when the chunk was applied, 0 when it was refused whole.
     virtual int32_t SetChunk(const void* data, int32_t size, bool is_preset) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/conversions.h"
+#include "common/replacing_file.h"
 #include "document/message_box.h"
 
 const char* const kFxCouldNotOpenText = "Couldn't open file.\n";
@@ -45,8 +46,6 @@ bool open_file(std::FILE*& file, bool for_reading, const std::string& file_name)
     show_message_box(kFxCouldNotOpenText);
     return true;
 }
-
-bool write_all(std::FILE* f, const void* data, size_t n) { return n == 0 || std::fwrite(data, 1, n, f) == n; }
 
 bool read_all(std::FILE* f, void* data, size_t n) { return n == 0 || std::fread(data, 1, n, f) == n; }
 
@@ -143,18 +142,15 @@ void SaveFxFile(ProgramFileOwner& owner, bool one_program, const std::string& fi
         header.program_count = owner.GetProgramCount();
         header.byte_size = 152 + n;
     }
-    std::FILE* f = nullptr;
-    if (open_file(f, false, name)) return;
-    const auto bytes = encode_fx_header(header);
-    bool ok = write_all(f, bytes.data(), bytes.size());
+    const auto head = encode_fx_header(header);
+    std::vector<uint8_t> bytes(head.begin(), head.end());
     if (!one_program) {
-        uint8_t reserved[100] = {};
-        put_be32(&reserved[96], n);
-        ok = ok && write_all(f, reserved, sizeof reserved);
+        bytes.resize(kFxBankChunkOffset, 0);
+        put_be32(&bytes[kFxBankChunkOffset - 4], n);
     }
-    ok = ok && write_all(f, chunk, static_cast<size_t>(n));
-    std::fclose(f);
-    (void)ok;
+    const auto* data = static_cast<const uint8_t*>(chunk);
+    bytes.insert(bytes.end(), data, data + n);
+    if (!write_replacing_file(name, bytes.data(), bytes.size())) show_message_box(kFxCouldNotOpenText);
 }
 
 void LoadFxFile(ProgramFileOwner& owner, bool one_program, const std::string& file_name) {
@@ -184,16 +180,18 @@ void LoadFxFile(ProgramFileOwner& owner, bool one_program, const std::string& fi
         if (ok) header.chunk_size = get_be32(&reserved[96]);
     }
     if (ok) {
-        // The chunk lies inside the stated size, and that inside the file.
+        // The chunk ends where the stated size and the file end.
         const uint64_t stated_end = uint64_t{8} + static_cast<uint32_t>(header.byte_size);
         const uint64_t chunk_end = chunk_offset + static_cast<uint32_t>(header.chunk_size);
-        ok = header.byte_size >= 0 && header.chunk_size >= 0 && stated_end <= length && chunk_end <= stated_end;
+        ok = header.byte_size >= 0 && header.chunk_size >= 0 && stated_end == length && chunk_end == stated_end;
     }
     if (ok) {
         chunk.resize(static_cast<size_t>(header.chunk_size));
         ok = read_all(f, chunk.data(), chunk.size());
     }
     std::fclose(f);
+    // The whole file is checked before anything of it is applied.
+    ok = ok && owner.AcceptsChunk(chunk.data(), header.chunk_size, one_program);
     if (!ok) {
         show_message_box(kFxNotCompatibleText);
         return;

@@ -33,6 +33,9 @@ public:
     virtual int32_t GetChunk(void** block, bool one_program) { return 0; }
     // The caller keeps the block.
     virtual int32_t SetChunk(const void* block, int32_t size, bool one_program) { return 0; }
+    // False when SetChunk would refuse the chunk (a file holding it is then
+    // refused before anything of it is applied).
+    virtual bool AcceptsChunk(const void* block, int32_t size, bool one_program) { return true; }
 };
 
 // File dialogs and name completion as the application offers them. Without
@@ -89,10 +92,13 @@ bool ChooseFxFileName(const std::string& extension, bool for_reading, std::strin
 void SavePrograms(ProgramFileOwner& owner, bool one_program, const std::string& file_name);
 // Then OnProgramsLoaded.
 void LoadPrograms(ProgramFileOwner& owner, bool one_program, const std::string& file_name);
-// The chunk is taken before the file is created: an owner that gives none
-// ("Save Disabled by plugin") leaves an existing file as it was.
+// The chunk is taken before the file is written: an owner that gives none
+// ("Save Disabled by plugin") leaves an existing file as it was. The file
+// is replaced only by a whole new one ("Couldn't open file.\n" when that
+// fails; the old file stays).
 void SaveFxFile(ProgramFileOwner& owner, bool one_program, const std::string& file_name);
-// A file whose magics, id or sizes do not fit is refused with "This file
-// not compatible\n" and nothing is loaded. Accepts the owner's own id and
-// "KVdt" (and any id when the owner's id is "KVdt").
+// A file whose magics, id or sizes do not fit (the chunk must end where the
+// file ends), or whose chunk the owner does not accept, is refused with
+// "This file not compatible\n" and nothing is loaded. Accepts the owner's
+// own id and "KVdt" (and any id when the owner's id is "KVdt").
 void LoadFxFile(ProgramFileOwner& owner, bool one_program, const std::string& file_name);

@@ -23,6 +23,11 @@ public:
     // The direct children that are parameters, in children order
     // (sub-containers are not entered).
     virtual std::vector<generic_parameter*> GetProgramParameters() = 0;
+    // Makes a program current (a stored state brings it back); nothing
+    // when it is current already.
+    virtual void SetCurrentProgram(int32_t program) = 0;
+    // The programs a stored state may make current: 0 to this count - 1.
+    virtual int32_t SelectableProgramCount() { return kProgramCount; }
 };
 
 // The current program's low 16 bits as a signed number.

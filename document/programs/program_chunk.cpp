@@ -27,12 +27,23 @@ std::vector<generic_parameter*> GetSortedParameters(PatchPrograms& programs) {
     return list;
 }
 
+namespace {
+
+// A program a stored state may make current (a bank chunk made while
+// another is current gets no trailer).
+bool selectable(PatchPrograms& programs, int32_t program) {
+    return program >= 0 && program < programs.SelectableProgramCount() && program < kProgramCount;
+}
+
+}  // namespace
+
 void WriteProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program) {
     const std::vector<generic_parameter*> list = GetSortedParameters(programs);
     ar.WriteInt(kChunkMagic);
     ar.WriteInt(static_cast<int32_t>(list.size()));
     for (generic_parameter* p : list) ar.WriteInt(p->GetParameterId());
-    const int32_t first = one_program ? current_program_of(programs) : 0;
+    const int32_t current = current_program_of(programs);
+    const int32_t first = one_program ? current : 0;
     const int32_t last = one_program ? first : kProgramCount - 1;
     ar.WriteInt(last - first + 1);
     for (int32_t i = first; i <= last; ++i)
@@ -40,6 +51,10 @@ void WriteProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program) 
     for (generic_parameter* p : list) {
         auto* control = dynamic_cast<CControl*>(p);
         for (int32_t i = first; i <= last; ++i) ar.WriteString(control ? control->GetValueText(i) : p->GetValueText());
+    }
+    if (!one_program && selectable(programs, current)) {
+        ar.WriteInt(kChunkTrailerTag);
+        ar.WriteInt(current);
     }
 }
 
@@ -67,6 +82,13 @@ bool ReadStagedProgramChunk(CArchive& ar, StagedProgramChunk& out) {
     for (int32_t i = 0; i < m; ++i) out.program_names.push_back(ar.ReadString());
     out.values.reserve(static_cast<size_t>(n) * static_cast<size_t>(m));
     for (int64_t k = 0; k < int64_t{n} * m; ++k) out.values.push_back(ar.ReadString());
+    // The chunk ends with its values, or with exactly one trailer.
+    const uint64_t rest = ar.BytesRemaining();
+    if (rest == 0) return true;
+    if (rest != kChunkTrailerSize || ar.ReadInt() != kChunkTrailerTag)
+        throw_archive_error(CArchiveException::generic, "bytes after the chunk's values");
+    out.has_trailer = true;
+    out.current_program = ar.ReadInt();
     return true;
 }
 
@@ -80,62 +102,102 @@ bool matches(const StagedProgramChunk& chunk, size_t j, generic_parameter* p) {
     }
 }
 
+// The parameter each stored entry goes to (null: none matches). A cursor
+// walks the list; an entry that does not match the cursor's parameter is
+// looked for in the whole list.
+std::vector<generic_parameter*> match_entries(PatchPrograms& programs, const StagedProgramChunk& chunk) {
+    const std::vector<generic_parameter*> list = GetSortedParameters(programs);
+    const size_t n = chunk.key_count();
+    std::vector<generic_parameter*> targets(n, nullptr);
+    size_t cursor = 0;
+    for (size_t j = 0; j < n && !list.empty(); ++j) {
+        if (cursor >= list.size()) cursor = 0;
+        generic_parameter* candidate = list[cursor++];
+        if (matches(chunk, j, candidate)) {
+            targets[j] = candidate;
+            continue;
+        }
+        for (size_t at = 0; at < list.size(); ++at) {
+            if (!matches(chunk, j, list[at])) continue;
+            targets[j] = list[at];
+            cursor = at + 1;
+            break;
+        }
+    }
+    return targets;
+}
+
+// The stored programs that are loaded, and where: stored program s goes to
+// program first + s; one program: only the first stored one, into the
+// current program.
+struct ProgramSpan {
+    int32_t first;
+    int32_t used;
+    bool loads(int32_t s) const { return first + s >= 0 && first + s < kProgramCount; }
+};
+
+ProgramSpan span_of(PatchPrograms& programs, const StagedProgramChunk& chunk, bool one_program) {
+    return {one_program ? current_program_of(programs) : 0, one_program ? 1 : chunk.program_count()};
+}
+
+bool well_formed(const StagedProgramChunk& chunk) {
+    const size_t m = static_cast<size_t>(chunk.program_count());
+    return m > 0 && chunk.values.size() == chunk.key_count() * m;
+}
+
 }  // namespace
 
-void ApplyProgramChunk(PatchPrograms& programs, const StagedProgramChunk& chunk, bool one_program) {
-    const int32_t m = chunk.program_count();
-    if (m <= 0) return;
-    const size_t n = chunk.magic == kChunkMagicByName ? chunk.names.size() : chunk.ids.size();
-    if (chunk.values.size() != n * static_cast<size_t>(m)) return;
-    // Stored program s goes to program first + s; one program: only the
-    // first stored one, into the current program.
-    const int32_t first = one_program ? current_program_of(programs) : 0;
-    const int32_t used = one_program ? 1 : m;
-    auto target = [&](int32_t s) { return first + s; };
-    for (int32_t s = 0; s < used; ++s) {
-        const int32_t i = target(s);
-        if (i >= 0 && i < kProgramCount) programs.SetProgramName(i, chunk.program_names[static_cast<size_t>(s)]);
+bool CheckProgramChunk(PatchPrograms& programs, const StagedProgramChunk& chunk, bool one_program) {
+    if (!well_formed(chunk)) return false;
+    if (chunk.has_trailer && !selectable(programs, chunk.current_program)) return false;
+    const std::vector<generic_parameter*> targets = match_entries(programs, chunk);
+    const ProgramSpan span = span_of(programs, chunk, one_program);
+    const size_t m = static_cast<size_t>(chunk.program_count());
+    for (size_t j = 0; j < targets.size(); ++j) {
+        auto* control = dynamic_cast<CControl*>(targets[j]);
+        if (!control) continue;
+        for (int32_t s = 0; s < span.used; ++s)
+            if (span.loads(s) && !control->AcceptsValueText(chunk.values[j * m + static_cast<size_t>(s)]))
+                return false;
     }
-    const std::vector<generic_parameter*> list = GetSortedParameters(programs);
-    size_t cursor = 0;
+    return true;
+}
+
+void ApplyProgramChunk(PatchPrograms& programs, const StagedProgramChunk& chunk, bool one_program) {
+    if (!well_formed(chunk)) return;
+    const ProgramSpan span = span_of(programs, chunk, one_program);
+    const std::vector<generic_parameter*> targets = match_entries(programs, chunk);
+    for (int32_t s = 0; s < span.used; ++s)
+        if (span.loads(s)) programs.SetProgramName(span.first + s, chunk.program_names[static_cast<size_t>(s)]);
+    const size_t m = static_cast<size_t>(chunk.program_count());
     bool not_found = false;
-    for (size_t j = 0; j < n; ++j) {
-        generic_parameter* parameter = nullptr;
-        if (!list.empty()) {
-            if (cursor >= list.size()) cursor = 0;
-            generic_parameter* candidate = list[cursor++];
-            if (matches(chunk, j, candidate)) {
-                parameter = candidate;
-            } else {
-                for (size_t at = 0; at < list.size(); ++at) {
-                    if (!matches(chunk, j, list[at])) continue;
-                    parameter = list[at];
-                    cursor = at + 1;
-                    break;
-                }
-            }
-        }
+    for (size_t j = 0; j < targets.size(); ++j) {
+        generic_parameter* parameter = targets[j];
         if (!parameter) {
             not_found = true;
             continue;
         }
         auto* control = dynamic_cast<CControl*>(parameter);
-        for (int32_t s = 0; s < used; ++s) {
-            const int32_t k = target(s);
-            if (k < 0 || k >= kProgramCount) continue;
-            const std::string& text = chunk.values[j * static_cast<size_t>(m) + static_cast<size_t>(s)];
+        for (int32_t s = 0; s < span.used; ++s) {
+            if (!span.loads(s)) continue;
+            const std::string& text = chunk.values[j * m + static_cast<size_t>(s)];
             if (control)
-                control->SetValueText(k, text);
+                control->SetValueText(span.first + s, text);
             else
                 parameter->SetValueText(text);
         }
     }
+    if (!one_program && chunk.has_trailer && selectable(programs, chunk.current_program))
+        programs.SetCurrentProgram(chunk.current_program);
     if (not_found) show_message_box(kParametersNotLoadedText);
 }
 
 void ReadProgramChunk(CArchive& ar, PatchPrograms& programs, bool one_program) {
     StagedProgramChunk chunk;
-    if (ReadStagedProgramChunk(ar, chunk)) ApplyProgramChunk(programs, chunk, one_program);
+    if (!ReadStagedProgramChunk(ar, chunk)) return;
+    if (!CheckProgramChunk(programs, chunk, one_program))
+        throw_archive_error(CArchiveException::generic, "the chunk does not fit the patch");
+    ApplyProgramChunk(programs, chunk, one_program);
 }
 
 std::vector<uint8_t> MakeProgramChunk(PatchPrograms& programs, bool one_program) {
@@ -145,16 +207,30 @@ std::vector<uint8_t> MakeProgramChunk(PatchPrograms& programs, bool one_program)
     return bytes;
 }
 
-bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program) {
-    if (!block || size == 0) return false;
-    StagedProgramChunk chunk;
+ChunkVerdict StageProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program,
+                               StagedProgramChunk& out) {
+    if (!block || size == 0) return ChunkVerdict::unknown;
     try {
         MemorySource source(block, size);
         CArchive ar(source);
-        if (!ReadStagedProgramChunk(ar, chunk)) return false;  // another magic: silently ignored
+        if (!ReadStagedProgramChunk(ar, out)) return ChunkVerdict::unknown;
+        return CheckProgramChunk(programs, out, one_program) ? ChunkVerdict::accepted : ChunkVerdict::damaged;
     } catch (...) {
-        show_message_box(kChunkDamagedText, MessageIcon::exclamation);
-        return false;
+        return ChunkVerdict::damaged;
+    }
+}
+
+bool ProgramChunkFits(PatchPrograms& programs, const void* block, size_t size, bool one_program) {
+    StagedProgramChunk chunk;
+    return StageProgramChunk(programs, block, size, one_program, chunk) == ChunkVerdict::accepted;
+}
+
+bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program) {
+    StagedProgramChunk chunk;
+    switch (StageProgramChunk(programs, block, size, one_program, chunk)) {
+        case ChunkVerdict::unknown: return false;  // another magic: silently ignored
+        case ChunkVerdict::damaged: show_message_box(kChunkDamagedText, MessageIcon::exclamation); return false;
+        case ChunkVerdict::accepted: break;
     }
     try {
         ApplyProgramChunk(programs, chunk, one_program);

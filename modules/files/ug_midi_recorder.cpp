@@ -35,8 +35,7 @@ void ug_midi_recorder::close() {
 void ug_midi_recorder::smf_open_for_write() {
     write_error_reported_ = false;
     std::string path;
-    if (!master_ || !master_->open_file(file_, file_name_, "mid",
-                                        CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &path)) {
+    if (!master_ || !master_->open_replacing_file(file_, file_name_, "mid", &path)) {
         report_error("File open error : " + path);
         return;
     }
@@ -69,6 +68,12 @@ void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
 
 void ug_midi_recorder::smf_finish() {
     if (!writer_.started()) return;
-    if (!writer_.smf_finish()) write_failed();
-    file_.Close();
+    // Only a whole file replaces the one of that name (every short write
+    // since the start fails the commit).
+    if (!writer_.smf_finish()) {
+        write_failed();
+        file_.Abandon();
+    } else if (!file_.Commit()) {
+        write_failed();
+    }
 }

@@ -1,14 +1,15 @@
 #pragma once
 // "MIDI Recorder": writes the MIDI arriving at "MIDI In" (channel rule of
 // "Channel") to a Standard MIDI File of format 0 with 1 ms ticks while the
-// engine runs. The file is created when the engine opens (an existing one
-// is overwritten) and completed when it closes. A file that cannot be
+// engine runs. The file is written beside the named one from when the
+// engine opens and takes its place, complete, when it closes; a failed
+// recording leaves an existing file as it was. A file that cannot be
 // created or written is reported once; recording failures never stop the
 // engine.
 #include <cstdint>
 #include <string>
 
-#include "common/cfile.h"
+#include "common/replacing_file.h"
 #include "engine/midi_ring.h"
 #include "engine/ug_base.h"
 #include "modules/files/smf_writer.h"
@@ -38,7 +39,7 @@ private:
 
     std::string file_name_;
     midi_input midi_in_;
-    CFile file_;
+    ReplacingFile file_;  // replaces the named file when complete
     int16_t channel_ = -1;
     smf_writer writer_;
     bool write_error_reported_ = false;

@@ -88,8 +88,7 @@ void ug_wave_out::open() {
 
 int ug_wave_out::wav_open_for_write() {
     std::string path;
-    if (!master_ || !master_->open_file(file_, file_name_, "wav",
-                                        CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &path)) {
+    if (!master_ || !master_->open_replacing_file(file_, file_name_, "wav", &path)) {
         report_error("File open error : " + path);
         return 1;
     }
@@ -147,10 +146,17 @@ void ug_wave_out::on_plug_state_change(uint32_t time, connector* c, int32_t stat
 
 void ug_wave_out::wav_finish() {
     if (!writer_.started()) return;
-    if (!writer_.flush()) write_failed("Error writing file");
+    const bool flushed = writer_.flush();
+    if (!flushed) write_failed("Error writing file");
     frames_written_ = writer_.frames_written();
-    if (!writer_.finish()) write_failed("Error writing file header");
-    file_.Close();
+    const bool finished = writer_.finish();
+    if (!finished) write_failed("Error writing file header");
+    // Only a whole file replaces the one of that name (every short write
+    // since the start fails the commit).
+    if (!flushed || !finished)
+        file_.Abandon();
+    else if (!file_.Commit())
+        write_failed("Error writing file");
 }
 
 void ug_wave_out::close() {

@@ -1,16 +1,17 @@
 #pragma once
 // "Wave Recorder" and the hidden "Audio Out": the one or two audio inputs
 // written to a WAVE file (16-bit PCM or 32-bit float) while the engine
-// runs. The file is created at every engine start (an existing one is
-// overwritten) and completed when the time limit is reached or the engine
-// closes, whichever comes first. "Audio Out" also has "Mode": "Speaker"
+// runs. The file is written beside the named one from every engine start
+// and takes its place, complete, when the time limit is reached or the
+// engine closes, whichever comes first; a failed recording leaves an
+// existing file as it was. "Audio Out" also has "Mode": "Speaker"
 // does nothing inside the plug-in, "No Audio" only counts the time limit.
 // The written file is not played afterwards ("Play Wavefile" is kept for
 // old patches).
 #include <cstdint>
 #include <string>
 
-#include "common/cfile.h"
+#include "common/replacing_file.h"
 #include "engine/ug_soundcard.h"
 #include "engine/unit_timer.h"
 #include "modules/files/wav_writer.h"
@@ -64,7 +65,7 @@ private:
     int16_t format_ = 0;
     uint8_t play_wavefile_ = 1;
     double time_limit_ = 4.0;
-    CFile file_;
+    ReplacingFile file_;  // replaces the named file when complete
     uint32_t start_time_ms_ = 0;
     uint64_t frames_written_ = 0;
     std::string file_name_;

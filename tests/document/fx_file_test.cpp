@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "common/fourcc.h"
 #include "document/programs/program_chunk.h"
 #include "tests/panels/test_controls.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
 using namespace doc_test;
@@ -217,6 +220,100 @@ TEST(FxFile, DamagedChunkInsideAGoodFileChangesNoValue) {
     const std::vector<uint8_t> before = MakeProgramChunk(target.patch, false);
     EXPECT_NO_THROW(LoadFxFile(target.patch, false, path));
     EXPECT_EQ(MakeProgramChunk(target.patch, false), before);
+}
+
+// Every file that does not fit is refused whole: one message, and neither
+// the programs nor the current program's name change.
+TEST(FxFile, DamagedFilesAreRefusedWhole) {
+    TempFolder tmp;
+    Patch source;
+    source.fill();
+    source.patch.SetCurrentProgram(4);
+    const std::string fxp = tmp.file("good.fxp"), fxb = tmp.file("good.fxb");
+    SaveFxFile(source.patch, true, fxp);
+    SaveFxFile(source.patch, false, fxb);
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        bool one_program;
+    };
+    std::vector<Case> cases;
+    for (const bool one : {true, false}) {
+        const std::vector<uint8_t> good = read_file(one ? fxp : fxb);
+        const size_t chunk_at = one ? 60 : 160;
+        std::vector<size_t> ends;
+        for (size_t at = 4; at <= chunk_at; at += 4) ends.push_back(at);
+        for (size_t at = chunk_at + 1; at < good.size(); at += 97) ends.push_back(at);
+        for (size_t end : ends) {
+            cases.push_back({"cut at " + std::to_string(end), std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end)), one});
+            std::vector<uint8_t> grown = good;
+            grown.insert(grown.begin() + static_cast<std::ptrdiff_t>(end), uint8_t{7});
+            cases.push_back({"a byte at " + std::to_string(end), grown, one});
+        }
+        for (size_t extra : {1, 8, 4096}) {
+            std::vector<uint8_t> longer = good;
+            longer.resize(good.size() + extra, 0);
+            cases.push_back({"appended " + std::to_string(extra), longer, one});
+        }
+        // The chunk's value text of the current program's slider.
+        std::vector<uint8_t> abc = good;
+        const std::string value = source.cutoff->GetValueText(one ? 4 : 0);
+        const auto at = std::search(abc.begin() + static_cast<std::ptrdiff_t>(chunk_at), abc.end(), value.begin(), value.end());
+        ASSERT_NE(at, abc.end());
+        std::copy_n("abc", 3, at);
+        cases.push_back({"value abc", abc, one});
+        std::vector<uint8_t> magic = good;
+        magic[chunk_at] ^= 1;
+        cases.push_back({"chunk magic", magic, one});
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what + (k.one_program ? " (fxp)" : " (fxb)"));
+        const std::string path = tmp.file(k.one_program ? "bad.fxp" : "bad.fxb");
+        write_file(path, k.bytes);
+        Patch target;
+        target.patch.SetCurrentProgram(9);
+        const std::vector<uint8_t> before = MakeProgramChunk(target.patch, false);
+        MessageRecorder messages;
+        EXPECT_NO_THROW(LoadFxFile(target.patch, k.one_program, path));
+        EXPECT_EQ(messages.texts, std::vector<std::string>{kFxNotCompatibleText});
+        EXPECT_EQ(MakeProgramChunk(target.patch, false), before);
+        EXPECT_EQ(target.patch.names[9], "Patch 10");
+    }
+}
+
+// A save that cannot complete (a folder that cannot be written, a full
+// disk, a file that cannot take the old one's place) leaves the old file
+// byte for byte, no ".part" file and one message.
+TEST(FxFile, AFailedSaveKeepsTheOldFile) {
+    TempFolder tmp;
+    Patch p;
+    p.fill();
+    using Fault = FailingFileSeam::Fault;
+    struct Failure {
+        Fault fault;
+        uint64_t room;
+    };
+    for (const bool one : {true, false}) {
+        const std::string path = tmp.file(one ? "keep.fxp" : "keep.fxb");
+        SaveFxFile(p.patch, one, path);
+        const std::vector<uint8_t> old = read_file(path);
+        p.cutoff->SetDoubleValue(0, one ? 99.0 : 77.0);
+        const Failure faults[] = {{Fault::read_only_folder, 0}, {Fault::disk_full, 0},
+                                  {Fault::disk_full, 59},       {Fault::disk_full, old.size() / 2},
+                                  {Fault::disk_full, old.size() - 10}, {Fault::close_fails, 0},
+                                  {Fault::replace_fails, 0}};
+        for (const auto& f : faults) {
+            SCOPED_TRACE(static_cast<int>(f.fault) * 10000 + static_cast<int>(f.room));
+            FailingFileSeam seam(f.fault, f.room);
+            MessageRecorder messages;
+            SaveFxFile(p.patch, one, path);
+            EXPECT_EQ(messages.texts, std::vector<std::string>{kFxCouldNotOpenText});
+            EXPECT_EQ(read_file(path), old);
+            EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        }
+        SaveFxFile(p.patch, one, path);
+        EXPECT_NE(read_file(path), old);
+    }
 }
 
 TEST(FxFile, SaveDisabledLeavesAnExistingFile) {

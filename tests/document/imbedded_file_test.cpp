@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -100,8 +101,23 @@ TEST(ImbeddedFile, ExtractFollowsTheTimeRule) {
     EXPECT_TRUE(fs::exists(ep));
     EXPECT_EQ(fs::file_size(ep), 0u);
     // No temporary file is left behind.
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_EQ(entry.path().extension().string().find("kvpart"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir.path())) EXPECT_NE(entry.path().extension(), ".part");
+}
+
+// A newer library that cannot be written whole leaves the one extracted
+// before as it was.
+TEST(ImbeddedFile, AFailedExtractionKeepsTheOldLibrary) {
+    TempFolder dir;
+    const std::string path = make("x.dll", "old library").extract_to(dir.slash(), kFuture);
+    ASSERT_FALSE(path.empty());
+    const auto later = fs::last_write_time(path) + std::chrono::hours(1);
+    using Fault = FailingFileSeam::Fault;
+    for (Fault fault : {Fault::disk_full, Fault::read_only_folder, Fault::close_fails, Fault::replace_fails}) {
+        FailingFileSeam seam(fault, 3);
+        EXPECT_EQ(make("x.dll", "the newer library").extract_to(dir.slash(), later), "") << static_cast<int>(fault);
+        EXPECT_EQ(slurp(path), "old library");
+        EXPECT_FALSE(fs::exists(path + ".part"));
+    }
 }
 
 TEST(ImbeddedFile, EscapingNamesAreRefused) {

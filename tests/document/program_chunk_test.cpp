@@ -85,7 +85,9 @@ TEST(ProgramChunk, BankLayout) {
     for (int i = 0; i < 128; ++i) b.text("plain value");
     for (CControl* c : {static_cast<CControl*>(p.wave), static_cast<CControl*>(p.level)})
         for (int i = 0; i < 128; ++i) b.text(c->GetValueText(i));
+    b.i32(kChunkTrailerTag).i32(0);  // the current program
     EXPECT_EQ(bytes, b.bytes());
+    EXPECT_EQ(std::string(bytes.end() - 8, bytes.end() - 4), "KVcp");
 }
 
 TEST(ProgramChunk, BankRoundTripRestoresEveryNameAndValue) {
@@ -279,9 +281,11 @@ TEST(ProgramChunk, DamagedChunksChangeNothing) {
         EXPECT_EQ(shown, bytes.empty() ? 0u : 1u);
         for (size_t i = before_load; i < messages.texts.size(); ++i) EXPECT_EQ(messages.texts[i], kChunkDamagedText);
     };
-    // Every truncation of a good chunk.
+    // Every truncation of a good chunk (but the one that leaves it without
+    // its trailer: a chunk as older versions wrote it).
     for (size_t n = 0; n < good.size(); n += (n < 64 ? 1 : 37)) {
         SCOPED_TRACE(n);
+        if (n == good.size() - kChunkTrailerSize) continue;
         refused(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), false);
     }
     EXPECT_FALSE(LoadProgramChunk(p.patch, nullptr, 0, false));
@@ -301,6 +305,146 @@ TEST(ProgramChunk, DamagedChunksChangeNothing) {
         for (bool one : {false, true}) refused(bad[k].bytes(), one);
     }
     EXPECT_EQ(p.bank(), before);
+}
+
+namespace {
+
+// The bytes with the 8-byte trailer left off (a bank chunk as older
+// versions wrote it), or with another trailer.
+std::vector<uint8_t> without_trailer(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() - kChunkTrailerSize);
+    return bytes;
+}
+std::vector<uint8_t> with_trailer(const std::vector<uint8_t>& bytes, int32_t tag, int32_t program) {
+    ArchiveBuilder b;
+    b.raw(without_trailer(bytes)).i32(tag).i32(program);
+    return b.bytes();
+}
+
+// Loads a chunk that must be refused whole: false, one message, nothing
+// changed.
+void expect_refused(Patch& p, const std::vector<uint8_t>& bytes, bool one_program, const std::string& what) {
+    const std::vector<uint8_t> before = p.bank();
+    const int32_t current = p.patch.current;
+    MessageRecorder messages;
+    EXPECT_FALSE(load(p, bytes, one_program)) << what;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kChunkDamagedText}) << what;
+    EXPECT_EQ(p.patch.current, current) << what;
+    EXPECT_EQ(p.bank(), before) << what;
+}
+
+}  // namespace
+
+TEST(ProgramChunk, TheBankTrailerBringsBackTheCurrentProgram) {
+    Patch a;
+    a.fill();
+    a.patch.SetCurrentProgram(3);
+    const std::vector<uint8_t> bank = a.bank();
+    ASSERT_EQ(bank, with_trailer(bank, kChunkTrailerTag, 3));
+
+    Patch b;
+    ASSERT_TRUE(load(b, bank, false));
+    EXPECT_EQ(b.patch.current, 3);
+    EXPECT_EQ(b.bank(), bank);
+
+    // Older chunks load with the program unchanged.
+    for (int32_t current : {0, 9}) {
+        Patch c;
+        c.patch.SetCurrentProgram(current);
+        ASSERT_TRUE(load(c, without_trailer(bank), false));
+        EXPECT_EQ(c.patch.current, current);
+        EXPECT_EQ(c.patch.names, a.patch.names);
+        EXPECT_EQ(c.cutoff->GetDoubleValue(100), a.cutoff->GetDoubleValue(100));
+    }
+    // A bank loaded as one program keeps the current program too.
+    Patch d;
+    d.patch.SetCurrentProgram(5);
+    ASSERT_TRUE(load(d, bank, true));
+    EXPECT_EQ(d.patch.current, 5);
+    EXPECT_EQ(d.patch.names[5], a.patch.names[0]);
+
+    // A current program that no state may select is not written.
+    a.patch.selectable = 3;
+    EXPECT_EQ(a.bank(), without_trailer(bank));
+    a.patch.selectable = kProgramCount;
+    a.patch.current = -1;
+    EXPECT_EQ(a.bank(), without_trailer(bank));
+}
+
+TEST(ProgramChunk, TrailersThatDoNotFitAreRefused) {
+    Patch a;
+    a.fill();
+    a.patch.SetCurrentProgram(3);
+    const std::vector<uint8_t> bank = a.bank();
+    Patch p;
+    p.patch.selectable = 16;
+    p.patch.SetCurrentProgram(2);
+    std::vector<uint8_t> longer = bank;
+    longer.push_back(0);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"unknown tag", with_trailer(bank, 0x7063564C, 3)},
+        {"program beyond the published ones", with_trailer(bank, kChunkTrailerTag, 16)},
+        {"program beyond the names", with_trailer(bank, kChunkTrailerTag, 128)},
+        {"negative program", with_trailer(bank, kChunkTrailerTag, -1)},
+        {"half a trailer", std::vector<uint8_t>(bank.begin(), bank.end() - 4)},
+        {"a byte after the trailer", longer},
+    };
+    for (const auto& k : cases)
+        for (bool one : {false, true}) expect_refused(p, k.bytes, one, k.what);
+    ASSERT_TRUE(load(p, with_trailer(bank, kChunkTrailerTag, 15), false));
+    EXPECT_EQ(p.patch.current, 15);
+}
+
+// Each value text a control reads as a number is one: the chunk is
+// applied whole (held to the control's range) or refused whole.
+TEST(ProgramChunk, ValueTextsAreCheckedAndHeldToTheControlsRange) {
+    Patch p;
+    p.cutoff->hold_to(0.0, 10.0);
+    p.wave->hold_to(-3.0, 3.0);
+    auto chunk = [](const std::string& cutoff, const std::string& wave, const std::string& label,
+                    const std::string& name) {
+        return chunk_of(kChunkMagic, {11, 12, 13, 14}, {}, {name, "second"},
+                        {cutoff, "1", wave, "1", label, "x", "plain", "p"})
+            .bytes();
+    };
+    // Refused whole: texts that are no number for a control of numbers.
+    for (const auto& [cutoff, wave] : std::vector<std::pair<std::string, std::string>>{
+             {"abc", "1"}, {"1", "abc"}, {"", "1"}, {"5 V", "1"}, {"1", "2.5x"}, {std::string("1\0", 2), "1"}})
+        for (bool one : {false, true}) expect_refused(p, chunk(cutoff, wave, "t", "N"), one, cutoff + "/" + wave);
+
+    // Applied whole: numbers beyond the range are held to it, those that
+    // are no finite number read as the default; texts and names stay as
+    // they are, bytes 0 and 0xFF included.
+    const std::string odd_name("a\0b\xFF", 4);
+    const struct {
+        const char* cutoff;
+        const char* wave;
+        double cutoff_held;
+        int32_t wave_held;
+    } applied[] = {
+        {"8500", "7", 10.0, 3}, {"1e39", "-1e39", 10.0, -3}, {"-0.5", "-4", 0.0, -3},
+        {"nan", "nan", 0.0, 0}, {"inf", "2", 0.0, 2},        {" 2.5 ", "-2", 2.5, -2},
+    };
+    for (const auto& k : applied) {
+        MessageRecorder messages;
+        ASSERT_TRUE(load(p, chunk(k.cutoff, k.wave, "abc", odd_name), false)) << k.cutoff;
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(p.cutoff->GetDoubleValue(0), k.cutoff_held) << k.cutoff;
+        EXPECT_EQ(p.wave->control_get_int(0), k.wave_held) << k.wave;
+        EXPECT_EQ(p.label->GetValueText(0), "abc");
+        EXPECT_EQ(p.plain->value, "p");
+        EXPECT_EQ(p.patch.names[0], odd_name);
+    }
+    // The control's default is its range's nearest value to 0.
+    p.cutoff->hold_to(2.0, 10.0);
+    ASSERT_TRUE(load(p, chunk("nan", "0", "", "N"), true));
+    EXPECT_EQ(p.cutoff->GetDoubleValue(0), 2.0);
+    // What was applied comes back as the chunk.
+    EXPECT_EQ(MakeProgramChunk(p.patch, true),
+              chunk_of(kChunkMagic, {11, 13, 14, 12, 15}, {}, {"N"}, {"2.00", "", "plain", "0", "0.000"}).bytes());
 }
 
 TEST(ProgramChunk, ReadingFromAStoringArchiveIsTheWriteOnlyError) {
@@ -419,7 +563,7 @@ TEST(ContainerChunk, BankAndOneProgramRoundTrip) {
     a.fill();
     const std::vector<uint8_t> bank = a.chunk(false);
     ContainerPatch b;
-    EXPECT_EQ(b.set(bank, false), 0);
+    EXPECT_EQ(b.set(bank, false), 1);
     for (int i = 0; i < kProgramCount; ++i) {
         EXPECT_EQ(b.top->GetProgramName(i), a.top->GetProgramName(i));
         EXPECT_EQ(b.cutoff->GetDoubleValue(i), i * 0.5);
@@ -433,7 +577,7 @@ TEST(ContainerChunk, BankAndOneProgramRoundTrip) {
     const std::vector<uint8_t> one = a.chunk(true);
     ContainerPatch c;
     c.top->SetCurrentProgram(3);
-    EXPECT_EQ(c.set(one, true), 0);
+    EXPECT_EQ(c.set(one, true), 1);
     EXPECT_EQ(c.top->GetProgramName(3), a.top->GetProgramName(7));
     EXPECT_EQ(c.cutoff->GetDoubleValue(3), 3.5);
     EXPECT_EQ(c.wave->control_get_int(3), 0);

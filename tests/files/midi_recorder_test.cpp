@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "modules/files/ug_midi_player.h"
 #include "tests/dsp/dsp_support.h"
 #include "tests/files/media_rig.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/smf_builder.h"
 
 using namespace media_test;
@@ -116,6 +118,32 @@ TEST(MidiRecorder, AFileThatCannotBeCreatedIsReportedOnce) {
     ASSERT_EQ(r.app.messages.size(), 1u);
     EXPECT_EQ(r.app.messages[0], "ug_midi_recorder : File open error : " + r.app.media.path("no/such/folder/take.mid"));
     EXPECT_FALSE(r.rig.master.queue_refused());
+}
+
+// A take that cannot be written whole leaves the last take's file as it
+// was, with one message.
+TEST(MidiRecorder, AFailedTakeKeepsTheLastOne) {
+    Bytes last;
+    {
+        MediaRig r;
+        last = record(r, {{100, 0x7F3C90}}, 1000);
+        ASSERT_FALSE(last.empty());
+    }
+    using Fault = FailingFileSeam::Fault;
+    for (const auto& [fault, room] : std::vector<std::pair<Fault, uint64_t>>{
+             {Fault::disk_full, 0}, {Fault::disk_full, 20}, {Fault::read_only_folder, 0},
+             {Fault::close_fails, 0}, {Fault::replace_fails, 0}}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        MediaRig r;
+        std::FILE* f = std::fopen(r.app.media.path("take.mid").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(last.data(), 1, last.size(), f);
+        std::fclose(f);
+        FailingFileSeam seam(fault, room);
+        EXPECT_EQ(record(r, {{10, 0x7F4090}, {20, 0x004090}}, 1000), last);
+        EXPECT_EQ(r.app.messages.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.mid.part")));
+    }
 }
 
 #ifndef _WIN32

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "modules/files/ug_wave_in.h"
 #include "tests/dsp/dsp_support.h"
 #include "tests/files/media_rig.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/wave_builder.h"
 
 using namespace media_test;
@@ -145,6 +148,44 @@ TEST(WaveRecorder, FileErrorsAreReportedOnceAndTheEngineRuns) {
     ASSERT_EQ(r.app.messages.size(), 1u);
     EXPECT_EQ(r.app.messages[0], "ug_wave_recorder : File open error : " + r.app.media.path("no/such/folder/take.wav"));
     EXPECT_FALSE(r.rig.master.queue_refused());
+}
+
+// A take that cannot be written whole (a full disk, a folder that cannot
+// be written) leaves the file of the last take as it was, with one message;
+// while recording the last take stays readable under its name.
+TEST(WaveRecorder, AFailedTakeKeepsTheLastOne) {
+    Bytes last;
+    {
+        RecorderRig t(stream([](uint32_t) { return 0.25f; }), {});
+        t.r.run(1000);
+        EXPECT_TRUE(t.file().empty()) << "the take takes the name when it is complete";
+        t.r.close();
+        last = t.file();
+        ASSERT_EQ(last.size(), 44u + 2000u);
+    }
+    using Fault = FailingFileSeam::Fault;
+    for (const auto& [fault, room] : std::vector<std::pair<Fault, uint64_t>>{
+             {Fault::disk_full, 0}, {Fault::disk_full, 100}, {Fault::read_only_folder, 0},
+             {Fault::close_fails, 0}, {Fault::replace_fails, 0}}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        MediaRig r(44100.0f, 64);
+        std::ofstream(r.app.media.path("take.wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(last.data()), static_cast<std::streamsize>(last.size()));
+        FailingFileSeam seam(fault, room);
+        auto* rec = r.add(new ug_wave_recorder(), 1);
+        ug_base::connect_plugs(r.add(new FunctionSource(stream([](uint32_t) { return -0.5f; })), 5)->out(),
+                               rec->get_plug(0));
+        set_input(rec, 2, "take");
+        apply_defaults(rec);
+        r.open();
+        r.run(3000);
+        EXPECT_EQ(r.app.media.read("take.wav"), last);
+        r.close();
+        EXPECT_EQ(r.app.media.read("take.wav"), last);
+        EXPECT_EQ(r.app.messages.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.wav.part")));
+        EXPECT_FALSE(r.rig.master.queue_refused());
+    }
 }
 
 TEST(WaveRecorder, ChangesWhileRunningWaitForTheNextStart) {

@@ -1,16 +1,20 @@
 #pragma once
-// A small patch for the chunk and fx-file fuzz targets: a slider, a list
-// entry, a text entry and a display (one value only), each with an id, a
-// current program and 128 names.
+// The patches of the chunk and fx-file fuzz targets: a small one of a
+// slider, a list entry, a text entry and a display (one value only), each
+// with an id, a current program and 128 names; and the control patch of the
+// plug-in tests, read as the plug-in reads it.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/container.h"
 #include "document/module_info.h"
+#include "document/patch_document.h"
 #include "document/pin_types.h"
 #include "document/programs/fx_file.h"
 #include "document/programs/program_chunk.h"
 #include "panels/control.h"
+#include "tests/support/control_patch.h"
 
 namespace fuzz {
 
@@ -37,6 +41,7 @@ public:
 
     void set_current(int32_t program) { current_ = program; }
     int32_t GetCurrentProgram() override { return current_; }
+    void SetCurrentProgram(int32_t program) override { current_ = program; }
     std::string GetProgramName(int32_t index) override { return names_.at(static_cast<size_t>(index)); }
     void SetProgramName(int32_t index, const std::string& name) override {
         names_.at(static_cast<size_t>(index)) = name;
@@ -56,8 +61,10 @@ public:
         return static_cast<int32_t>(chunk_.size());
     }
     int32_t SetChunk(const void* block, int32_t size, bool one_program) override {
-        LoadProgramChunk(*this, block, size > 0 ? static_cast<size_t>(size) : 0, one_program);
-        return 0;
+        return LoadProgramChunk(*this, block, size > 0 ? static_cast<size_t>(size) : 0, one_program) ? 1 : 0;
+    }
+    bool AcceptsChunk(const void* block, int32_t size, bool one_program) override {
+        return size > 0 && ProgramChunkFits(*this, block, static_cast<size_t>(size), one_program);
     }
 
 private:
@@ -74,6 +81,24 @@ private:
     std::vector<std::string> names_;
     std::vector<uint8_t> chunk_;
     int32_t current_ = 3;
+};
+
+// The control patch (16 programs of sliders, a list entry, patch
+// parameters and a program-name entry) in a document of its own.
+class StoredPatch : public PatchDocumentHost {
+public:
+    StoredPatch() : doc_(this) { doc_.LoadEmbeddedPatch("fuzz"); }
+    CContainer* patch() { return doc_.FirstSubContainer(); }
+
+    void ExtractModuleDlls(std::vector<std::unique_ptr<imbedded_file>>& files) override { files.clear(); }
+    bool FindEmbeddedPatch(const std::string&, std::vector<uint8_t>& bytes, std::string&) override {
+        bytes = write_control_patch();
+        return true;
+    }
+    bool ReadLibraryPatch(const std::string&, std::vector<uint8_t>&) override { return false; }
+
+private:
+    CKelvortanDocBase doc_;
 };
 
 }  // namespace fuzz

@@ -212,6 +212,25 @@ std::vector<std::pair<uint8_t, std::vector<uint8_t>>> chunk_seeds() {
     return out;
 }
 
+// The saved states of the control patch (mode bit 7): its bank at a few
+// current programs, the same without the trailer (as older versions saved
+// it), and one program.
+std::vector<std::pair<uint8_t, std::vector<uint8_t>>> stored_state_seeds() {
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> out;
+    fuzz::StoredPatch stored;
+    CContainer* patch = stored.patch();
+    if (!patch) return out;
+    for (int32_t program : {0, 5, 15}) {
+        patch->SetCurrentProgram(program);
+        std::vector<uint8_t> bank = MakeProgramChunk(*patch, false);
+        out.emplace_back(static_cast<uint8_t>(0x80 | program << 1), bank);
+        bank.resize(bank.size() - kChunkTrailerSize);
+        out.emplace_back(static_cast<uint8_t>(0x80 | program << 1), bank);
+        out.emplace_back(static_cast<uint8_t>(0x81 | program << 1), MakeProgramChunk(*patch, true));
+    }
+    return out;
+}
+
 // The fx-file form of the fuzz patch's chunks (mode byte: bit 0 one program).
 std::vector<uint8_t> fx_bytes(bool one_program) {
     fuzz::FuzzPatch patch;
@@ -249,6 +268,11 @@ int main(int argc, char** argv) {
         for (const auto& [mode, b] : skin_seeds()) save(dir, n++, mode, b);
     }
     if (target == "fuzz_chunk") {
+        for (const auto& [mode, bytes] : stored_state_seeds()) {
+            ArchiveBuilder b;
+            b.raw(bytes);
+            save(dir, n++, mode, b);
+        }
         for (const auto& [mode, bytes] : chunk_seeds()) {
             ArchiveBuilder b;
             b.raw(bytes);

@@ -5,11 +5,16 @@
 //                                         0 V, "Tone" -5 V, the list
 //                                         entry's sine at 440 Hz and the
 //                                         patch parameter "Depth" -4 V
+//   control_patch_tool strip-trailer <in.fxb> <out.fxb>
+//                                         the bank state without the
+//                                         trailer of its chunk, as older
+//                                         versions saved it
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "document/programs/program_chunk.h"
 #include "tests/support/control_patch.h"
 #include "tools/testhost/wave_reader.h"
 
@@ -72,11 +77,44 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+uint32_t get_be32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+void put_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// The bank file ("FBCh", chunk size at 156, the chunk from 160) with the
+// chunk's last 8 bytes, its trailer, taken off.
+int strip_trailer(const char* in, const char* out) {
+    std::vector<uint8_t> b;
+    if (FILE* f = std::fopen(in, "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    constexpr size_t kChunkAt = 160;
+    const bool bank = b.size() >= kChunkAt && get_be32(b, 8) == 0x46424368;
+    const size_t n = bank ? get_be32(b, 156) : 0;
+    // The tag is written little-endian: the bytes "KVcp".
+    if (!bank || n < kChunkTrailerSize || kChunkAt + n != b.size() ||
+        std::vector<uint8_t>(b.end() - 8, b.end() - 4) != std::vector<uint8_t>{'K', 'V', 'c', 'p'}) {
+        std::printf("strip-trailer: %s is no bank state whose chunk ends with the trailer\n", in);
+        return 1;
+    }
+    b.resize(b.size() - kChunkTrailerSize);
+    put_be32(b, 156, static_cast<uint32_t>(n - kChunkTrailerSize));
+    put_be32(b, 4, static_cast<uint32_t>(b.size() - 8));
+    return write_file(out, b) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "strip-trailer") return strip_trailer(argv[2], argv[3]);
     if (argc != 3) {
-        std::printf("usage: control_patch_tool write <file.dat> | check <file.wav>\n");
+        std::printf("usage: control_patch_tool write <file.dat> | check <file.wav> | strip-trailer <in> <out>\n");
         return 2;
     }
     const std::string command = argv[1];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "hosting/vst_wrapper_list.h"
 #include "tests/hosting/hosting_fixtures.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vst_patch.h"
 
@@ -111,6 +113,49 @@ TEST(VstWrapper, AFailedLoadShowsOneMessageAndLeavesOtherWrappersListed) {
 TEST(VstWrapper, ATemporaryCopyChangesOnlyTheFileName) {
     EXPECT_EQ(vst_temporary_copy_path("C:\\plugins\\a.dll"), "C:\\plugins\\a.tmp");
     EXPECT_EQ(vst_temporary_copy_path("C:\\my.plugins\\synth"), "C:\\my.plugins\\synth.tmp");
+}
+
+namespace {
+
+// A wrapper owner that loads a temporary copy of the library.
+class CopyingHost : public VST_HostApp {
+public:
+    void wantIdle() override {}
+    void stopIdle() override {}
+    void processEvents(VstEvents*) override {}
+    VstTimeInfo* getTime(int32_t) override { return nullptr; }
+    int32_t getSampleRate() override { return 44100; }
+    int32_t getBlockSize() override { return 64; }
+    int32_t openFileSelector(int32_t, std::string&, std::string&) override { return 0; }
+    bool copyDllBeforeLoading() override { return true; }
+};
+
+}  // namespace
+
+// The copy is loaded; a copy that cannot be made stops the load with its
+// message instead of loading the copy an earlier load left.
+TEST(VstWrapper, AFailedCopyBeforeLoadingStopsTheLoad) {
+    TempFolder folder;
+    const std::string library = folder.file("plug.dll");
+    std::filesystem::copy_file(host_path(test_vst_path("test_vst_gain.dll")), host_path(library));
+    CopyingHost host;
+    {
+        VST_Wrapper w(&host);
+        RecordedBoxes boxes;
+        ASSERT_EQ(w.VstWrapperLoad(library), 0);
+        EXPECT_EQ(w.path(), library);
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    ASSERT_TRUE(std::filesystem::exists(host_path(vst_temporary_copy_path(library))));
+    FailingFileSeam seam(FailingFileSeam::Fault::copy_fails);
+    VST_Wrapper w(&host);
+    RecordedBoxes boxes;
+    EXPECT_EQ(w.VstWrapperLoad(library), 1);
+    EXPECT_FALSE(w.isLoaded());
+    EXPECT_FALSE(vst_wrapper_list().contains(&w));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("Can't load VST Plugin(", 0), 0u) << boxes.texts[0];
+    EXPECT_NE(boxes.texts[0].find("plug.tmp"), std::string::npos) << boxes.texts[0];
 }
 
 TEST(VstWrapper, NamesAreCutAndTheTableLeavesOutUnnamedAndInvalidParameters) {
@@ -300,6 +345,32 @@ TEST(VstFxFiles, HostileFilesGiveOneMessageAndChangeNothing) {
             EXPECT_EQ(p->wrapper().getProgramName(), "Before");
         }
         p->wrapper().setProgram(1);
+    }
+}
+
+// Saving over a file that cannot be replaced (a folder that cannot be
+// written, a full disk) keeps the old file byte for byte, with one message.
+TEST(VstFxFiles, AFailedSaveKeepsTheOldFile) {
+    TempFolder folder;
+    Plugin p("test_vst_gain.dll");
+    ASSERT_TRUE(p.loaded());
+    for (const bool one : {false, true}) {
+        const std::string path = folder.file(one ? "keep.fxp" : "keep.fxb");
+        ASSERT_TRUE(p->SaveProgramFile(one, path));
+        const std::vector<uint8_t> old = file_bytes(path);
+        p->wrapper().setParameter(0, 0.25f);
+        using Fault = FailingFileSeam::Fault;
+        for (const auto& [fault, room] : std::vector<std::pair<Fault, uint64_t>>{
+                 {Fault::read_only_folder, 0}, {Fault::disk_full, 0}, {Fault::disk_full, old.size() - 1},
+                 {Fault::close_fails, 0}, {Fault::replace_fails, 0}}) {
+            SCOPED_TRACE(static_cast<int>(fault));
+            FailingFileSeam seam(fault, room);
+            RecordedBoxes boxes;
+            EXPECT_FALSE(p->SaveProgramFile(one, path));
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{"Couldn't open file.\n"});
+            EXPECT_EQ(file_bytes(path), old);
+            EXPECT_FALSE(std::filesystem::exists(host_path(path + ".part")));
+        }
     }
 }
 

@@ -124,8 +124,11 @@ int32_t TestPatch::GetChunk(void** block, bool one_program) {
 }
 
 int32_t TestPatch::SetChunk(const void* block, int32_t size, bool one_program) {
-    LoadProgramChunk(*this, block, size > 0 ? static_cast<size_t>(size) : 0, one_program);
-    return 0;
+    return LoadProgramChunk(*this, block, size > 0 ? static_cast<size_t>(size) : 0, one_program) ? 1 : 0;
+}
+
+bool TestPatch::AcceptsChunk(const void* block, int32_t size, bool one_program) {
+    return size > 0 && ProgramChunkFits(*this, block, static_cast<size_t>(size), one_program);
 }
 
 }  // namespace ctl_test

@@ -63,11 +63,24 @@ public:
         CControl::SendValueToEngine();
     }
     bool IsOutput() override { return output; }
+    bool GetValueRange(double& lo_out, double& hi_out) override {
+        lo_out = lo;
+        hi_out = hi;
+        return ranged;
+    }
+    // Values are held to lo..hi when set.
+    void hold_to(double from, double to) {
+        ranged = true;
+        lo = from;
+        hi = to;
+    }
 
     std::vector<pin_range> ranges;
     std::vector<std::string> file_types;
     int engine_posts = 0;
     bool output = false;
+    bool ranged = false;
+    double lo = 0.0, hi = 0.0;
 };
 
 // Registers the control types for the lifetime of the test types.
@@ -111,7 +124,8 @@ public:
     TestControl* add_control(doc_test::TestTypes& types, const std::string& type, const std::string& title,
                              int32_t id);
     TestPlainParameter* add_plain(const std::string& name, int32_t id);
-    void SetCurrentProgram(int32_t program);
+    void SetCurrentProgram(int32_t program) override;
+    int32_t SelectableProgramCount() override { return selectable; }
 
     int32_t GetCurrentProgram() override { return current; }
     std::string GetProgramName(int32_t index) override { return names.at(static_cast<size_t>(index)); }
@@ -125,9 +139,11 @@ public:
     void SetCurrentProgramName(const std::string& name) override { names.at(static_cast<size_t>(current)) = name; }
     int32_t GetChunk(void** block, bool one_program) override;
     int32_t SetChunk(const void* block, int32_t size, bool one_program) override;
+    bool AcceptsChunk(const void* block, int32_t size, bool one_program) override;
     void OnProgramsLoaded() override { ++loaded_hooks; }
 
     int32_t current = 0;
+    int32_t selectable = kProgramCount;
     std::vector<std::string> names;
     int32_t unique_id = 0x4B767431;  // "Kvt1"
     std::vector<uint8_t> chunk;

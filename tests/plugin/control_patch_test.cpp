@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "document/archive/archive.h"
+#include "document/archive/byte_source.h"
 #include "document/container.h"
+#include "document/programs/fx_file.h"
+#include "document/programs/program_chunk.h"
 #include "engine/ug_patch_sel.h"
 #include "panels/combo.h"
 #include "panels/patch_select.h"
@@ -15,7 +21,9 @@
 #include "panels/text_entry.h"
 #include "plugin/patch_plugin_document.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/control_patch.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -227,7 +235,7 @@ TEST_F(ControlPatchTest, ChunkRestoresEveryValueInAFreshInstance) {
     TestHost h;
     KvVst* plugin = load(h);
     ASSERT_TRUE(plugin);
-    h.set_chunk(bank, false);  // answers 0, as hosts expect of it
+    EXPECT_EQ(h.set_chunk(bank, false), 1);
     EXPECT_EQ(h.program_name_indexed(7).text, "Renamed");
     Ctl_Slider* level = child<Ctl_Slider>(*plugin, "Level");
     Ctl_Slider* tone = child<Ctl_Slider>(*plugin, "Tone");
@@ -263,5 +271,307 @@ TEST_F(ControlPatchTest, PatchSelectIgnoresProgramsBeyondTheTable) {
     unit->set_program(200);
     select->Refresh();
     EXPECT_EQ(patch_of(*plugin).GetCurrentProgram(), 3);
+    h.suspend();
+}
+
+// ---- stored states ----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<float> parameters_of(TestHost& h) {
+    std::vector<float> values;
+    for (int32_t i = 0; i < h.effect()->numParams; ++i) values.push_back(h.get_parameter(i));
+    return values;
+}
+
+StagedProgramChunk staged(const std::vector<uint8_t>& bytes) {
+    MemorySource source(bytes.data(), bytes.size());
+    CArchive ar(source);
+    StagedProgramChunk chunk;
+    EXPECT_TRUE(ReadStagedProgramChunk(ar, chunk));
+    return chunk;
+}
+
+// The chunk's fields written again; the counts as given (none: the real
+// ones), the trailer when it has one.
+std::vector<uint8_t> written(const StagedProgramChunk& c, std::optional<int32_t> n = {},
+                             std::optional<int32_t> m = {}) {
+    ArchiveBuilder b;
+    b.i32(c.magic).i32(n.value_or(static_cast<int32_t>(c.ids.size())));
+    for (int32_t id : c.ids) b.i32(id);
+    b.i32(m.value_or(c.program_count()));
+    for (const std::string& name : c.program_names) b.text(name);
+    for (const std::string& value : c.values) b.text(value);
+    if (c.has_trailer) b.i32(kChunkTrailerTag).i32(c.current_program);
+    return b.bytes();
+}
+
+// Where each field of a chunk ends.
+std::vector<size_t> field_ends(const std::vector<uint8_t>& bytes) {
+    MemorySource source(bytes.data(), bytes.size());
+    CArchive ar(source);
+    std::vector<size_t> ends;
+    auto read = [&](auto field) {
+        field();
+        ends.push_back(bytes.size() - static_cast<size_t>(ar.BytesRemaining()));
+    };
+    read([&] { ar.ReadInt(); });
+    int32_t n = 0, m = 0;
+    read([&] { n = ar.ReadInt(); });
+    for (int32_t j = 0; j < n; ++j) read([&] { ar.ReadInt(); });
+    read([&] { m = ar.ReadInt(); });
+    for (int64_t k = 0; k < int64_t{m} * (n + 1); ++k) read([&] { ar.ReadString(); });
+    while (ar.BytesRemaining() > 0) read([&] { ar.ReadInt(); });
+    return ends;
+}
+
+// The value text of the parameter at that position of the chunk (the host
+// parameters' order) in that program.
+size_t value_index(const StagedProgramChunk& c, int32_t parameter, int32_t program) {
+    return static_cast<size_t>(parameter) * static_cast<size_t>(c.program_count()) + static_cast<size_t>(program);
+}
+
+// A bank file ("FBCh") of the patch with that id around the chunk.
+std::vector<uint8_t> bank_file(int32_t fx_id, const std::vector<uint8_t>& chunk) {
+    std::vector<uint8_t> bytes(kFxBankChunkOffset, 0);
+    auto be32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    be32(0, static_cast<uint32_t>(kFxChunkMagic));
+    be32(4, static_cast<uint32_t>(152 + chunk.size()));
+    be32(8, static_cast<uint32_t>(kFxBankMagic));
+    be32(12, 1);
+    be32(16, static_cast<uint32_t>(fx_id));
+    be32(24, 128);
+    be32(156, static_cast<uint32_t>(chunk.size()));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    return bytes;
+}
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(host_path(path).c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+// Hosts keep only the bank chunk and never select a program after it: each
+// program comes back through it, in a fresh instance, with the same
+// parameters; a chunk without the trailer leaves the program as it is.
+TEST_F(ControlPatchTest, TheStateRoundTripKeepsTheProgram) {
+    TestHost source;
+    ASSERT_TRUE(load(source));
+    std::vector<uint8_t> old_form;
+    for (int32_t p = 0; p < kControlPatchPrograms; ++p) {
+        source.set_program(p);
+        const std::vector<uint8_t> bank = source.get_chunk(false);
+        TestHost h;
+        ASSERT_TRUE(load(h));
+        EXPECT_EQ(h.set_chunk(bank, false), 1) << p;
+        EXPECT_EQ(h.get_program(), p);
+        EXPECT_EQ(parameters_of(h), parameters_of(source)) << p;
+        EXPECT_EQ(h.get_chunk(false), bank) << p;
+        if (p == 9) old_form.assign(bank.begin(), bank.end() - static_cast<std::ptrdiff_t>(kChunkTrailerSize));
+    }
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    h.set_program(4);
+    const std::vector<float> at_4 = parameters_of(h);
+    EXPECT_EQ(h.set_chunk(old_form, false), 1);
+    EXPECT_EQ(h.get_program(), 4);
+    EXPECT_EQ(patch_of(*plugin).GetCurrentProgram(), 4);
+    EXPECT_EQ(parameters_of(h), at_4);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A damaged chunk is refused whole with one message: the chunk the host
+// gets back and every sample played afterwards are what they were. The
+// plug-in under test plays in step with an untouched one.
+TEST_F(ControlPatchTest, DamagedChunksChangeNothing) {
+    TestHost reference, subject;
+    ASSERT_TRUE(load_at(reference, 44100.0, 64));
+    KvVst* plugin = load_at(subject, 44100.0, 64);
+    ASSERT_TRUE(plugin);
+    for (TestHost* h : {&reference, &subject}) {
+        h->set_program(2);
+        h->resume();
+    }
+    const std::vector<uint8_t> good = subject.get_chunk(false);
+    const StagedProgramChunk fields = staged(good);
+    const int32_t level = parameter_index(subject, "Level");
+
+    // Cut and grown at the field boundaries: all of the header, the first
+    // and last names, the first and last values of every parameter, the
+    // trailer.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
+    const std::vector<size_t> all_ends = field_ends(good);
+    ASSERT_EQ(all_ends.back(), good.size());
+    const size_t n_ends = 2 + fields.ids.size() + 1;
+    const size_t m = static_cast<size_t>(fields.program_count());
+    std::vector<size_t> ends(all_ends.begin(), all_ends.begin() + static_cast<std::ptrdiff_t>(n_ends));
+    for (size_t text = 0; text < m * (fields.ids.size() + 1); ++text)
+        if (text % m < 2 || text % m >= m - 2) ends.push_back(all_ends[n_ends + text]);
+    ends.insert(ends.end(), all_ends.end() - 2, all_ends.end());
+    for (size_t end : ends) {
+        // Cut after its values the chunk is one of the older form (applied).
+        if (end != good.size() - kChunkTrailerSize && end != good.size())
+            damaged.emplace_back("cut at " + std::to_string(end),
+                                 std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end)));
+        std::vector<uint8_t> grown = good;
+        grown.insert(grown.begin() + static_cast<std::ptrdiff_t>(end), uint8_t{0});
+        damaged.emplace_back("a byte at " + std::to_string(end), grown);
+    }
+    damaged.emplace_back("one byte", std::vector<uint8_t>(good.begin(), good.begin() + 1));
+    const int32_t n = static_cast<int32_t>(fields.ids.size());
+    for (int32_t count : {0, n - 1, n + 1, 0x7FFFFFFF})
+        damaged.emplace_back("parameters " + std::to_string(count), written(fields, count));
+    for (int32_t count : {1, 2, 127, 129, 0, -1})
+        damaged.emplace_back("programs " + std::to_string(count), written(fields, -1, count));
+    for (size_t extra : {size_t{1}, size_t{7}, size_t{9}, size_t{1} << 20}) {
+        std::vector<uint8_t> longer = good;
+        longer.resize(good.size() + extra, 0x5A);
+        damaged.emplace_back("appended " + std::to_string(extra), longer);
+    }
+    for (const char* text : {"abc", "", "10 V", "0x10"}) {
+        StagedProgramChunk c = fields;
+        c.values[value_index(c, level, 5)] = text;
+        damaged.emplace_back(std::string("value ") + text, written(c));
+    }
+    for (int32_t program : {-1, kControlPatchPrograms, 128}) {
+        StagedProgramChunk c = fields;
+        c.current_program = program;
+        damaged.emplace_back("trailer program " + std::to_string(program), written(c));
+    }
+    std::vector<uint8_t> unknown_tag = good;
+    unknown_tag[good.size() - 8] ^= 0x20;
+    damaged.emplace_back("trailer tag", unknown_tag);
+
+    const std::vector<float> params = parameters_of(subject);
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        boxes.texts.clear();
+        EXPECT_EQ(subject.set_chunk(bytes, false), 0);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{kChunkDamagedText});
+        EXPECT_EQ(subject.get_chunk(false), good);
+        EXPECT_EQ(subject.get_program(), 2);
+        ASSERT_EQ(play(subject, 64), play(reference, 64));
+    }
+    EXPECT_EQ(parameters_of(subject), params);
+
+    // The same chunks in a bank file, and the file itself cut or grown: the
+    // file is refused whole with its one message.
+    const int32_t id = patch_of(*plugin).GetUniqueId();
+    const std::vector<uint8_t> good_file = bank_file(id, good);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const auto& [what, bytes] : damaged) files.emplace_back(what + " in a bank file", bank_file(id, bytes));
+    for (size_t end : {size_t{8}, size_t{60}, size_t{156}, kFxBankChunkOffset, good_file.size() - 1})
+        files.emplace_back("file cut at " + std::to_string(end),
+                           std::vector<uint8_t>(good_file.begin(), good_file.begin() + static_cast<std::ptrdiff_t>(end)));
+    for (size_t extra : {size_t{1}, size_t{4096}}) {
+        std::vector<uint8_t> longer = good_file;
+        longer.resize(good_file.size() + extra, 0);
+        files.emplace_back("file with " + std::to_string(extra) + " more", longer);
+    }
+    TempFolder tmp;
+    const std::string path = tmp.file("damaged.fxb");
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(write_bytes(path, bytes));
+        boxes.texts.clear();
+        patch_of(*plugin).LoadPrograms(false, path);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{kFxNotCompatibleText});
+        EXPECT_EQ(subject.get_chunk(false), good);
+        EXPECT_EQ(subject.get_program(), 2);
+        ASSERT_EQ(play(subject, 64), play(reference, 64));
+    }
+    EXPECT_EQ(parameters_of(subject), params);
+    // The good file is applied (and changes nothing here).
+    ASSERT_TRUE(write_bytes(path, good_file));
+    boxes.texts.clear();
+    patch_of(*plugin).LoadPrograms(false, path);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(subject.get_chunk(false), good);
+    ASSERT_EQ(play(subject, 64), play(reference, 64));
+    for (TestHost* h : {&reference, &subject}) h->suspend();
+}
+
+// Chunks that are applied whole: numbers beyond a control's range are held
+// to it, numbers that are not finite read as its default, names keep their
+// bytes.
+TEST_F(ControlPatchTest, StoredNumbersPlayWithinTheControlsRange) {
+    TestHost h;
+    KvVst* plugin = load_at(h, 44100.0, 256);
+    ASSERT_TRUE(plugin);
+    Ctl_Slider* level = child<Ctl_Slider>(*plugin, "Level");
+    ASSERT_TRUE(level);
+    const int32_t index = parameter_index(h, "Level");
+    ASSERT_GE(index, 0);
+    h.set_program(5);
+    h.resume();
+    const StagedProgramChunk fields = staged(h.get_chunk(false));
+    const std::string name("odd\0name\xFF", 9);
+    const struct {
+        const char* text;
+        float out;
+    } cases[] = {{"8500", 1.0f}, {"1e39", 1.0f}, {"-7", 0.0f}, {"nan", 0.0f}, {"-inf", 0.0f}, {"4.5", 0.45f}};
+    for (const auto& k : cases) {
+        StagedProgramChunk c = fields;
+        c.values[value_index(c, index, 5)] = k.text;
+        c.program_names[5] = name;
+        boxes.texts.clear();
+        ASSERT_EQ(h.set_chunk(written(c), false), 1) << k.text;
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), k.out) << k.text;
+        EXPECT_FLOAT_EQ(h.get_parameter(index), k.out) << k.text;
+        EXPECT_EQ(patch_of(*plugin).GetProgramName(5), name);
+    }
+
+    // As one program's chunk.
+    StagedProgramChunk one = staged(h.get_chunk(true));
+    ASSERT_EQ(one.program_count(), 1);
+    one.values[value_index(one, index, 0)] = "8500";
+    boxes.texts.clear();
+    ASSERT_EQ(h.set_chunk(written(one), true), 1);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 1.0f);
+    EXPECT_DOUBLE_EQ(level->GetDoubleValue(5), 10.0);
+
+    // Typed in, and loaded from a bank file.
+    level->SetValueText("8500");
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 1.0f);
+    level->SetValueText("nan");
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 0.0f);
+    TempFolder tmp;
+    const std::string path = tmp.file("loud.fxb");
+    StagedProgramChunk c = fields;
+    c.values[value_index(c, index, 5)] = "8500";
+    ASSERT_TRUE(write_bytes(path, bank_file(patch_of(*plugin).GetUniqueId(), written(c))));
+    boxes.texts.clear();
+    patch_of(*plugin).LoadPrograms(false, path);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_DOUBLE_EQ(level->GetDoubleValue(5), 10.0);
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 1.0f);
+    h.suspend();
+}
+
+// A stored patch whose "Level" holds 8500 V for a 0..10 V slider (and not
+// a number in program 1) plays it at 10 V (and at 0 V).
+TEST_F(ControlPatchTest, AStoredPatchPlaysWithinTheControlsRange) {
+    dat.reset();
+    dat = std::make_unique<DatFile>(write_control_patch([](int32_t p) { return p == 1 ? NAN : 8500.0; }));
+    ASSERT_TRUE(dat->written());
+    TestHost h;
+    KvVst* plugin = load_at(h, 44100.0, 256);
+    ASSERT_TRUE(plugin);
+    const int32_t index = parameter_index(h, "Level");
+    h.resume();
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 1.0f);
+    EXPECT_FLOAT_EQ(h.get_parameter(index), 1.0f);
+    h.set_program(1);
+    EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 0.0f);
+    EXPECT_EQ(child<Ctl_Slider>(*plugin, "Level")->GetValueText(1), "0.000");
     h.suspend();
 }

@@ -5,7 +5,7 @@
 #include "tests/support/patch_writer.h"
 
 double control_patch_level(int32_t p) { return p * 0.5; }
-double control_patch_tone(int32_t p) { return p - 5.0; }
+double control_patch_tone(int32_t p) { return p * 0.5 - 5.0; }
 double control_patch_depth(int32_t p) { return p * 0.5 - 4.0; }
 int32_t control_patch_wave(int32_t p) { return p % 7; }
 std::string control_patch_program_name(int32_t p) { return "Program " + std::to_string(p + 1); }
@@ -34,13 +34,13 @@ void patch_parameter_range(PatchWriter::Module& m, double lo, double hi, double 
 
 }  // namespace
 
-std::vector<uint8_t> write_control_patch() {
+std::vector<uint8_t> write_control_patch(double (*level_volts)(int32_t)) {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Synth");
     f.patch.box->program_names.clear();
     for (int32_t p = 0; p < 128; ++p) f.patch.box->program_names.push_back(control_patch_program_name(p));
 
-    PatchWriter::Module& level = slider(f, "Level", "3", 0.0, 10.0, &control_patch_level);
+    PatchWriter::Module& level = slider(f, "Level", "3", 0.0, 10.0, level_volts);
     PatchWriter::Module& offset = slider(f, "Offset", "4", 0.0, 10.0, [](int32_t) { return 3.0; });
     PatchWriter::Module& tone = slider(f, "Tone", "1", -5.0, 5.0, &control_patch_tone);
     PatchWriter::Module& osc = f.add("Oscillator");

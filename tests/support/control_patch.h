@@ -3,7 +3,8 @@
 // types. Inside "Synth" (16 programs named "Program 1" to "Program 16"):
 //   output 0  "Level"  Slider, Knob, 0..10 V, program p holds p x 0.5 V
 //   output 1  "Offset" Slider, Button, 0..10 V, stored 3 V in every program
-//   output 2  "Tone"   Slider, Vert Slider, -5..5 V, program p holds p - 5 V
+//   output 2  "Tone"   Slider, Vert Slider, -5..5 V, program p holds
+//             p x 0.5 - 5 V
 //   output 3  an "Oscillator" whose "Waveform" a List Entry "Wave" chooses
 //             (program p holds entry p % 7)
 //   output 4  "Depth" Patch Parameter - Voltage, -5..5 V, program p holds
@@ -26,4 +27,6 @@ double control_patch_depth(int32_t p);
 int32_t control_patch_wave(int32_t p);
 std::string control_patch_program_name(int32_t p);
 
-std::vector<uint8_t> write_control_patch();
+// `level` gives the volts stored for "Level" in each program (a damaged
+// or hand-edited patch may store any number there).
+std::vector<uint8_t> write_control_patch(double (*level)(int32_t) = &control_patch_level);

@@ -1,0 +1,27 @@
+#pragma once
+// The file system calls of the file writers, as one small interface: the
+// real one by default; tests put their own in (a full disk, a folder that
+// cannot be written). Paths are host paths (see host_path).
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class FileSeam {
+public:
+    virtual ~FileSeam() = default;
+    // std::fopen; null on failure.
+    virtual std::FILE* Open(const std::string& path, const char* mode);
+    // Bytes actually written.
+    virtual size_t Write(std::FILE* file, const void* data, size_t n);
+    // False when the buffered bytes could not be written out.
+    virtual bool Close(std::FILE* file);
+    // Puts `from` in the place of `to`, replacing a file there.
+    virtual bool Replace(const std::string& from, const std::string& to);
+    virtual void Remove(const std::string& path);
+    // A plain copy of `from` over `to` (replacing a file there).
+    virtual bool Copy(const std::string& from, const std::string& to);
+};
+
+FileSeam& file_seam();
+// Null puts the real file system back.
+void set_file_seam(FileSeam* seam);

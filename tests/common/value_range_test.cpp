@@ -1,0 +1,42 @@
+#include "common/value_range.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(ValueRange, HoldsToTheBoundsInEitherOrder) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double value, lo, hi, fallback, held;
+    } cases[] = {
+        {8500, 0, 10, 0, 10},   {-3, 0, 10, 0, 0},     {4.5, 0, 10, 0, 4.5},  {8500, 10, 0, 0, 10},
+        {1e39, -5, 5, 0, 5},    {-1e39, -5, 5, 0, -5}, {inf, 0, 10, 3, 3},    {nan, 2, 10, 0, 2},
+        {-inf, 0, 10, 12, 10},  {nan, 0, 10, nan, 0},  {7, nan, 5, 0, 5},     {-7, nan, nan, 0, -7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hold_to_range(c.value, c.lo, c.hi, c.fallback), c.held) << c.value;
+}
+
+TEST(ValueRange, NumberTextsReadWhole) {
+    const struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"8500", true, 8500},  {"-3.250", true, -3.25}, {" 1e39 ", true, 1e39}, {"0.500", true, 0.5},
+        {"abc", false, 0},     {"", false, 0},          {"12abc", false, 0},    {"0x10", false, 0},
+        {"1,5", false, 0},     {"- 1", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(read_number_text(c.text, v), c.number) << c.text;
+        if (c.number) EXPECT_EQ(v, c.value) << c.text;
+    }
+    double v = 0;
+    EXPECT_TRUE(read_number_text("nan", v));
+    EXPECT_TRUE(std::isnan(v));
+    EXPECT_TRUE(read_number_text("inf", v));
+    EXPECT_TRUE(std::isinf(v));
+    EXPECT_FALSE(read_number_text(std::string("1\0" "2", 3), v)) << "a zero byte inside";
+}
