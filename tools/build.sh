@@ -1,9 +1,10 @@
 #!/bin/bash
-# Configures and builds one tree: native (sanitizers on), win64, win32 or fuzz.
-# usage: tools/build.sh <native|win64|win32|fuzz> [extra cmake args]
+# Configures and builds one tree: native (sanitizers on), win64, win32, fuzz
+# or bench; all of it, or only the named targets (and what they need).
+# usage: tools/build.sh <native|win64|win32|fuzz|bench> [target...] [extra cmake args, each starting with -]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-KIND="${1:?native, win64, win32 or fuzz}"
+KIND="${1:?native, win64, win32, fuzz or bench}"
 shift || true
 BUILD="$ROOT/build/$KIND"
 JOBS="${KV_JOBS:-$(nproc)}"
@@ -16,5 +17,16 @@ case "$KIND" in
   fuzz)   ARGS+=(-DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind $KIND" >&2; exit 2 ;;
 esac
-cmake "${ARGS[@]}" "$@" >/dev/null
-cmake --build "$BUILD" -j"$JOBS"
+TARGETS=()
+for arg in "$@"; do
+  case "$arg" in
+    -*) ARGS+=("$arg") ;;
+    *) TARGETS+=("$arg") ;;
+  esac
+done
+cmake "${ARGS[@]}" >/dev/null
+if [ ${#TARGETS[@]} -gt 0 ]; then
+  cmake --build "$BUILD" -j"$JOBS" --target "${TARGETS[@]}"
+else
+  cmake --build "$BUILD" -j"$JOBS"
+fi

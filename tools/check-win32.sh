@@ -1,20 +1,30 @@
 #!/bin/bash
-# The win32 tree is never run here: check that its programs linked as i386
-# PE files and that the plug-in exports its entry points.
+# The win32 tree is never run here: check that the plug-in, our test host and
+# one test program (every core library, the test-side writers, the host
+# library and the demo patch, so most lines meet 32-bit pointers) linked as
+# i386 PE files, and that the plug-in exports its entry points.
+# usage: tools/check-win32.sh [--build]   (--build: build those targets first)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build/win32"
-count=0
-while IFS= read -r exe; do
-  i686-w64-mingw32-objdump -f "$exe" | grep -q "file format pei-i386" || { echo "not a win32 program: $exe"; exit 1; }
-  count=$((count + 1))
-done < <(find "$BUILD" -maxdepth 3 -name '*.exe' -not -path '*/CMakeFiles/*')
-echo "win32: $count programs linked as pei-i386"
-DLL="$BUILD/plugin/Kelvortan.dll"
-if [ -f "$DLL" ]; then
-  exports="$(i686-w64-mingw32-objdump -p "$DLL")"
-  for name in main VSTPluginMain; do
-    grep -qE "^[[:space:]]*\[ *[0-9]+\] $name$" <<<"$exports" || { echo "win32 DLL does not export $name"; exit 1; }
-  done
-  echo "win32: Kelvortan.dll exports main and VSTPluginMain"
+# target:file in the tree
+PROGRAMS=(
+  Kelvortan:plugin/Kelvortan.dll
+  kv_testhost:tools/testhost/kv_testhost.exe
+  plugin_tests:tests/plugin_tests.exe
+)
+if [ "${1:-}" = --build ]; then
+  "$ROOT/tools/build.sh" win32 "${PROGRAMS[@]%%:*}"
 fi
+for entry in "${PROGRAMS[@]}"; do
+  file="$BUILD/${entry#*:}"
+  [ -f "$file" ] || { echo "win32: ${entry%%:*} was not built ($file)"; exit 1; }
+  i686-w64-mingw32-objdump -f "$file" | grep -q "file format pei-i386" || { echo "not a win32 program: $file"; exit 1; }
+done
+echo "win32: ${#PROGRAMS[@]} programs linked as pei-i386 (${PROGRAMS[*]%%:*})"
+DLL="$BUILD/plugin/Kelvortan.dll"
+exports="$(i686-w64-mingw32-objdump -p "$DLL")"
+for name in main VSTPluginMain; do
+  grep -qE "^[[:space:]]*\[ *[0-9]+\] $name$" <<<"$exports" || { echo "win32 DLL does not export $name"; exit 1; }
+done
+echo "win32: Kelvortan.dll exports main and VSTPluginMain"

@@ -1,12 +1,13 @@
 #!/bin/bash
-# The main job: builds the plug-in DLL, writes the demo patch as the ".dat"
-# file beside a copy of it, and plays a short polyphonic sequence through our
-# test host under wine64 into build/demo/demo.wav.
+# The main job: builds the plug-in DLL, our test host and the demo patch tool
+# (nothing else), writes the demo patch as the ".dat" file beside a copy of
+# the DLL, and plays a short polyphonic sequence through the test host under
+# wine64 into build/demo/demo.wav.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 tools/setup.sh
-tools/build.sh win64
+tools/build.sh win64 Kelvortan kv_testhost kv_make_demo_patch
 OUT="$ROOT/build/demo"
 rm -rf "$OUT"
 mkdir -p "$OUT"

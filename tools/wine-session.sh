@@ -23,5 +23,10 @@ fi
 
 kv_wine_session_end() {
   /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
+  # The display-less prefix the renders share (its server stays up until
+  # the tests stop it; here too, when they were cut short).
+  if [ -d "$WINEPREFIX-headless" ]; then
+    WINEPREFIX="$WINEPREFIX-headless" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
+  fi
   [ -n "$KV_XVFB_PID" ] && kill "$KV_XVFB_PID" >/dev/null 2>&1 || true
 }

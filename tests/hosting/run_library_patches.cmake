@@ -1,12 +1,12 @@
-# The module-library patches through copies of Kelvortan.dll in
-# kv_testhost.exe, each in a folder of its own with its ".dat":
+# A module-library patch through a copy of Kelvortan.dll in kv_testhost.exe,
+# in a folder of its own with its ".dat"; -DSCENARIO is one of:
 #   beside    the gain library in the folder named after the plug-in;
 #             rendered at host blocks 64 and 441: input x gain
 #   missing   a patch naming a library nobody has: one message, the
 #             reference output plays, nothing is written beside the plug-in
 #   embedded  the library inside the patch: extracted into that folder
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=library_patch_tool.exe
-# -DLIBRARIES=folder of the built libraries -DOUT=folder
+# -DLIBRARIES=folder of the built libraries -DSCENARIO=beside|missing|embedded -DOUT=folder
 file(REMOVE_RECURSE ${OUT})
 get_filename_component(dll_name ${PLUGIN} NAME)
 get_filename_component(dll_title ${PLUGIN} NAME_WE)
@@ -42,40 +42,43 @@ function(expect_messages output count text)
   endif()
 endfunction()
 
-# beside
-prepare(beside gain)
-file(COPY ${LIBRARIES}/test_gain.kvp DESTINATION ${OUT}/beside/${dll_title})
-foreach(block 64 441)
-  run_in(${OUT}/beside ${WINE} ${HOST} ${dll_name} gain${block}.wav 0.5 44100 ${block} --sine=441 --float
-    --answer-messages)
+if(SCENARIO STREQUAL beside)
+  prepare(beside gain)
+  file(COPY ${LIBRARIES}/test_gain.kvp DESTINATION ${OUT}/beside/${dll_title})
+  foreach(block 64 441)
+    run_in(${OUT}/beside ${WINE} ${HOST} ${dll_name} gain${block}.wav 0.5 44100 ${block} --sine=441 --float
+      --answer-messages)
+    expect_messages("${run_out}" 0 "")
+    run_in(${OUT}/beside ${WINE} ${TOOL} check gain gain${block}.wav)
+    message(STATUS "host block ${block}: ${run_out}")
+  endforeach()
+
+elseif(SCENARIO STREQUAL missing)
+  prepare(missing missing)
+  file(GLOB before RELATIVE ${OUT}/missing ${OUT}/missing/*)
+  run_in(${OUT}/missing ${WINE} ${HOST} ${dll_name} missing.wav 0.5 44100 64 --sine=441 --float --answer-messages)
+  expect_messages("${run_out}" 1 "Can't load KV Plugin. >Missing Gain")
+  run_in(${OUT}/missing ${WINE} ${TOOL} check missing missing.wav)
+  file(GLOB after RELATIVE ${OUT}/missing ${OUT}/missing/*)
+  list(REMOVE_ITEM after missing.wav)
+  if(NOT "${before}" STREQUAL "${after}")
+    message(FATAL_ERROR "files appeared beside the plug-in: before ${before}, after ${after}")
+  endif()
+
+elseif(SCENARIO STREQUAL embedded)
+  prepare(embedded embedded)
+  if(EXISTS ${OUT}/embedded/${dll_title})
+    message(FATAL_ERROR "the library folder is there before the run")
+  endif()
+  run_in(${OUT}/embedded ${WINE} ${HOST} ${dll_name} embedded.wav 0.5 44100 441 --sine=441 --float --answer-messages)
   expect_messages("${run_out}" 0 "")
-  run_in(${OUT}/beside ${WINE} ${TOOL} check gain gain${block}.wav)
-  message(STATUS "host block ${block}: ${run_out}")
-endforeach()
-
-# missing
-prepare(missing missing)
-file(GLOB before RELATIVE ${OUT}/missing ${OUT}/missing/*)
-run_in(${OUT}/missing ${WINE} ${HOST} ${dll_name} missing.wav 0.5 44100 64 --sine=441 --float --answer-messages)
-expect_messages("${run_out}" 1 "Can't load KV Plugin. >Missing Gain")
-run_in(${OUT}/missing ${WINE} ${TOOL} check missing missing.wav)
-file(GLOB after RELATIVE ${OUT}/missing ${OUT}/missing/*)
-list(REMOVE_ITEM after missing.wav)
-if(NOT "${before}" STREQUAL "${after}")
-  message(FATAL_ERROR "files appeared beside the plug-in: before ${before}, after ${after}")
+  run_in(${OUT}/embedded ${WINE} ${TOOL} check gain embedded.wav)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${LIBRARIES}/test_gain.kvp
+    ${OUT}/embedded/${dll_title}/test_gain.kvp RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "the library was not extracted into ${OUT}/embedded/${dll_title}")
+  endif()
+else()
+  message(FATAL_ERROR "no scenario ${SCENARIO}")
 endif()
-
-# embedded
-prepare(embedded embedded)
-if(EXISTS ${OUT}/embedded/${dll_title})
-  message(FATAL_ERROR "the library folder is there before the run")
-endif()
-run_in(${OUT}/embedded ${WINE} ${HOST} ${dll_name} embedded.wav 0.5 44100 441 --sine=441 --float --answer-messages)
-expect_messages("${run_out}" 0 "")
-run_in(${OUT}/embedded ${WINE} ${TOOL} check gain embedded.wav)
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${LIBRARIES}/test_gain.kvp
-  ${OUT}/embedded/${dll_title}/test_gain.kvp RESULT_VARIABLE same)
-if(NOT same EQUAL 0)
-  message(FATAL_ERROR "the library was not extracted into ${OUT}/embedded/${dll_title}")
-endif()
-message(STATUS "missing, embedded: as they should be")
+message(STATUS "${SCENARIO}: as it should be")

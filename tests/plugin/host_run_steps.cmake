@@ -22,3 +22,13 @@ function(kv_wine_step what out_var)
   endif()
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
+
+# The files a patch writer step (write_patch.cmake) put into ${PATCH_DIR}
+# (the ".dat", and what else the patch plays), copied into ${OUT}.
+function(kv_patch_copy)
+  file(GLOB written ${PATCH_DIR}/*)
+  if(NOT written)
+    message(FATAL_ERROR "no patch was written into ${PATCH_DIR}")
+  endif()
+  file(COPY ${written} DESTINATION ${OUT})
+endfunction()
