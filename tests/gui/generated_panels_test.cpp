@@ -193,10 +193,7 @@ TEST(PropertiesPanel, ItScrollsInModeThreeAtTheGridsSize) {
     std::unique_ptr<CDocOb> module(GetModuleRegistry().CreateModule("Multistage Env"));
     for (CDocOb* object : {static_cast<CDocOb*>(&doc), container.get(), module.get()}) {
         ListBox group;
-        group.view_id = VIEW_PROPERTIES;
-        object->AddPropertiesPanel(group);
-        ASSERT_EQ(group.children.size(), 1u);
-        auto* scroll = dynamic_cast<ScrollDecorator*>(group.children.front());
+        ScrollDecorator* scroll = panel_scroll_window(*object, group, VIEW_PROPERTIES);
         ASSERT_TRUE(scroll);
         EXPECT_EQ(scroll->scroll_mode(), 3);
         auto* grid = dynamic_cast<CControlClient_properties*>(scroll->child());
