@@ -42,6 +42,17 @@ int32_t enum_list_number(const std::string& text, size_t from) {
 
 bool enum_list_is_range(const std::string& list) { return list.compare(0, 5, "range") == 0; }
 
+std::string enum_list_entry(const std::string& text, bool first) {
+    std::string entry = text;
+    for (char& c : entry) {
+        if (c == ',') c = ';';
+        if (c == '=') c = ':';
+    }
+    // A blank keeps an empty text's "=" from opening the entry.
+    if (entry.empty() || (first && enum_list_is_range(entry))) entry.insert(entry.begin(), ' ');
+    return entry;
+}
+
 EnumListWalker::EnumListWalker(std::string list) : list_(std::move(list)) {}
 
 void EnumListWalker::first() {

@@ -55,3 +55,8 @@ EnumRange enum_list_range(const std::string& list);
 // range list the value's decimal text.
 std::string enum_list_item_text(const std::string& list, int32_t value);
 bool enum_lists_equal(const std::string& a, const std::string& b);
+
+// A text as one enum-list entry: "," and "=" would split it or give it
+// another value, so they become ";" and ":"; an empty text and a first
+// entry that would read as a range get a leading blank.
+std::string enum_list_entry(const std::string& text, bool first);

@@ -57,6 +57,7 @@ public:
     // The change came from host automation or the engine: not reported back.
     void notify_value_changed_quiet() { Notify(NC_VALUE, 1); }
     void notify_choices_changed() { Notify(NC_CHOICES, 0); }
+    void notify_name_changed() { Notify(NC_PARAMETER_NAME, 0); }
     void notify_editable_changed() { Notify(NC_EDITABLE, 0); }
 
 private:

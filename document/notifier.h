@@ -21,6 +21,7 @@ enum NotifyCode : int32_t {
     NC_DISABLED = 19,           // pointer to the disabled byte
     NC_SKIN = 20,               // null
     NC_PROGRAM = 28,            // null or a value
+    NC_PARAMETER_NAME = 30,     // null; a parameter's name changed
     NC_VALUE = 31,              // 0 from an edit, 1 from automation or the engine
     NC_MIDI_CONTROLLER = 32,    // null
     NC_NRPN = 33,               // null

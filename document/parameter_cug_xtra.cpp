@@ -1,7 +1,9 @@
 #include "document/parameter_cug_xtra.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "common/enum_list.h"
 #include "document/container.h"
 #include "document/pin_types.h"
 #include "gui/skins/skin_info.h"
@@ -32,7 +34,13 @@ void parameter_cug_xtra::SetValueText(const std::string& text) {
         case 0:
             owner_->SetSkin(SkinManager::Instance().GetSkinByIndex(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))));
             break;
-        case 1: owner_->SetCurrentProgram(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))); break;
+        case 1: {
+            // Held to the programs there are, so that the current program's
+            // name can always be read.
+            const long program = std::clamp(std::strtol(text.c_str(), nullptr, 10), 0L, 127L);
+            owner_->SetCurrentProgram(static_cast<int32_t>(program));
+            break;
+        }
         case 2: owner_->SetCurrentProgramName(text); break;
         default: break;
     }
@@ -45,7 +53,7 @@ std::string parameter_cug_xtra::GetListText() {
     const auto& names = owner_->program_names();
     for (size_t i = 0; i < names.size(); ++i) {
         if (i) s += ",";
-        s += names[i];
+        s += enum_list_entry(names[i], i == 0);
         if (i == 0) s += "=0";
     }
     return s;

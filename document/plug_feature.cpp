@@ -31,6 +31,12 @@ void CPlugFeature::Serialize(CArchive& ar) {
     list_ = ar.ReadString();
 }
 
+void CPlugFeature::SetListText(const std::string& list) {
+    if (list == list_) return;
+    list_ = list;
+    Notify(NC_CHOICES, 0);
+}
+
 void CPlugFeature::AfterLoad() { push_to_feature(); }
 
 uint32_t CPlugFeature::GetFlags() {

@@ -36,6 +36,8 @@ public:
 
     int32_t feature_number() const { return feature_number_; }
     const std::string& list_text() const { return list_; }
+    // A new list: the pin's listeners hear code 37.
+    void SetListText(const std::string& list);
     // The owner's feature of this pin's number, or null.
     generic_feature* LookUpFeature();
 

@@ -238,30 +238,36 @@ void ug_container::finish_build() {
 }
 
 void ug_container::prepare_voices() {
-    prepare_voice_0();
+    const int32_t given = prepare_voice_0();
     Voice* v0 = voice(0);
     note_source* ns = as_note_source(v0->note_source);
     if (!ns || ns->uses_cloned_voices()) return;
-    const std::vector<ug_base*> units = v0->ugs;
-    for (ug_base* u : units) {
-        const int32_t target = u->voice_index();
-        if (target <= 0) continue;
-        while (voice_count() <= target) {
+    auto grow_to = [&](int32_t index) {
+        while (voice_count() <= index) {
             Voice* nv = append_voice();
             nv->note_source = v0->note_source;
             nv->note = static_cast<int16_t>(nv->voice_index);
         }
+    };
+    const std::vector<ug_base*> units = v0->ugs;
+    for (ug_base* u : units) {
+        const int32_t target = u->voice_index();
+        if (target <= 0) continue;
+        grow_to(target);
         v0->remove_ug(u);
         voice(target)->ugs.push_back(u);
     }
+    // Every voice number given gets its voice, also one whose modules are
+    // all shared: it keeps its own note, so its note off finds it.
+    grow_to(given);
     for (int i = voice_count() - 1; i >= 1; --i) attach_voice_monitor(voice(i));
 }
 
-void ug_container::prepare_voice_0() {
+int32_t ug_container::prepare_voice_0() {
     Voice* v0 = voice(0);
     ug_base* source = v0->note_source;
     note_source* ns = as_note_source(source);
-    if (!ns) return;
+    if (!ns) return 0;
     source->mark_voice_downstream();
     const std::vector<ug_base*> units = v0->ugs;
     if (ns->uses_cloned_voices()) {
@@ -271,10 +277,10 @@ void ug_container::prepare_voice_0() {
             if (u->has_flag(UGF_MARK_DOWNSTREAM) && u->has_flag(UGF_MARK_UPSTREAM)) u->set_flag(UGF_PER_VOICE);
         insert_voice_combiners();
         attach_voice_monitor(v0);
-        return;
+        return 0;
     }
     source->set_voice_index(0);
-    ns->assign_voices();
+    const int32_t given = ns->assign_voices();
     for (ug_base* u : units) {
         const int32_t a = u->voice_index();
         if (a <= 0) continue;
@@ -283,6 +289,7 @@ void ug_container::prepare_voice_0() {
     }
     for (ug_base* u : units)
         if (u->voice_index() > 0) u->set_flag(UGF_PER_VOICE);
+    return given;
 }
 
 void ug_container::insert_voice_combiners() {

@@ -66,7 +66,8 @@ protected:
 
 private:
     void prepare_voices();
-    void prepare_voice_0();
+    // The highest voice number a drum-style note source gave, else 0.
+    int32_t prepare_voice_0();
     void insert_voice_combiners();
     void attach_voice_monitor(Voice* voice);
     void clone_voice_0_into(Voice* voice);

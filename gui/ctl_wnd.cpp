@@ -1,8 +1,11 @@
 #include "gui/ctl_wnd.h"
 
+#include <memory>
+
 #include "document/doc_ob.h"
 #include "document/document_link.h"
 #include "gui/group.h"
+#include "gui/widgets/plug_wnd.h"
 #include "panels/control.h"
 #include "platform/dc.h"
 #include "platform/system_colours.h"
@@ -53,14 +56,23 @@ void Ctl_Wnd::Open() {
     CPaintObject::Open();
 }
 
+void Ctl_Wnd::tell_pin_labels(int32_t code) {
+    CGroup* group = rows();
+    if (!group) return;
+    std::unique_ptr<it_visual_ob> it(group->CreateChildIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+        if (auto* label = dynamic_cast<CPlugWnd*>(it->Current())) label->Notify(nullptr, code, 0);
+}
+
 void Ctl_Wnd::SetRect(const KvRect& rect) {
     CBorder::SetRect(rect);
-    // Pin labels among the rows follow the box (they come with the
-    // structure view's labels).
+    // The pins' wires follow the box.
+    tell_pin_labels(CPlugWnd::kCodePosition);
 }
 
 void Ctl_Wnd::Notify(Notifier* source, int32_t code, intptr_t arg) {
     if (code == NC_NAME) return;
+    if (code == NC_SELECTION) tell_pin_labels(CPlugWnd::kCodeWires);
     CBorder::Notify(source, code, arg);
 }
 

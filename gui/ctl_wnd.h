@@ -3,7 +3,8 @@
 // that the module fills with its title, widgets and pin labels, one per row
 // (DecorateView). It sits at the module's rectangle for its view, sizes
 // itself to its contents, shows the module's hint and value as its tooltip,
-// and nudges the selected boxes by one pixel with the arrow keys.
+// and nudges the selected boxes by one pixel with the arrow keys. Its pin
+// labels (structure view) follow its moves and its selection.
 #include "gui/border.h"
 
 class CGroup;
@@ -27,4 +28,8 @@ public:
 
     // The row group while the box is open, else null.
     CGroup* rows() const;
+
+private:
+    // Every pin label among the rows hears the code.
+    void tell_pin_labels(int32_t code);
 };

@@ -43,6 +43,10 @@ GuiPanelServices& gui_panel_services() {
 
 namespace {
 
+// A properties panel's window is sized to its grid (up to the largest
+// scrolled view).
+constexpr int32_t kPropertiesScrollMode = 3;
+
 template <class T>
 T* owned(T* visual) {
     visual->SetFlags(VF_OWNED, true);
@@ -156,7 +160,7 @@ void GuiPanelServices::DecorateModuleBox(CUG& module, CVisualOb& box) {
 CVisualOb* GuiPanelServices::CreateWireLine(CLine2& wire) { return new CLineWnd(&wire); }
 
 void GuiPanelServices::AddPropertiesPanel(CDocOb& object, CVisualOb& group) {
-    if (CVisualOb* scroll = CreateScrollDecorator(new CControlClient_properties(object), 0, {}))
+    if (CVisualOb* scroll = CreateScrollDecorator(new CControlClient_properties(object), kPropertiesScrollMode, {}))
         group.AddOwnedChild(scroll);
 }
 

@@ -6,6 +6,7 @@
 #include "document/doc_ob.h"
 #include "document/generic_parameter.h"
 #include "gui/text_label.h"
+#include "gui/widgets/param_msg_map.h"
 #include "gui/wnd_ob.h"
 
 namespace {
@@ -34,18 +35,23 @@ CControlClient_vst1::CControlClient_vst1(CDocOb* document) {
     AddChildAt(black_label("Units"), 0, 2);
     if (!document) return;
     int32_t row = 1;
+    int32_t control_id = 0;
     std::unique_ptr<ParameterIterator> it(document->IterateParameters());
     for (it->First(); !it->IsDone(); it->Next()) {
         generic_parameter* p = it->Current();
         if (!p || left_out(*p)) continue;
         CVisualOb* control = p->create_default_control();
         if (control) {
+            control->set_tab_index(control_id++);
             AddChildAt(control, row, 1);
             AddChildAt(black_label(p->GetUnitText()), row, 2);
         } else if (!p->IsNameEditable()) {
             continue;
         }
-        AddChildAt(black_label(p->GetName()), row, 0);
+        // The name through a view of it, so that a renamed parameter shows.
+        auto* name = new ParamMsgMap(p, ParamMsgMap::kName);
+        AddOwnedChild(name);
+        if (CVisualOb* shown = name->create_default_control()) AddChildAt(shown, row, 0);
         ++row;
     }
 }

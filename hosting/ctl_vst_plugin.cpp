@@ -322,4 +322,7 @@ bool Ctl_VST_Plugin::copyDllBeforeLoading() {
 void Ctl_VST_Plugin::updateDisplay() {
     NotifyProgramChanged();
     RefreshAll();
+    // The plug-in may have renamed its parameters too.
+    for (parameter_vst* p : table_)
+        if (p) p->notify_name_changed();
 }

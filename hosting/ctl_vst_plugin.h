@@ -157,6 +157,16 @@ private:
     void request_idle();
     // The remembered program is selected again however the walk ends.
     class ProgramKeeper;
+    // The current program as a copy takes it: a chunk plug-in's program
+    // chunk, or the parameter values.
+    struct SourceProgram {
+        bool taken = false;
+        std::vector<uint8_t> chunk;
+        std::vector<float> values;
+    };
+    SourceProgram TakeSourceProgram();
+    // Into the current program.
+    void PutSourceProgram(SourceProgram& program);
 
     int32_t dll_minute_ = -1;
     int32_t dll_hour_ = -1;

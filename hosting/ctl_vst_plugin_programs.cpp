@@ -138,23 +138,47 @@ void Ctl_VST_Plugin::CopyPrograms(int32_t first, int32_t last) {
     if (!wrapper_.isLoaded()) return;
     const int32_t source = GetProgram();
     const std::string source_name = GetProgramNameAt(source);
-    const int32_t params = wrapper_.VstParamCountFix();
     const int32_t count = wrapper_.getNumPrograms();
-    // The source's values, for plug-ins that cannot copy themselves.
-    std::vector<float> values(static_cast<size_t>(params));
-    for (int32_t j = 0; j < params; ++j) values[static_cast<size_t>(j)] = wrapper_.getParameter(j);
+    // The source program, for plug-ins that cannot copy themselves: a chunk
+    // plug-in's whole program (it may hold more than its parameters), else
+    // the parameter values. Taken once, while the source is selected.
+    SourceProgram kept;
     int k = 1;
     for (int32_t i = first; i <= last; ++i, ++k) {
         if (i < 0 || i >= count || i == source) continue;
         const std::string name = "(Copy " + std::to_string(k) + ") " + source_name;
-        bool copied = wrapper_.getVstVersion() > 1 && wrapper_.dispatch(effCopyProgram, i) != 0;
+        const bool copied = wrapper_.getVstVersion() > 1 && wrapper_.dispatch(effCopyProgram, i) != 0;
+        if (!copied && !kept.taken) kept = TakeSourceProgram();
         wrapper_.setProgram(i);
-        if (!copied)
-            for (int32_t j = 0; j < params; ++j) wrapper_.setParameter(j, values[static_cast<size_t>(j)]);
+        if (!copied) PutSourceProgram(kept);
         wrapper_.setProgramName(name);
         wrapper_.setProgram(source);
     }
     SetProgram(source);
+}
+
+Ctl_VST_Plugin::SourceProgram Ctl_VST_Plugin::TakeSourceProgram() {
+    SourceProgram p;
+    p.taken = true;
+    void* data = nullptr;
+    const int32_t size = UsesFxFiles() ? wrapper_.getChunk(&data, true) : 0;
+    if (data && size > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        p.chunk.assign(bytes, bytes + size);
+        return p;
+    }
+    const int32_t params = wrapper_.VstParamCountFix();
+    p.values.resize(static_cast<size_t>(params));
+    for (int32_t j = 0; j < params; ++j) p.values[static_cast<size_t>(j)] = wrapper_.getParameter(j);
+    return p;
+}
+
+void Ctl_VST_Plugin::PutSourceProgram(SourceProgram& p) {
+    if (!p.chunk.empty()) {
+        wrapper_.setChunk(p.chunk.data(), static_cast<int32_t>(p.chunk.size()), true);
+        return;
+    }
+    for (size_t j = 0; j < p.values.size(); ++j) wrapper_.setParameter(static_cast<int32_t>(j), p.values[j]);
 }
 
 // ---- program and bank files ------------------------------------------------------------------------------

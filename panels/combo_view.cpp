@@ -111,12 +111,9 @@ void add_rotary(CVisualOb& group, generic_parameter* p, const std::string& list,
         loose->AddChild(l);
         auto* line = owned(new MultiLine);
         line->set_colour(line_colour);
-        const float inner = 0.4f * static_cast<float>(k.cx);
-        line->Start(static_cast<int32_t>(std::lround(inner * std::cos(at.angle))),
-                    static_cast<int32_t>(std::lround(inner * std::sin(at.angle))));
-        line->AddPoint(static_cast<int32_t>(std::lround(r.radius * std::cos(at.angle))),
-                       static_cast<int32_t>(std::lround(r.radius * std::sin(at.angle))));
-        if (at.x != 0.0f) line->AddPoint(static_cast<int32_t>(std::lround(at.x)), static_cast<int32_t>(std::lround(at.y)));
+        const std::vector<KvPoint> points = rotary_leader_line(at, r.radius, static_cast<float>(k.cx));
+        line->Start(points.front().x, points.front().y);
+        for (size_t p = 1; p < points.size(); ++p) line->AddPoint(points[p].x, points[p].y);
         line->FitToPoints();
         loose->AddChild(line);
         const KvSize s = l->GetPreferredSize();

@@ -181,6 +181,7 @@ void ui_param_float_out::UpgradeAfterLoad(int32_t file_version) {
         auto* f = dynamic_cast<CPlugFeature*>(p);
         if (!f || f->feature_number() < 0 || f->feature_number() >= 5) continue;
         f->SetName(kLevelFeatures[f->feature_number()].name);
+        f->SetListText(kLevelFeatures[f->feature_number()].list);
         highest = std::max(highest, f->feature_number());
     }
     add_feature_pins(this, kLevelFeatures, highest + 1, 5);

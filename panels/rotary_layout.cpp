@@ -56,3 +56,23 @@ rotary_layout compute_rotary_layout(int32_t values, int32_t entries, float font_
     }
     return r;
 }
+
+std::vector<KvPoint> rotary_leader_line(const rotary_label_place& label, float radius, float knob_width) {
+    const float c = std::cos(label.angle), s = std::sin(label.angle);
+    const float inner = 0.4f * knob_width;
+    auto pixel = [](float x, float y) {
+        return KvPoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
+    };
+    std::vector<KvPoint> line{pixel(inner * c, inner * s)};
+    const float end_y = radius * s;
+    const bool misses = std::fabs(end_y - label.y) > 0.8f;
+    // Opposite signs: the row lies between the ends (so s is not 0).
+    const bool crossed = (inner * s - label.y) * (end_y - label.y) < 0.0f;
+    if (!misses || !crossed) {
+        line.push_back(pixel(radius * c, end_y));
+        return line;
+    }
+    line.push_back(pixel(label.y * c / s, label.y));
+    if (label.x != 0.0f && label.y != 0.0f) line.push_back(pixel(label.x, label.y));
+    return line;
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/geometry.h"
+
 struct rotary_label_place {
     float x = 0.0f;  // the label's anchor, relative to the knob's centre
     float y = 0.0f;
@@ -29,3 +31,10 @@ struct rotary_layout {
 // `values`: max - min + 1 of the list; `entries`: its entries; `font_height`:
 // the label font's size.
 rotary_layout compute_rotary_layout(int32_t values, int32_t entries, float font_height);
+
+// The leader line of one label, in pixels from the knob's centre: from 0.4
+// of the knob's width out along the entry's direction to the label radius.
+// When that end misses the label's row by more than 0.8 while the row lies
+// between the two ends, the line stops where it meets the row and, unless
+// the label is on an axis, runs along the row to the label.
+std::vector<KvPoint> rotary_leader_line(const rotary_label_place& label, float radius, float knob_width);

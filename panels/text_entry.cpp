@@ -5,17 +5,6 @@
 
 KV_IMPLEMENT_SERIAL(Ctl_Text, CControl, 1, false)
 
-std::string program_list_entry(const std::string& text, bool first) {
-    std::string entry = text;
-    for (char& c : entry) {
-        if (c == ',') c = ';';
-        if (c == '=') c = ':';
-    }
-    // A blank keeps an empty text's "=" from opening the entry.
-    if (entry.empty() || (first && enum_list_is_range(entry))) entry.insert(entry.begin(), ' ');
-    return entry;
-}
-
 Ctl_Text::Ctl_Text(Module_Info* type) : CControl(type) { SetDatatype(DT_TEXT); }
 
 CPlug2* Ctl_Text::fed_pin() {
@@ -45,7 +34,7 @@ std::string Ctl_Text::GetListText() {
     const int32_t n = GetPatchCount();
     for (int32_t i = 0; i < n; ++i) {
         if (i > 0) list += ',';
-        list += program_list_entry(GetValueText(i), i == 0);
+        list += enum_list_entry(GetValueText(i), i == 0);
         list += '=';
         list += std::to_string(i);
     }

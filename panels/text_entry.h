@@ -33,8 +33,3 @@ private:
 
     std::string file_type_ = "xxx";
 };
-
-// A program's text as one enum-list entry: "," and "=" would split it or
-// give it another value, so they become ";" and ":"; an empty text and a
-// first entry that would read as a range get a leading blank.
-std::string program_list_entry(const std::string& text, bool first);

@@ -12,7 +12,7 @@
 class ParamMsgMap : public CVisualOb, public generic_parameter {
 public:
     // The kinds are the codes the target sends when that aspect changes.
-    enum Kind : int32_t { kName = 30, kValue = 31, kController = 32, kNrpn = 33 };
+    enum Kind : int32_t { kName = NC_PARAMETER_NAME, kValue = NC_VALUE, kController = NC_MIDI_CONTROLLER, kNrpn = NC_NRPN };
 
     ParamMsgMap(generic_parameter* target, int32_t kind);
     // Code 8 from this parameter first, so bound widgets forget it.

@@ -6,8 +6,6 @@
 
 namespace {
 constexpr int32_t kCodeColour = '$';
-constexpr int32_t kCodePosition = '-';
-constexpr int32_t kCodeWires = '.';
 }  // namespace
 
 CPlugWnd::CPlugWnd(CPlug2* pin) : CMyTextLabel("", {}, true), pin_(pin) {

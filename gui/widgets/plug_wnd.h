@@ -8,6 +8,11 @@ class CPlug2;
 
 class CPlugWnd : public CMyTextLabel {
 public:
+    // Codes a label hears from its module box: recompute the connection
+    // point; tell the pin's wires of a selection change.
+    static constexpr int32_t kCodePosition = '-';
+    static constexpr int32_t kCodeWires = '.';
+
     explicit CPlugWnd(CPlug2* pin);
     ~CPlugWnd() override;
 

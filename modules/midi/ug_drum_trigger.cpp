@@ -73,7 +73,7 @@ void ug_drum_trigger::declare_pins(InterfaceObjectArray& list) {
     }
 }
 
-void ug_drum_trigger::assign_voices() {
+int32_t ug_drum_trigger::assign_voices() {
     int32_t number = 1;  // voice 0 holds this instance and plays no drum
     for (int s = 0; s < kSlots; ++s) {
         const int first = kGroupPins[s];
@@ -89,6 +89,7 @@ void ug_drum_trigger::assign_voices() {
         }
         if (wired) slots_[s].voice = number++;
     }
+    return number - 1;
 }
 
 void ug_drum_trigger::open() {

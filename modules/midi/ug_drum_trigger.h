@@ -39,9 +39,9 @@ public:
     void handle_event(ug_event* e) override;
 
     // Each output group that is wired: the modules it feeds join a voice of
-    // their own (numbered from 1 in slot order).
+    // their own (numbered from 1 in slot order). Answers the last number.
     bool is_note_source() override { return false; }
-    void assign_voices() override;
+    int32_t assign_voices() override;
 
     void render_block(int offset, int count) override;
     void note_off(int32_t channel, int32_t key, int32_t velocity) override;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/enum_list.h"
 #include "document/archive/archive_exception.h"
 #include "document/archive/byte_source.h"
 #include "document/container.h"
@@ -204,6 +205,36 @@ TEST(ContainerDocument, ProgramsAndShowControls) {
     top->SetProgram(9);
     EXPECT_EQ(top->GetCurrentProgram(), 9);
     EXPECT_THROW(top->GetProgramName(128), std::invalid_argument);
+}
+
+// "Program" is held to the 128 programs, so the current name can always be
+// read; "Program Name" lists every name as one entry of its own value.
+TEST(ContainerDocument, ProgramIsHeldToItsRangeAndNamesAreListedOneEntryEach) {
+    TestTypes types;
+    std::unique_ptr<CContainer> top(types.make<CContainer>("Container"));
+    generic_parameter* program = top->FindParameter("Program", false);
+    generic_parameter* name = top->FindParameter("Program Name", false);
+    ASSERT_TRUE(program && name);
+    const struct {
+        const char* text;
+        int32_t current;
+    } programs[] = {{"7", 7}, {"128", 127}, {"-1", 0}, {"99999999999", 127}, {"x", 0}, {"127", 127}};
+    for (const auto& c : programs) {
+        program->SetValueText(c.text);
+        EXPECT_EQ(top->GetCurrentProgram(), c.current) << c.text;
+        EXPECT_EQ(name->GetValueText(), top->GetProgramName(c.current)) << c.text;
+    }
+    const std::string names[] = {"range 1,5", "Bass, Deep", "a=b", "", "Plain"};
+    for (int32_t i = 0; i < 5; ++i) top->SetProgramName(i, names[i]);
+    EnumListWalker w(name->GetListText());
+    std::vector<enum_entry> entries;
+    for (w.first(); !w.done(); w.next()) entries.push_back(w.current());
+    EXPECT_FALSE(w.is_range());
+    ASSERT_EQ(entries.size(), 128u);
+    for (int32_t i = 0; i < 128; ++i) EXPECT_EQ(entries[static_cast<size_t>(i)].value, i) << i;
+    const char* shown[] = {"range 1;5", "Bass; Deep", "a:b", "", "Plain"};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(entries[static_cast<size_t>(i)].text, shown[i]) << i;
+    EXPECT_EQ(entries[127].text, "Patch 128");
 }
 
 // Containers are stored with a versionable schema: older schema numbers are

@@ -438,9 +438,10 @@ public:
         TestNoteSource::declare_pins(list);
         pin_list_add(list, InterfaceObject(nullptr, "Gate 2", DR_OUT, DT_FSAMPLE, "0", "", 0, ""));
     }
-    void assign_voices() override {
+    int32_t assign_voices() override {
         for (int g = 0; g < 2; ++g)
             for (connector* c : get_plug(g)->connections) c->to->owner->propagate_voice_down(g + 1);
+        return 2;
     }
 };
 

@@ -184,6 +184,28 @@ TEST(PropertiesPanel, AModulesPinsAreListedUnderPlugsAndTheContainersProgramsNev
     panel.Close();
 }
 
+// The properties panel scrolls in mode 3: its window asks for the grid's
+// own size (up to the largest scrolled view), so it opens showing the grid.
+TEST(PropertiesPanel, ItScrollsInModeThreeAtTheGridsSize) {
+    PanelLayer layer;
+    ParameterDoc doc;
+    std::unique_ptr<CDocOb> container(GetModuleRegistry().CreateModule("Container"));
+    std::unique_ptr<CDocOb> module(GetModuleRegistry().CreateModule("Multistage Env"));
+    for (CDocOb* object : {static_cast<CDocOb*>(&doc), container.get(), module.get()}) {
+        ListBox group;
+        ScrollDecorator* scroll = panel_scroll_window(*object, group, VIEW_PROPERTIES);
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->scroll_mode(), 3);
+        auto* grid = dynamic_cast<CControlClient_properties*>(scroll->child());
+        ASSERT_TRUE(grid);
+        const KvSize want = grid->GetPreferredSize();
+        ASSERT_GT(want.cx, 0);
+        ASSERT_LT(want.cx, 1000);
+        ASSERT_LT(want.cy, 1000);
+        EXPECT_EQ(scroll->GetPreferredSize(), want);
+    }
+}
+
 // ---- parameter views ------------------------------------------------------------------
 
 TEST(ParamMsgMap, PresentsOneAspectAndFollowsIt) {

@@ -11,6 +11,8 @@
 #include "gui/wnd_ob.h"
 #include "platform/menu.h"
 
+class ScrollDecorator;
+
 namespace gui_test {
 
 class RectDocOb : public CDocOb {
@@ -140,5 +142,9 @@ public:
     }
     std::vector<Text> texts;
 };
+
+// The object's panel for a view, added to the group: the one visual added
+// when it is a scroll window, else null.
+ScrollDecorator* panel_scroll_window(CDocOb& object, ListBox& group, int32_t view);
 
 }  // namespace gui_test

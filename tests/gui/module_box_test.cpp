@@ -2,13 +2,22 @@
 // nudge the selected boxes, and the module's notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "document/cug.h"
 #include "document/document_link.h"
+#include "document/line.h"
+#include "document/module_registry.h"
+#include "document/panel_services.h"
+#include "document/plug.h"
 #include "gui/ctl_wnd.h"
 #include "gui/group.h"
+#include "gui/gui_panel_services.h"
 #include "gui/my_view.h"
 #include "gui/visual_state.h"
+#include "gui/widgets/plug_wnd.h"
 #include "panels/control.h"
 #include "tests/gui/gui_fixtures.h"
 
@@ -52,6 +61,17 @@ public:
         for (KvSize s : rows_) box.AddOwnedChild(new Sized(s));
     }
     std::vector<KvSize> rows_;
+};
+
+struct PanelLayer {
+    PanelLayer() { set_panel_services(&gui_panel_services()); }
+    ~PanelLayer() { set_panel_services(nullptr); }
+};
+
+// The codes a wire hears.
+struct WireProbe : Notifiable {
+    void OnNotify(Notifier*, int32_t code, intptr_t) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
 };
 
 }  // namespace
@@ -161,4 +181,54 @@ TEST(ModuleBox, FollowsTheModulesRectangleButNotItsName) {
     m.Notify(NC_SELECTION, 1);
     EXPECT_FALSE(view.invalidated.empty()) << "selectable: a selection repaints it";
     view.Close();
+}
+
+// In the structure view the box's pin labels keep their pins' connection
+// points where the box is, and the module's selection reaches their wires.
+TEST(ModuleBox, PinLabelsFollowTheBoxAndPassTheSelectionToTheWires) {
+    PanelLayer layer;
+    visual_state() = {};
+    auto make = [] { return std::unique_ptr<CUG>(static_cast<CUG*>(GetModuleRegistry().CreateModule("Level Adj"))); };
+    std::unique_ptr<CUG> a = make(), b = make();
+    ASSERT_TRUE(a && b);
+    CPlug2* out = a->FindPlug("Output");
+    CPlug2* in = b->FindPlug("Input 1");
+    ASSERT_TRUE(out && in);
+    auto wire = std::make_unique<CLine2>(out, in);
+    WireProbe probe;
+    wire->AddListener(&probe);
+    a->SetRect(VIEW_STRUCTURE, {10, 20, 11, 21});
+    ListBox view;
+    view.view_id = VIEW_STRUCTURE;
+    auto* root = new CMyView;
+    view.AddOwnedChild(root);
+    auto* box = dynamic_cast<Ctl_Wnd*>(a->CreateView(VIEW_STRUCTURE));
+    ASSERT_TRUE(box);
+    root->AddChild(box);
+    view.Open();
+    CPlugWnd* label = nullptr;
+    for (const auto& cell : box->rows()->cells())
+        if (auto* l = dynamic_cast<CPlugWnd*>(cell.visual); l && l->pin() == out) label = l;
+    ASSERT_TRUE(label);
+    const KvPoint at = out->GetPosition();
+    EXPECT_EQ(at, label->ConnectionPoint());
+    EXPECT_GT(at.x, 10) << "an output's point is at the box's right";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t code;  // the code the wire must hear
+    } steps[] = {
+        {"moved", [&] { box->SetRect(box->GetRect().Offset(30, 40)); }, NC_RECT},
+        {"selected", [&] { a->SetSelected(true, false); }, NC_SELECTION},
+        {"deselected", [&] { a->SetSelected(false, false); }, NC_SELECTION},
+    };
+    for (const Step& s : steps) {
+        probe.codes.clear();
+        s.act();
+        EXPECT_NE(std::find(probe.codes.begin(), probe.codes.end(), s.code), probe.codes.end()) << s.what;
+    }
+    EXPECT_EQ(out->GetPosition(), (KvPoint{at.x + 30, at.y + 40}));
+    view.Close();
+    wire->RemoveListener(&probe);
 }

@@ -35,10 +35,7 @@ TEST(ContainerPanel, OutsideAViewThePanelScrollsFromTheRememberedOrigin) {
     std::unique_ptr<CContainer> c = new_container();
     c->SetViewOrigin(VIEW_PANEL, 40, 70);
     ListBox group;
-    group.view_id = VIEW_PANEL;
-    c->AddPropertiesPanel(group);
-    ASSERT_EQ(group.children.size(), 1u);
-    auto* scroll = dynamic_cast<ScrollDecorator*>(group.children.front());
+    ScrollDecorator* scroll = panel_scroll_window(*c, group, VIEW_PANEL);
     ASSERT_TRUE(scroll);
     EXPECT_TRUE(scroll->HasFlag(VF_OWNED));
     EXPECT_EQ(scroll->scroll_mode(), 0);

@@ -22,6 +22,7 @@
 #include "hosting/control_client_vst1.h"
 #include "hosting/control_client_vst2.h"
 #include "hosting/ctl_vst_plugin.h"
+#include "hosting/parameter_vst.h"
 #include "platform/menu.h"
 #include "platform/software_dc.h"
 #include "tests/gui/gui_fixtures.h"
@@ -158,6 +159,29 @@ TEST(VstPluginPanel, TheGenericPanelHasTitlesThenOneRowPerPluginParameterWithout
             EXPECT_EQ(rows[2][0], "Other");
         }
     }
+}
+
+// The name column shows views of the names, so a parameter the plug-in
+// renames (announced with updateDisplay) shows its new name; the value
+// controls are numbered in order.
+TEST(VstPluginPanel, TheGenericPanelsNamesFollowThePluginsRenames) {
+    PanelLayer layer;
+    auto doc = hosted("test_vst_gain.dll");
+    CControlClient_vst1 panel(doc.get());
+    for (const group_item& c : panel.cells())
+        if (c.column == 1 && c.row > 0) {
+            EXPECT_EQ(c.visual->tab_index(), c.row - 1);
+        }
+    parameter_vst* other = doc->parameter_table()[1];
+    const struct {
+        float value;
+        const char* name;
+    } steps[] = {{0.95f, "High"}, {0.5f, "Other"}};
+    for (const auto& step : steps) {
+        other->set_normalised(step.value);
+        EXPECT_EQ(grid_texts(panel)[2][0], step.name) << step.value;
+    }
+    EXPECT_EQ(grid_texts(panel)[1][0], "Gain");
 }
 
 TEST(VstPluginPanel, OpenPanelMakesTheEditorFrameOrTheGenericPanelAndRefusesASecondEditor) {

@@ -242,17 +242,44 @@ TEST(VstPluginDocument, ParametersAndProgramEntries) {
     EXPECT_EQ(name->GetListText(), "My  Own Sound=0,Program 1,Program 2,Program 3");
 }
 
-TEST(VstPluginDocument, CopyProgramsNamesTheCopies) {
-    Plugin p("test_vst_gain.dll");
-    ASSERT_TRUE(p.loaded());
-    p->wrapper().setParameter(0, 0.3f);
-    p->CopyPrograms(1, 3);
-    EXPECT_EQ(p->GetProgram(), 0);
-    EXPECT_EQ(p->GetProgramNameAt(0), "Program 0");
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(p->GetProgramNameAt(i), "(Copy " + std::to_string(i) + ") Program 0");
-        p->wrapper().setProgram(i);
-        EXPECT_EQ(p->wrapper().getParameter(0), 0.3f);
+// Neither test plug-in copies programs itself: the copies take the source's
+// parameters, or a chunk plug-in's whole program chunk (the callback
+// plug-in's ends with a word that is no parameter).
+TEST(VstPluginDocument, CopyProgramsNamesTheCopiesAndKeepsAChunkPluginsWholeProgram) {
+    for (const char* file : {"test_vst_gain.dll", "test_vst_callback.dll"}) {
+        SCOPED_TRACE(file);
+        Plugin p(file);
+        ASSERT_TRUE(p.loaded());
+        const bool chunks = p->UsesFxFiles();
+        auto program_chunk = [&] {
+            void* data = nullptr;
+            const int32_t n = p->GetChunk(&data, true);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            return n > 0 && bytes ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>();
+        };
+        p->wrapper().setParameter(0, 0.3f);
+        std::vector<uint8_t> source;
+        if (chunks) {
+            source = program_chunk();
+            ASSERT_GE(source.size(), 4u);
+            source.back() = 0x5A;
+            ASSERT_EQ(p->SetChunk(source.data(), static_cast<int32_t>(source.size()), true), 1);
+        }
+        p->CopyPrograms(1, 3);
+        EXPECT_EQ(p->GetProgram(), 0);
+        EXPECT_EQ(p->GetProgramNameAt(0), "Program 0");
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(p->GetProgramNameAt(i), "(Copy " + std::to_string(i) + ") Program 0");
+            p->wrapper().setProgram(i);
+            EXPECT_EQ(p->wrapper().getParameter(0), 0.3f);
+            if (chunks) {
+                const std::vector<uint8_t> copy = program_chunk();
+                ASSERT_EQ(copy.size(), source.size());
+                EXPECT_EQ(copy.back(), 0x5A) << "the part that is no parameter, program " << i;
+            }
+        }
+        p->wrapper().setProgram(0);
+        if (chunks) EXPECT_EQ(program_chunk(), source) << "the source is unchanged";
     }
 }
 

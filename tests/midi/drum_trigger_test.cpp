@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/voice.h"
 #include "tests/engine/voice_units.h"
+#include "tests/support/midi_patch_check.h"
 #include "tests/midi/voice_rig.h"
 
 using namespace notes_test;
@@ -161,6 +163,71 @@ TEST(DrumTrigger, PulsesLastAtLeastTwentyMilliseconds) {
     }
 }
 
+// Drums struck or released in the same sample, as every drum pattern has
+// them: each pulse ends on its own, 20 ms after its note on at least and 3
+// samples after its note off. Also when the drums feed only a module they
+// share: each still plays in a voice of its own, whose note off finds it.
+TEST(DrumTrigger, DrumsThatShareASampleEachEndTheirPulse) {
+    const uint32_t ms20 = 882;  // at 44.1 kHz
+    struct Hit {
+        uint32_t on, off;
+        int note;
+    };
+    const struct {
+        const char* name;
+        std::vector<Hit> hits;
+    } cases[] = {
+        {"kick and snare, short", {{100, 144, 36}, {100, 144, 38}}},
+        {"kick and snare, long", {{100, 2000, 36}, {100, 2000, 38}}},
+        {"kick, snare and hi-hat", {{100, 144, 36}, {100, 144, 38}, {100, 144, 42}}},
+        {"struck together, released apart", {{100, 144, 38}, {100, 1500, 36}}},
+        {"struck apart, released together", {{100, 1500, 36}, {600, 1500, 38}}},
+        {"one ends as the other's minimum runs out", {{100, 144, 36}, {100 + ms20 - 3, 1500, 38}}},
+        {"one released as two others are struck", {{100, 1000, 36}, {1000, 1100, 38}, {1000, 1100, 42}}},
+        {"steps of a pattern",
+         {{100, 1000, 36}, {100, 1000, 42}, {1000, 1900, 38}, {1000, 1900, 42}, {1900, 2800, 36}, {1900, 2800, 38}}},
+    };
+    const std::vector<int> triggers = {D::PN_KICK_TRIG, kSnareTrig, kHiHatTrig};
+    const std::map<int, int> pin_of = {{36, D::PN_KICK_TRIG}, {38, kSnareTrig}, {42, kHiHatTrig}};
+    for (const bool shared : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (shared ? ", into one shared module" : ", each into its own"));
+            DrumRig r = shared ? DrumRig(std::vector<int>{}) : DrumRig(triggers);
+            if (shared) {
+                SharedSink* all = r.rig.add_sink(triggers[0]);
+                for (size_t k = 1; k < triggers.size(); ++k)
+                    ug_base::connect_plugs(r.drum->get_plug(triggers[k]), all->get_plug(0));
+                for (int pin : triggers) r.rig.traced_pins.push_back(pin);
+            }
+            // In time order, a time's note offs before its note ons.
+            std::vector<std::pair<uint32_t, int>> script;  // time, +note on / -note off
+            for (const Hit& h : c.hits) {
+                script.emplace_back(h.on, h.note);
+                script.emplace_back(h.off, -h.note);
+            }
+            std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) {
+                return a.first < b.first || (a.first == b.first && a.second < 0 && b.second > 0);
+            });
+            for (const auto& [t, n] : script) {
+                if (n > 0) r.on(t, n);
+                if (n < 0) r.off(t, -n);
+            }
+            r.rig.start();
+            r.rig.run(200);
+            for (const auto& [note, pin] : pin_of) {
+                SCOPED_TRACE(note);
+                std::vector<std::pair<int64_t, int64_t>> hits;
+                for (const Hit& h : c.hits)
+                    if (h.note == note) hits.emplace_back(h.on, h.off);
+                Edges want;
+                for (const auto& [t, v] : drum_trigger_edges(hits, 44100.0, 1.0f))
+                    want.emplace_back(static_cast<uint32_t>(t), v);
+                EXPECT_EQ(r.edges(pin), want);
+            }
+        }
+    }
+}
+
 // Modules wired to the kick and to the snare run in voices of their own
 // (1 and 2, voice 0 holding the trigger); each drum's notes start only its
 // voice. A module both feed is shared.
@@ -230,3 +297,4 @@ TEST(DrumTrigger, AVoiceSleepsOnlyAfterItsPulse) {
     EXPECT_EQ(y[10 + 882], 0.0f);
     EXPECT_TRUE(kick->has_flag(UGF_SUSPENDED)) << "asleep once the pulse is over";
 }
+

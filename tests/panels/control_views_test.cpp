@@ -13,6 +13,7 @@
 #include "gui/group.h"
 #include "gui/group_loose.h"
 #include "gui/it_visual_ob.h"
+#include "gui/multi_line.h"
 #include "gui/text_label.h"
 #include "gui/widgets/my_browse_button.h"
 #include "gui/widgets/my_button.h"
@@ -45,6 +46,16 @@ template <class T>
 bool is(CVisualOb* v) {
     return dynamic_cast<T*>(v) != nullptr;
 }
+
+// A list entry with a list of its own.
+class ListedCombo : public Ctl_Combo {
+public:
+    explicit ListedCombo(std::string list) : Ctl_Combo(GetModuleRegistry().FindModule("List Entry")), list_(std::move(list)) {}
+    std::string GetListText() override { return list_; }
+
+private:
+    std::string list_;
+};
 
 }  // namespace
 
@@ -148,4 +159,60 @@ TEST(ControlViews, RotaryLayoutOfOneColumn) {
     const rotary_layout one = compute_rotary_layout(1, 1, 12.0f);
     EXPECT_FLOAT_EQ(one.step, 0.0f);
     EXPECT_FLOAT_EQ(one.knob_sweep, 0.0f);
+}
+
+// A leader line runs from 0.4 of the knob's width out along its entry's
+// direction. Where the label radius would miss the label's row, the line
+// bends onto the row and runs along it to the label.
+TEST(ControlViews, RotaryLeaderLinesBendOntoTheLabelsRow) {
+    const float a = -75.0f * kPi / 180.0f;  // the first of twelve entries
+    const float b = 105.0f * kPi / 180.0f;  // its mirror image, lower left
+    const struct {
+        const char* name;
+        rotary_label_place label;
+        std::vector<KvPoint> want;
+    } cases[] = {
+        {"past the row: bent onto it, then along it", {19.9f, -30.0f, a}, {{3, -12}, {8, -30}, {20, -30}}},
+        {"mirrored", {-19.9f, 30.0f, b}, {{-3, 12}, {-8, 30}, {-20, 30}}},
+        {"a label on the axis: no run along the row", {0.0f, -30.0f, a}, {{3, -12}, {8, -30}}},
+        {"the row beyond both ends: straight", {10.0f, -40.0f, a}, {{3, -12}, {9, -35}}},
+        {"within 0.8 of the row: straight", {9.5f, -34.3f, a}, {{3, -12}, {9, -35}}},
+        {"straight to the right", {36.0f, 0.0f, 0.0f}, {{13, 0}, {36, 0}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rotary_leader_line(c.label, 36.0f, 32.0f), c.want) << c.name;
+}
+
+// The rotary switch draws those lines: each one, seen from the knob's
+// centre, is the leader line of its entry (no skin: 12-pixel labels).
+TEST(ControlViews, TheRotarySwitchDrawsTheLeaderLinesOfItsLayout) {
+    std::string list;
+    for (int i = 0; i < 12; ++i) list += (i ? "," : "") + std::string("E") + std::to_string(i);
+    ListedCombo combo(list);
+    combo.FindPlug("Appearance")->SetValueText("5");
+    combo.FindPlug("Show Title On Panel")->SetValueText("0");
+    PanelBox box;
+    combo.DecorateView(box);
+    const std::vector<CVisualOb*> kids = children(box);
+    ASSERT_EQ(kids.size(), 1u);
+    ASSERT_TRUE(is<GroupLoose>(kids.front()));
+    CMyBmpCtrl* knob = nullptr;
+    std::vector<MultiLine*> lines;
+    for (CVisualOb* v : children(*kids.front())) {
+        if (auto* k = dynamic_cast<CMyBmpCtrl*>(v)) knob = k;
+        if (auto* l = dynamic_cast<MultiLine*>(v)) lines.push_back(l);
+    }
+    ASSERT_TRUE(knob);
+    ASSERT_EQ(lines.size(), 12u);
+    const KvRect k = knob->GetRect();
+    const KvPoint centre{k.left + k.Width() / 2, k.top + k.Height() / 2};
+    const rotary_layout r = compute_rotary_layout(12, 12, 12.0f);
+    size_t bent = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<KvPoint> drawn;
+        const KvRect at = lines[i]->GetRect();
+        for (const KvPoint& p : lines[i]->points()) drawn.push_back({at.left + p.x - centre.x, at.top + p.y - centre.y});
+        EXPECT_EQ(drawn, rotary_leader_line(r.labels[i], r.radius, static_cast<float>(k.Width()))) << i;
+        if (drawn.size() == 3) ++bent;
+    }
+    EXPECT_GT(bent, 0u) << "the outer entries bend onto their rows";
 }

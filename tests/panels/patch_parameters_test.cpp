@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/feature.h"
 #include "document/feature_info.h"
@@ -158,14 +161,40 @@ TEST(PatchParameters, LevelOutDisplay) {
     delete unit;
 }
 
-// A patch saved before "Scale" existed gains its pin after loading.
+// A patch saved before "Scale" existed gains its pin after loading; the
+// pins it has take the features' names and lists.
 TEST(PatchParameters, OlderLevelOutGainsScale) {
     ui_param_float_out p;
-    for (int id = 0; id < 4; ++id) p.AddPlug(new CPlugFeature2(&p, id, "0", "old name", DR_IN, DT_FLOAT, ""));
+    for (int id = 0; id < 4; ++id) p.AddPlug(new CPlugFeature2(&p, id, "0", "old name", DR_IN, DT_FLOAT, "A,B"));
     p.UpgradeAfterLoad(94990);
     ASSERT_EQ(p.PlugCount(), 5);
     EXPECT_EQ(p.PlugAt(4)->GetName(), "Scale");
     EXPECT_EQ(p.PlugAt(0)->GetName(), "Unscaled Value") << "names follow the features";
+    EXPECT_EQ(static_cast<CPlugFeature*>(p.PlugAt(0))->list_text(), "") << "and so do lists";
+}
+
+// A "Scale" pin stored with an older list gets the current one; its
+// listeners hear of it.
+TEST(PatchParameters, LevelOutFeaturePinsTakeTheFeaturesLists) {
+    struct Listener : Notifiable {
+        void OnNotify(Notifier*, int32_t code, intptr_t) override { codes.push_back(code); }
+        std::vector<int32_t> codes;
+    };
+    const std::string scale = "Volts,dB,VU Stretch (-20 to +3)";
+    for (const char* stored : {"Volts,dB", "", "Volts,dB,VU Stretch (-20 to +3)"}) {
+        ui_param_float_out p;
+        for (int id = 0; id < 4; ++id) p.AddPlug(new CPlugFeature2(&p, id, "0", "x", DR_IN, DT_FLOAT, ""));
+        auto* pin = new CPlugFeature2(&p, 4, "1", "Scale", DR_IN, DT_ENUM, stored);
+        p.AddPlug(pin);
+        Listener heard;
+        pin->AddListener(&heard);
+        p.UpgradeAfterLoad(94990);
+        ASSERT_EQ(p.PlugCount(), 5) << stored;
+        EXPECT_EQ(pin->list_text(), scale) << stored;
+        const bool told = std::find(heard.codes.begin(), heard.codes.end(), NC_CHOICES) != heard.codes.end();
+        EXPECT_EQ(told, scale != stored) << stored;
+        pin->RemoveListener(&heard);
+    }
 }
 
 TEST(Scaler, ConvertsBothWays) {

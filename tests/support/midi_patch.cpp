@@ -31,6 +31,25 @@ const std::vector<DrumHit> kDrumHits = {
     {1920, 35, 960, kDrums, 0},  // a long kick, with controllers meanwhile
     {3360, 36, 10, kDrums, 0},   // two kicks 5 ticks apart
     {3365, 36, 5, kDrums, 0},
+    // A pattern whose drums share steps: struck and released together
+    // (short, then long), together and apart, apart and together.
+    {3600, 36, 1, kDrums, 0},
+    {3600, 38, 1, kDrums, 1},
+    {3600, 42, 1, kDrums, 2},
+    {3600, 49, 1, kDrums, 4},
+    {3600, 51, 1, kDrums, 4},
+    {3720, 42, 60, kDrums, 2},
+    {3840, 36, 120, kDrums, 0},
+    {3840, 38, 120, kDrums, 1},
+    {3840, 46, 120, kDrums, 2},
+    {3840, 49, 120, kDrums, 4},
+    {3840, 51, 120, kDrums, 4},
+    {4080, 36, 60, kDrums, 0},
+    {4080, 38, 30, kDrums, 1},
+    {4080, 51, 30, kDrums, 4},
+    {4080, 49, 60, kDrums, 4},
+    {4170, 36, 90, kDrums, 0},
+    {4200, 38, 60, kDrums, 1},
 };
 
 const std::vector<ControllerStep> kControllerSteps = {
@@ -77,12 +96,17 @@ std::vector<uint8_t> write_drum_patch() {
     f.connect(midi, filter.pin("MIDI In"));
     f.connect(filter.pin("MIDI Out"), drums.pin("MIDI In"));
     const char* triggers[] = {"Kick Trig", "Snare Trig", "Hi Hat Trig", "Clap Trig"};
-    for (int i = 0; i < kDrumPatchOutputs; ++i) {
+    for (int i = 0; i < 4; ++i) {
         PatchWriter::Module& level = f.add("Level Adj", triggers[i]);
         level.pin("Input 2").value = "2.5";
         f.connect(drums.pin(triggers[i]), level.pin("Input 1"));
         f.connect(level.pin("Output"), *out[static_cast<size_t>(i)]);
     }
+    PatchWriter::Module& cymbals = f.add("Level Adj", "Cymbals");
+    cymbals.pin("Input 2").value = "2.5";
+    f.connect(drums.pin("Crash Trig"), cymbals.pin("Input 1"));
+    f.connect(drums.pin("Ride Trig"), cymbals.pin("Input 1"));
+    f.connect(cymbals.pin("Output"), *out[4]);
 
     // A 4 Hz sine as a gate: notes 39 (2.5 V) on channel 10.
     PatchWriter::Module& lfo = f.add("Oscillator", "LFO");

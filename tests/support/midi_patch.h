@@ -4,6 +4,8 @@
 // The drum patch: the host's MIDI through a "MIDI Filter" (channel 10
 // only) into a "Drum Trigger"; its kick, snare and hi-hat triggers each
 // feed a "Level Adj" (x 0.25) in a voice of their own, to outputs 0 to 2.
+// The crash and ride triggers both feed one "Level Adj" (their sum x 0.25,
+// output 4), so no module is theirs alone.
 // A "Trigger to MIDI" turns a 4 Hz sine into notes 39 on channel 10 (a
 // second wire into the trigger), which play the clap, output 3. A
 // "KeyBoard" and the host's MIDI feed the filter; a "MIDI In" and the
@@ -16,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int kDrumPatchOutputs = 4;
+constexpr int kDrumPatchOutputs = 5;
 constexpr int kControllersPatchOutputs = 3;
 constexpr double kMidiPatchSeconds = 4.5;
 

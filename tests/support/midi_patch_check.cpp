@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 #include "tests/support/midi_patch.h"
@@ -67,6 +68,20 @@ std::vector<Played> played_hits(const std::vector<TimedMidi>& song, std::vector<
 
 }  // namespace
 
+Edges drum_trigger_edges(const std::vector<std::pair<int64_t, int64_t>>& hits, double rate, float level) {
+    const int64_t delay = 3;
+    const auto shortest = static_cast<int64_t>(rate * 0.02);
+    Edges want;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const auto [on, off] = hits[i];
+        const int64_t end = std::max(off + delay, on + shortest);
+        if (!want.empty() && want.back().second > 0.0f) want.emplace_back(on, 0.0f);
+        want.emplace_back(on + delay, level);
+        if (i + 1 == hits.size() || hits[i + 1].first >= end) want.emplace_back(end, 0.0f);
+    }
+    return want;
+}
+
 std::vector<std::string> drum_patch_mismatches(const std::vector<std::vector<float>>& outputs, double rate,
                                                const std::vector<TimedMidi>& song) {
     std::vector<std::string> wrong;
@@ -76,22 +91,27 @@ std::vector<std::string> drum_patch_mismatches(const std::vector<std::vector<flo
     }
     const std::vector<Played> played = played_hits(song, wrong);
     if (!wrong.empty()) return wrong;
-    const int64_t delay = 3;
-    const auto shortest = static_cast<int64_t>(rate * 0.02);
-    const float level = 0.25f;
-    const char* names[] = {"kick", "snare", "hi-hat"};
-    for (int k = 0; k < 3; ++k) {
-        std::vector<Played> hits;
+    const char* names[] = {"kick", "snare", "hi-hat", "clap", "crash and ride"};
+    for (int k : {0, 1, 2, 4}) {
+        // The drums of the output (the hi-hat's three notes are one drum),
+        // each a pulse train, summed.
+        std::map<int, std::vector<std::pair<int64_t, int64_t>>> drums;
         for (size_t i = 0; i < kDrumHits.size(); ++i)
-            if (kDrumHits[i].output == k) hits.push_back(played[i]);
-        Edges want;
-        for (size_t i = 0; i < hits.size(); ++i) {
-            const int64_t end = std::max(hits[i].off + delay, hits[i].on + shortest);
-            if (!want.empty() && want.back().second > 0.0f) want.emplace_back(hits[i].on, 0.0f);
-            want.emplace_back(hits[i].on + delay, level);
-            if (i + 1 == hits.size() || hits[i + 1].on >= end) want.emplace_back(end, 0.0f);
+            if (kDrumHits[i].output == k) drums[k == 2 ? 0 : kDrumHits[i].note].emplace_back(played[i].on, played[i].off);
+        const std::vector<float>& output = outputs[static_cast<size_t>(k)];
+        std::vector<float> sum(output.size(), 0.0f);
+        for (const auto& [note, hits] : drums) {
+            float level = 0.0f;
+            size_t from = 0;
+            for (const auto& [t, v] : drum_trigger_edges(hits, rate, 0.25f)) {
+                for (size_t i = from; i < sum.size() && static_cast<int64_t>(i) < t; ++i) sum[i] += level;
+                from = static_cast<size_t>(std::max<int64_t>(t, 0));
+                level = v;
+            }
+            for (size_t i = from; i < sum.size(); ++i) sum[i] += level;
         }
-        const Edges got = edges_of(outputs[static_cast<size_t>(k)]);
+        const Edges want = edges_of(sum);
+        const Edges got = edges_of(output);
         bool same = got.size() == want.size();
         for (size_t i = 0; same && i < got.size(); ++i)
             same = got[i].first == want[i].first && std::fabs(got[i].second - want[i].second) < 1e-6f;

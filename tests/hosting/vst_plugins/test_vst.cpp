@@ -1,13 +1,17 @@
 // VST 2 plug-ins of our own for the hosting tests, built on our own VST 2
 // layer. One source, one kind per build (KV_TEST_VST_KIND):
-//   1 gain: 2 in, 2 out, output = input x "Gain" (0.5), 4 named programs
+//   1 gain: 2 in, 2 out, output = input x "Gain" (0.5), 4 named programs;
+//     parameter 1 ("Other") is named "High" above 0.9 and calls
+//     updateDisplay when its name changes (every kind but 5)
 //   2 adding gain: as 1, but its processReplacing adds to its outputs
 //   3 synth: 0 in, 1 out; the output is the velocity / 127 of the held
 //     note from the note-on's sample to the note-off's; MIDI out on
 //   4 callback: 1 in, 1 out; asks the host for its time each block (the
 //     sample position goes to output 0, divided by 1e6), reports parameter
 //     0 as automated and sends a note on for each block whose first
-//     input sample is above 0.5; its state travels as a chunk
+//     input sample is above 0.5; its state travels as a chunk: the bank's,
+//     or the current program's (with a word of its own that is no
+//     parameter, at its end)
 //   5 shaped: 2 in, 6 out, 40 parameters whose names from 30 on are
 //     empty, one named "invalid index", one of 25 characters, one with a
 //     byte above 127; an editor of 300 x 200
@@ -83,7 +87,10 @@ public:
 
     void resume() override { wantEvents(); }
     void setParameter(int32_t index, float value) override {
-        if (index >= 0 && index < kParams) values_[curProgram][index] = value;
+        if (index < 0 || index >= kParams) return;
+        const bool was_high = high();
+        values_[curProgram][index] = value;
+        if (kKind != 5 && was_high != high()) updateDisplay();
     }
     float getParameter(int32_t index) override {
         return index >= 0 && index < kParams ? values_[curProgram][index] : 0.0f;
@@ -97,7 +104,7 @@ public:
             else std::snprintf(text, 24, "P%d", index);
             return;
         }
-        std::strcpy(text, index == 0 ? "Gain" : "Other");
+        std::strcpy(text, index == 0 ? "Gain" : (high() ? "High" : "Other"));
     }
     void getParameterLabel(int32_t, char* text) override { std::strcpy(text, "x"); }
     void getParameterDisplay(int32_t index, char* text) override {
@@ -119,21 +126,40 @@ public:
         if (std::strcmp(text, "receiveVstMidiEvent") == 0) return 1;
         return 0;
     }
-    int32_t getChunk(void** data, bool) override {
+    int32_t getChunk(void** data, bool preset) override {
+        *data = chunk_;
+        if (preset) {
+            std::memcpy(chunk_, values_[curProgram], sizeof values_[0]);
+            std::memcpy(chunk_ + sizeof values_[0], names_[curProgram], sizeof names_[0]);
+            std::memcpy(chunk_ + sizeof values_[0] + sizeof names_[0], &hidden_[curProgram], sizeof hidden_[0]);
+            return static_cast<int32_t>(kPresetChunk);
+        }
         std::memcpy(chunk_, values_, sizeof values_);
         std::memcpy(chunk_ + sizeof values_, names_, sizeof names_);
-        *data = chunk_;
+        std::memcpy(chunk_ + sizeof values_ + sizeof names_, hidden_, sizeof hidden_);
         return static_cast<int32_t>(sizeof chunk_);
     }
-    int32_t setChunk(void* data, int32_t size, bool) override {
-        if (size != static_cast<int32_t>(sizeof chunk_)) return 0;
-        std::memcpy(values_, data, sizeof values_);
-        std::memcpy(names_, static_cast<char*>(data) + sizeof values_, sizeof names_);
+    int32_t setChunk(void* data, int32_t size, bool preset) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        if (preset) {
+            if (size != static_cast<int32_t>(kPresetChunk)) return 0;
+            std::memcpy(values_[curProgram], bytes, sizeof values_[0]);
+            std::memcpy(names_[curProgram], bytes + sizeof values_[0], sizeof names_[0]);
+            std::memcpy(&hidden_[curProgram], bytes + sizeof values_[0] + sizeof names_[0], sizeof hidden_[0]);
+        } else {
+            if (size != static_cast<int32_t>(sizeof chunk_)) return 0;
+            std::memcpy(values_, bytes, sizeof values_);
+            std::memcpy(names_, bytes + sizeof values_, sizeof names_);
+            std::memcpy(hidden_, bytes + sizeof values_ + sizeof names_, sizeof hidden_);
+        }
         for (auto& n : names_) n[sizeof n - 1] = '\0';
         return 1;
     }
 
 private:
+    static constexpr size_t kPresetChunk = sizeof(float) * kParams + 24 + sizeof(int32_t);
+
+    bool high() const { return kParams > 1 && values_[curProgram][kParams > 1 ? 1 : 0] > 0.9f; }
     void run(float** in, float** out, int32_t frames) {
         if (kKind == 3) {
             int e = 0;
@@ -181,7 +207,8 @@ private:
 
     float values_[kPrograms][kParams] = {};
     char names_[kPrograms][24] = {};
-    uint8_t chunk_[sizeof(float) * kPrograms * kParams + 24 * kPrograms] = {};
+    int32_t hidden_[kPrograms] = {};
+    uint8_t chunk_[(sizeof(float) * kParams + 24 + sizeof(int32_t)) * kPrograms] = {};
     VstMidiEvent events_[64];
     int pending_ = 0;
     float level_ = 0.0f;
