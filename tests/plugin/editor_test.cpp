@@ -19,57 +19,12 @@
 #include "platform/system_colours.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/patch_plugin_document.h"
+#include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/panel_patch.h"
 #include "tests/support/skin_writer.h"
 
-#if defined(_WIN32)
-#include "tools/testhost/win32_host_windows.h"
-#endif
-
 namespace {
-
-// Records the menus shown instead of showing them.
-class Menus : public MenuTracker {
-public:
-    Menus() { set_menu_tracker(this); }
-    ~Menus() override { set_menu_tracker(nullptr); }
-    void Track(const CMenu& menu, int32_t, int32_t, CWnd*) override { shown.push_back(menu.items()); }
-    std::vector<std::vector<CMenu::Item>> shown;
-};
-
-// A host window for the editor: a real one under Wine, a token natively.
-class Parent {
-public:
-    Parent(int width, int height) {
-#if defined(_WIN32)
-        std::string error;
-        window_ = windows_.create_parent(width, height, error);
-        EXPECT_TRUE(window_) << error;
-#else
-        window_ = &token_;
-#endif
-    }
-    ~Parent() {
-#if defined(_WIN32)
-        if (window_) windows_.destroy_parent(window_);
-#endif
-    }
-    void* window() const { return window_; }
-    void pump() {
-#if defined(_WIN32)
-        windows_.pump_messages();
-#endif
-    }
-
-private:
-    void* window_ = nullptr;
-#if defined(_WIN32)
-    Win32HostWindows windows_;
-#else
-    int token_ = 0;
-#endif
-};
 
 class EditorTest : public PluginTest {
 protected:

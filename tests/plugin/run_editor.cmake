@@ -1,7 +1,9 @@
 # The editor of a copy of Kelvortan.dll in kv_testhost.exe on the session's
 # display, driven by the editor scripts: each case writes its panel patch as
-# the ".dat" beside the copy and runs one script.
+# the ".dat" beside the copy and runs one script. SET chooses the cases: the
+# panel patches (default) or the voice panel patches.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=panel_patch_tool.exe -DSCRIPTS=folder -DOUT=folder
+# [-DSET=panels|voice]
 include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
 kv_plugin_copy()
 
@@ -17,6 +19,13 @@ function(editor_case script)
   endif()
 endfunction()
 
+if(SET STREQUAL "voice")
+  editor_case(voice.txt voice=1)
+  editor_case(voice.txt voice=2)
+  editor_case(voice.txt voice=1 nested)
+  editor_case(strip.txt voice=1 strip)
+  return()
+endif()
 editor_case(tiled.txt)
 editor_case(untiled.txt untiled)
 editor_case(about.txt about)

@@ -1,9 +1,11 @@
 #include "tools/testhost/editor_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -34,7 +36,8 @@ std::string join(const std::vector<std::string>& items) {
 class Runner {
 public:
     Runner(TestHost& host, HostWindows& windows, void* parent, std::ostream& out)
-        : host_(host), windows_(windows), parent_(parent), out_(out) {}
+        : host_(host), windows_(windows), parent_(parent), out_(out),
+          display_updates_(host.calls(audioMasterUpdateDisplay)) {}
 
     void line(const std::string& text) {
         std::istringstream in(text);
@@ -265,6 +268,8 @@ private:
     int marked_handles_ = -1;
     int marked_windows_ = -1;
     int marked_threads_ = 0;
+    int display_updates_ = 0;
+    float peak_ = 0.0f;
     int failures_ = 0;
 };
 
