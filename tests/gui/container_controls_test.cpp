@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/container.h"
+#include "document/load_version.h"
 #include "document/module_registry.h"
 #include "document/panel_services.h"
 #include "document/plug.h"
@@ -26,6 +27,8 @@
 #include "gui/widgets/patch_sel_decorator.h"
 #include "gui/widgets/program_strip.h"
 #include "tests/gui/gui_fixtures.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/patch_writer.h"
 #include "tests/support/temp_folder.h"
 
 using namespace gui_test;
@@ -91,6 +94,7 @@ struct Panel {
         view.SetFlags(VF_VIEW, true);
         patch.AddPropertiesPanel(view);
         root = static_cast<CMyView*>(view.children.front());
+        root->SetRect({0, 0, 800, 600});
         view.Open();
     }
     ~Panel() { view.Close(); }
@@ -288,4 +292,30 @@ TEST_F(ContainerControls, TheStripsMenusReachTheContainer) {
     EXPECT_EQ(std::string(one.begin() + 8, one.begin() + 12), "FPCh");
     EXPECT_EQ(std::string(one.begin() + 28, one.begin() + 33), "Brass");
     window.Close();
+}
+
+// The panel root's paste command puts the clipboard's objects at the point.
+TEST_F(ContainerControls, ThePanelRootPastesAtThePoint) {
+    const std::vector<uint8_t> saved = CContainer::Clipboard();
+    PatchWriter w(GetModuleRegistry());
+    PatchWriter::Module& env = w.module("Multistage Env");
+    env.control->panel_rect = {5, 5, 15, 15};
+    ArchiveBuilder b;
+    b.set_file_version(kCurrentFileVersion);
+    b.dword(1);
+    w.write(b, env);
+    CContainer::Clipboard() = b.bytes();
+    {
+        Panel panel(*patch);
+        const size_t before = patch->children().size();
+        panel.root->OnCommand(CMyView::kPasteCommand, 100, 60);
+        ASSERT_EQ(patch->children().size(), before + 1);
+        CDocOb* pasted = patch->children().front();
+        EXPECT_EQ(pasted->GetRect(VIEW_PANEL).TopLeft(), (KvPoint{100, 60}));
+        EXPECT_TRUE(pasted->IsSelected());
+        CVisualOb* box = showing(*panel.root, pasted);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->IsOpen());
+    }
+    CContainer::Clipboard() = saved;
 }
