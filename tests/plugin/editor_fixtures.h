@@ -1,17 +1,49 @@
 #pragma once
-// What the editor tests of the plug-in shell share: a host window for the
-// editor (a real parent window under Wine, a token natively) and a recorder
-// of the menus the panel shows.
+// What the editor tests of the plug-in shell share: the fixture that loads
+// the plug-in on a patch document of the test, a host window for the editor
+// (a real parent window under Wine, a token natively) and a recorder of the
+// menus the panel shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gui/visual_state.h"
 #include "platform/menu.h"
+#include "plugin/patch_plugin_document.h"
+#include "tests/plugin/plugin_fixture.h"
+#include "tests/support/skin_writer.h"
 
 #if defined(_WIN32)
 #include "tools/testhost/win32_host_windows.h"
 #endif
+
+// The plug-in on the real patch document, written by the test as the ".dat"
+// beside the program; the skins of earlier tests are gone.
+class PanelPluginTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        install_patch_document_factory();
+        visual_state() = {};
+    }
+    void TearDown() override {
+        visual_state() = {};
+        PluginTest::TearDown();
+    }
+    // Loads the document into the host; null when it does not load.
+    KvVst* load_document(TestHost& h, const std::vector<uint8_t>& bytes) {
+        dat_.reset();  // the old one removes the file it wrote
+        dat_ = std::make_unique<DatFile>(bytes);
+        if (!dat_->written()) return nullptr;
+        return load(h);
+    }
+
+    ScopedSkinManager skins_;
+    std::unique_ptr<DatFile> dat_;
+};
 
 // Records the menus shown instead of showing them.
 class Menus : public MenuTracker {

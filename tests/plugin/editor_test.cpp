@@ -26,25 +26,10 @@
 
 namespace {
 
-class EditorTest : public PluginTest {
+class EditorTest : public PanelPluginTest {
 protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        install_patch_document_factory();
-        visual_state() = {};
-    }
-    void TearDown() override {
-        visual_state() = {};
-        PluginTest::TearDown();
-    }
-
     // Loads the panel patch into the host; null when it does not load.
-    KvVst* load_patch(TestHost& h, const PanelPatchOptions& o) {
-        dat_.reset();  // the old one removes the file it wrote
-        dat_ = std::make_unique<DatFile>(write_panel_patch(o));
-        if (!dat_->written()) return nullptr;
-        return load(h);
-    }
+    KvVst* load_patch(TestHost& h, const PanelPatchOptions& o) { return load_document(h, write_panel_patch(o)); }
 
     static CContainer& container_of(KvVst& p) {
         return static_cast<kv_container_patch*>(p.vst_editor()->patch())->container();
@@ -57,9 +42,6 @@ protected:
         e.view().PaintTiled(*s);
         return s;
     }
-
-    ScopedSkinManager skins_;
-    std::unique_ptr<DatFile> dat_;
 };
 
 }  // namespace

@@ -128,24 +128,15 @@ CDocOb* find_object(CContainer& c, const std::string& name) {
     return nullptr;
 }
 
-
-class VoicePanelTest : public PluginTest {
+class VoicePanelTest : public PanelPluginTest {
 protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        install_patch_document_factory();
-        visual_state() = {};
-    }
-    void TearDown() override {
-        visual_state() = {};
-        PluginTest::TearDown();
-    }
-
     KvVst* load_patch(TestHost& h, const VoicePanelOptions& o) {
-        dat_.reset();
-        dat_ = std::make_unique<DatFile>(write_voice_panel_patch(o));
-        if (!dat_->written()) return nullptr;
-        return load_at(h, 44100.0, 512);
+        KvVst* p = load_document(h, write_voice_panel_patch(o));
+        if (p) {
+            h.set_sample_rate(44100.0);
+            h.set_block_size(512);
+        }
+        return p;
     }
 
     static CContainer& patch_of(KvVst& p) {
@@ -174,8 +165,6 @@ protected:
         return peak;
     }
 
-    ScopedSkinManager skins_;
-    std::unique_ptr<DatFile> dat_;
 };
 
 }  // namespace
