@@ -282,12 +282,12 @@ TEST_F(ContainerControls, TheStripsMenusReachTheContainer) {
     ASSERT_EQ(menus.menus[1].size(), 4u);
     EXPECT_EQ(menus.menus[1][1].text, "Save Bank");
     EXPECT_TRUE(route_menu_command(window, CMD_SAVE_BANK));
-    const std::vector<uint8_t> bank = file_bytes(files.names[0]);
+    const std::vector<uint8_t> bank = read_file_bytes(files.names[0]);
     ASSERT_GE(bank.size(), 160u);
     EXPECT_EQ(std::string(bank.begin() + 8, bank.begin() + 12), "FBCh");
     file->mapper()->SetValue(0.0f);
     EXPECT_TRUE(route_menu_command(window, CMD_SAVE_INST));
-    const std::vector<uint8_t> one = file_bytes(files.names[1]);
+    const std::vector<uint8_t> one = read_file_bytes(files.names[1]);
     ASSERT_GE(one.size(), 60u);
     EXPECT_EQ(std::string(one.begin() + 8, one.begin() + 12), "FPCh");
     EXPECT_EQ(std::string(one.begin() + 28, one.begin() + 33), "Brass");

@@ -305,7 +305,7 @@ TEST_F(VoicePanelTest, TheStripsDropDownTellsTheHostAndItsFileMenuRoundTrips) {
             dialog.next = 0;
             const float master = h.get_parameter(0);
             patch.OnCommand(c.save);
-            const std::vector<uint8_t> saved = file_bytes(first);
+            const std::vector<uint8_t> saved = read_file_bytes(first);
             ASSERT_GT(saved.size(), 60u) << c.magic;
             EXPECT_EQ(std::string(saved.begin(), saved.begin() + 4), "CcnK");
             EXPECT_EQ(std::string(saved.begin() + 8, saved.begin() + 12), c.magic);
@@ -315,7 +315,7 @@ TEST_F(VoicePanelTest, TheStripsDropDownTellsTheHostAndItsFileMenuRoundTrips) {
             patch.OnCommand(c.load);
             EXPECT_FLOAT_EQ(h.get_parameter(0), master) << c.magic;
             patch.OnCommand(c.save);
-            EXPECT_EQ(file_bytes(again), saved) << c.magic;
+            EXPECT_EQ(read_file_bytes(again), saved) << c.magic;
             EXPECT_EQ(dialog.next, 3u);
             ASSERT_EQ(dialog.requests.size() % 3, 0u);
             EXPECT_FALSE(dialog.requests[dialog.requests.size() - 3].open);

@@ -28,7 +28,7 @@ std::string TempFolder::slash() const {
     return s;
 }
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
+std::vector<uint8_t> read_file_bytes(const std::string& path) {
     std::vector<uint8_t> out;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;

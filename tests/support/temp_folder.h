@@ -22,4 +22,4 @@ private:
 };
 
 // The bytes of a file; none when it cannot be read.
-std::vector<uint8_t> file_bytes(const std::string& path);
+std::vector<uint8_t> read_file_bytes(const std::string& path);
