@@ -135,7 +135,10 @@ std::vector<uint8_t> write_voice_panel_patch(const VoicePanelOptions& o) {
     h.editor_height = 300;
     h.has_skin = 1;
     h.skins = {SkinFields("default", {panel_plain_image("background", 60, kPanelSolidColour), panel_knob_image()})};
-    for (const char* name : {"arrow_left", "arrow_right", "drop_down"})
+    // The strip's buttons answer a click.
+    for (const char* name : {"arrow_left", "arrow_right", "drop_down"}) {
         h.skins[0].images.push_back(panel_plain_image(name, 12, 0x404040));
+        h.skins[0].images.back().response = 2;
+    }
     return f.write(h);
 }
