@@ -5,7 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+
+// A file that cannot be opened where the caller needs it.
+class CFileException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class CFile {
 public:

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/cfile.h"
 #include "common/iterator.h"
+#include "common/shared_random.h"
 #include "document/archive/archive_exception.h"
+#include "document/archive/byte_source.h"
+#include "document/file_services.h"
 #include "document/hosted_library_module.h"
+#include "document/it_doc_ob.h"
 #include "document/legacy_graphic_objects.h"
 #include "document/line.h"
 #include "document/load_version.h"
@@ -35,11 +40,6 @@ constexpr const char* kHostedVstPlugin = "VST Plugin";
 
 // The container that Copy ran on last; it does not count as selected.
 CContainer* g_copy_root = nullptr;
-// The process's clipboard.
-std::vector<uint8_t>& clipboard() {
-    static std::vector<uint8_t> bytes;
-    return bytes;
-}
 
 bool is_patch_select(CDocOb* o) {
     Module_Info* t = o->GetType();
@@ -49,26 +49,23 @@ bool is_patch_select(CDocOb* o) {
 // The container's children that are parameters, in children order.
 class it_parameter_container final : public ParameterIterator {
 public:
-    explicit it_parameter_container(const std::vector<CDocOb*>& children) : children_(children) {}
+    explicit it_parameter_container(CContainer& container) : children_(container) {}
     void First() override {
-        i_ = 0;
+        children_.First();
         skip();
     }
     void Next() override {
-        ++i_;
+        children_.Next();
         skip();
     }
-    bool IsDone() override { return i_ >= children_.size(); }
-    generic_parameter* Current() override {
-        return i_ < children_.size() ? dynamic_cast<generic_parameter*>(children_[i_]) : nullptr;
-    }
+    bool IsDone() override { return children_.IsDone(); }
+    generic_parameter* Current() override { return dynamic_cast<generic_parameter*>(children_.Current()); }
 
 private:
     void skip() {
-        while (i_ < children_.size() && !dynamic_cast<generic_parameter*>(children_[i_])) ++i_;
+        while (!children_.IsDone() && !dynamic_cast<generic_parameter*>(children_.Current())) children_.Next();
     }
-    const std::vector<CDocOb*>& children_;
-    size_t i_ = 0;
+    it_doc_ob children_;
 };
 
 }  // namespace
@@ -206,13 +203,9 @@ bool CContainer::HasPatchSelect() {
     return false;
 }
 
-bool CContainer::ShowControlsOn() {
+int32_t CContainer::ShowControlsValue() {
     CPlug2* p = FindPlug("Show Controls");
-    if (!p) return false;
-    const std::string t = p->GetValueText();
-    char* end = nullptr;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    return v != 0;
+    return p ? static_cast<int32_t>(std::strtol(p->GetValueText().c_str(), nullptr, 10)) : 0;
 }
 
 void CContainer::SelectChildren(bool selected, CDocOb* except) {
@@ -251,7 +244,7 @@ CPlug2* CContainer::FindMidiOutputPlug() {
 }
 
 ParameterIterator* CContainer::IterateParameters() {
-    return new DualIterator<generic_parameter>(new it_parameter_container(children_), CUG::IterateParameters());
+    return new DualIterator<generic_parameter>(new it_parameter_container(*this), CUG::IterateParameters());
 }
 
 // ---- document and views ------------------------------------------------------------------------
@@ -322,12 +315,38 @@ void CContainer::AddPropertiesPanel(CVisualOb& group) {
 }
 
 void CContainer::OnCommand(int32_t command_id) {
-    if (command_id == CMD_COPY_PROGRAMS) CUG_with_patches::OnCommand(command_id);
+    const bool strip = command_id == CMD_COPY_PROGRAMS ||
+                       (command_id >= CMD_LOAD_BANK && command_id <= CMD_SAVE_INST) ||
+                       (command_id >= CMD_FIRST_PROGRAM && command_id <= CMD_LAST_PROGRAM);
+    if (strip) CUG_with_patches::OnCommand(command_id);
 }
 
 CVisualOb* CContainer::CreateView(int32_t kind) {
-    if (kind == VIEW_PANEL) return nullptr;  // the panel layer makes the container's frame
-    return CUG::CreateView(kind);
+    if (kind != VIEW_PANEL) return CUG::CreateView(kind);
+    PanelServices* panel = panel_services();
+    return panel && ShowControlsOn() ? panel->CreateControlFrame(*this) : nullptr;
+}
+
+void CContainer::AddPanelVisuals(CVisualOb& group) {
+    PanelServices* panel = panel_services();
+    if (!panel || !ShowControlsOn()) return;
+    CVisualOb* controls = panel->CreateControlsGroup(*this);
+    if (!controls) return;
+    for (CDocOb* c : children_) {
+        CVisualOb* v = is_kind_of_class_named(*c, "control_ob_base") ? panel->CreateControlFrame(*c)
+                                                                      : c->CreateView(VIEW_PANEL);
+        if (v) controls->AddOwnedChild(v);
+    }
+    group.AddOwnedChild(controls);
+    controls->SetFlags(VF_CENTRE, true);
+}
+
+void CContainer::DecorateView(CVisualOb& box) {
+    CUG::DecorateView(box);
+    if (HasPatchSelectChild())
+        if (PanelServices* panel = panel_services()) panel->AddProgramStrip(*this, box);
+    if (ShowControlsValue() == 2) AddPanelVisuals(box);
+    Notify(NC_FLAG_TOGGLED, notify_arg(&spare_hidden_));
 }
 
 void CContainer::OpenStructureWindow() {
@@ -638,6 +657,11 @@ void CContainer::ForgetEngineObject() {
 
 // ---- editing --------------------------------------------------------------------------------------------
 
+std::vector<uint8_t>& CContainer::Clipboard() {
+    static std::vector<uint8_t> bytes;
+    return bytes;
+}
+
 bool CContainer::Copy() {
     for (CDocOb* c : children_) {
         if (c->IsSelected() && (c->GetTypeFlags() & MF_IO_MODULE)) {
@@ -658,9 +682,130 @@ bool CContainer::Copy() {
         }
     } restore{this};
     for (CDocOb* c : chosen) c->SetParent(nullptr);
-    std::vector<uint8_t>& bytes = clipboard();
-    CArchive ar(bytes);
-    ar.WriteCount(static_cast<uint32_t>(chosen.size()));
-    for (CDocOb* c : chosen) c->Serialize(ar);  // the object classes are read-only: the write-only error
+    // Written aside: a copy that fails leaves the clipboard as it was.
+    std::vector<uint8_t> bytes;
+    {
+        CArchive ar(bytes);
+        ar.WriteDWord(static_cast<uint32_t>(chosen.size()));
+        for (CDocOb* c : chosen) ar.WriteObject(c);  // the object classes are read-only: the write-only error
+    }
+    Clipboard() = std::move(bytes);
     return true;
+}
+
+KvPoint CContainer::NewObjectPosition(int32_t kind) {
+    const KvRect w = GetViewWindowRect(kind);
+    const KvPoint o = GetViewOrigin(kind);
+    const int r1 = shared_random_next();
+    const int r2 = shared_random_next();
+    return {(w.left + w.right) / 2 - w.left + o.x + (r1 & 15) - 7, (w.top + w.bottom) / 2 - w.top + o.y + (r2 & 15) - 7};
+}
+
+namespace {
+
+// The objects of the clipboard, read whole; an unreadable clipboard gives
+// none (and false).
+bool read_clipboard(CContainer& scratch, std::vector<std::unique_ptr<CDocOb>>& objects) {
+    const std::vector<uint8_t>& bytes = CContainer::Clipboard();
+    if (bytes.empty()) return true;
+    try {
+        LoadVersionScope version(kCurrentFileVersion);
+        MemorySource source(bytes.data(), bytes.size());
+        CArchive ar(source);
+        const uint32_t n = ar.ReadDWord();
+        for (uint32_t i = 0; i < n; ++i) {
+            CObject* o = ar.ReadSharedObject(nullptr);
+            auto* d = dynamic_cast<CDocOb*>(o);
+            if (!d || !ar.Claim(o)) continue;
+            objects.emplace_back(d);
+            d->SetParent(&scratch);
+        }
+    } catch (const CArchiveException&) {
+        objects.clear();
+        return false;
+    }
+    return true;
+}
+
+// The mean top-left corner of the rectangles that are not all 0 (of the
+// objects that have a box there, for the structure view).
+KvPoint mean_corner(const std::vector<std::unique_ptr<CDocOb>>& objects, int32_t kind) {
+    int64_t x = 0, y = 0, n = 0;
+    for (const auto& o : objects) {
+        if (kind == VIEW_STRUCTURE && !(o->GetTypeFlags() & 0x100)) continue;
+        const KvRect r = o->GetRect(kind);
+        if (r == KvRect{0, 0, 0, 0}) continue;
+        x += r.left;
+        y += r.top;
+        ++n;
+    }
+    if (n == 0) n = 1;
+    return {static_cast<int32_t>(x / n), static_cast<int32_t>(y / n)};
+}
+
+KvRect moved(const KvRect& r, KvPoint by) { return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
+
+// Of the idle spare pins only the last stays.
+void drop_extra_spares(CUG& module) {
+    bool kept = false;
+    const std::vector<CPlug2*> pins = module.pins();
+    for (size_t i = pins.size(); i-- > 0;) {
+        if (!pins[i]->IsUnusedSpare()) continue;
+        if (kept) module.OnPlugDisconnected(pins[i]);
+        kept = true;
+    }
+}
+
+}  // namespace
+
+bool CContainer::Paste(int32_t x, int32_t y, int32_t kind) {
+    KvPoint s = NewObjectPosition(VIEW_STRUCTURE);
+    KvPoint p = NewObjectPosition(VIEW_PANEL);
+    SelectChildren(false, nullptr);
+    if (x != -1 || y != -1) (kind == VIEW_STRUCTURE ? s : p) = {x, y};
+    CContainer scratch;
+    scratch.SetParent(this);
+    std::vector<std::unique_ptr<CDocOb>> objects;
+    const bool read = read_clipboard(scratch, objects);
+    if (!objects.empty()) {
+        for (const auto& o : objects) o->AfterLoad();
+        const KvPoint ms = mean_corner(objects, VIEW_STRUCTURE), mp = mean_corner(objects, VIEW_PANEL);
+        s = {s.x - ms.x, s.y - ms.y};
+        p = {p.x - mp.x, p.y - mp.y};
+    }
+    for (auto& o : objects) {
+        CDocOb* object = o.release();
+        object->SetRect(VIEW_STRUCTURE, moved(object->GetRect(VIEW_STRUCTURE), s));
+        object->SetRect(VIEW_PANEL, moved(object->GetRect(VIEW_PANEL), p));
+        object->SetParent(nullptr);
+        if (!AddChild(object)) {
+            delete object;
+            continue;
+        }
+        object->SetSelected(true, false);
+        Notify(NC_BRING_TO_TOP, notify_arg(object));
+        if (auto* module = dynamic_cast<CUG*>(object)) drop_extra_spares(*module);
+    }
+    scratch.SetParent(nullptr);
+    return read;
+}
+
+void CContainer::InsertFromFile(int32_t kind, const std::string& file_name, int32_t x, int32_t y) {
+    ApplicationLink* app = GetApplication();
+    FileServices* files = app ? app->Files() : nullptr;
+    const std::string path = files ? files->ResolveFileName(file_name, "kv1") : file_name;
+    FileSource source(path);
+    if (!source.is_open()) throw CFileException("Couldn't open file " + path);
+    auto* doc = dynamic_cast<CKelvortanDocBase*>(GetDocument());
+    if (!doc) return;
+    std::unique_ptr<CContainer> read;
+    {
+        CArchive ar(source);
+        doc->ReadDocument(ar, read, 1);
+    }
+    if (!read) return;
+    read->SelectChildren(true, nullptr);
+    if (!read->Copy()) return;
+    Paste(x, y, kind);
+    SetDocumentModified();
 }

@@ -41,7 +41,9 @@ public:
     void Broadcast(int32_t value) override;
     DocumentLink* GetDocument() override;
     void SetDocument(DocumentLink* document) { document_ = document; }
-    // 32788 ("Patch Copy"); a container handles no module commands.
+    // The commands of its program strip: 32788 ("Patch Copy"), the program
+    // files 34909 to 34912 and the program choices 34927 to 35126; every
+    // other module command is ignored.
     void OnCommand(int32_t command_id) override;
     KvRect GetViewWindowRect(int32_t view_kind) override;
     void SetViewWindowRect(int32_t view_kind, const KvRect& rect) override;
@@ -50,7 +52,16 @@ public:
     // the properties panel for 512; otherwise a panel root holding the view
     // of every child, scrolled unless the group is a view itself.
     void AddPropertiesPanel(CVisualOb& group) override;
+    // On the panel: a frame showing its controls while it shows them, else
+    // none.
     CVisualOb* CreateView(int32_t view_kind) override;
+    // While it shows its controls: a group of the panel visuals of its
+    // children (a frame for each skinned panel control), added to the group
+    // with visual flag 0x4 and following this container.
+    void AddPanelVisuals(CVisualOb& group) override;
+    // The module's title, or its program strip with a "Patch Select"
+    // child; then, "On Module", its controls.
+    void DecorateView(CVisualOb& box) override;
     void OpenStructureWindow() override;
     KvRect GetRect(int32_t view_kind) override;
     void SetRect(int32_t view_kind, const KvRect& rect) override;
@@ -86,7 +97,10 @@ public:
     CLine2* CreateWire(CPlug2* from, CPlug2* to) override;
     bool HasPatchSelectChild() const;
     bool HasPatchSelect();
-    bool ShowControlsOn();
+    // The "Show Controls" value (0 "Off", 1 "On Panel", 2 "On Module") and
+    // whether it is not 0.
+    int32_t ShowControlsValue();
+    bool ShowControlsOn() { return ShowControlsValue() != 0; }
     int CountAudioPlugs(int32_t direction);
     CPlug2* FindMidiInputPlug();
     CPlug2* FindMidiOutputPlug();
@@ -136,11 +150,25 @@ public:
     // modules with a message; the parents of the written children come back
     // on every exit (also when the write fails).
     bool Copy();
+    // Inserts and selects the objects of the clipboard, placed around (x, y)
+    // in that view kind, or around the middle of its window for (-1, -1).
+    // The clipboard is read whole first: when it cannot be read, nothing is
+    // inserted and the answer is false.
+    bool Paste(int32_t x, int32_t y, int32_t view_kind);
+    // Inserts the objects of another patch file as a copy and paste does
+    // ("kv1" completes the name). A file that cannot be opened raises
+    // CFileException; copy errors pass to the caller; nothing is inserted
+    // when the copy fails.
+    void InsertFromFile(int32_t view_kind, const std::string& file_name, int32_t x, int32_t y);
+    // The process's clipboard: the object count and the objects of the last
+    // successful copy; empty until then.
+    static std::vector<uint8_t>& Clipboard();
 
     bool spare_pin_hidden() const { return spare_hidden_ != 0; }
 
 private:
     void add_engine_wires(CUG* module);
+    KvPoint NewObjectPosition(int32_t view_kind);
     void hook_midi_automation();
 
     uint32_t open_windows_ = 0;

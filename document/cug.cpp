@@ -25,8 +25,6 @@ enum ModuleCommand : int32_t {
     CMD_NOTHING = 34913,
     CMD_TOGGLE_DISABLED = 34918,
     CMD_ENGINE_MESSAGE = 34920,
-    CMD_FIRST_PROGRAM = 34927,
-    CMD_LAST_PROGRAM = 35126,
 };
 
 // The pins that are parameters: inputs, settings and nameable outputs.

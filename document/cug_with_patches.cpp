@@ -81,11 +81,16 @@ void CUG_with_patches::SaveFxFile(bool one_program, const std::string& file_name
 void CUG_with_patches::NotifyProgramChanged() { Notify(NC_PROGRAM, 0); }
 
 void CUG_with_patches::OnCommand(int32_t command_id) {
-    if (command_id == CMD_COPY_PROGRAMS) {
-        if (PanelServices* panel = panel_services()) panel->OpenPatchCopy(*this);
-        return;
+    switch (command_id) {
+        case CMD_COPY_PROGRAMS:
+            if (PanelServices* panel = panel_services()) panel->OpenPatchCopy(*this);
+            return;
+        case CMD_LOAD_BANK: LoadPrograms(false, {}); return;
+        case CMD_SAVE_BANK: SavePrograms(false, {}); return;
+        case CMD_LOAD_INST: LoadPrograms(true, {}); return;
+        case CMD_SAVE_INST: SavePrograms(true, {}); return;
+        default: CUG::OnCommand(command_id); return;
     }
-    CUG::OnCommand(command_id);
 }
 
 CVisualOb* CUG_with_patches::WrapWithPatchSelector(CVisualOb* panel) {

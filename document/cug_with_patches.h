@@ -15,6 +15,13 @@ class CWnd;
 
 // Copies the current program over a range of programs ("Patch Copy").
 constexpr int32_t CMD_COPY_PROGRAMS = 32788;
+// Program files: a bank (fxb) or one program (fxp), loaded or saved.
+enum ProgramFileCommand : int32_t {
+    CMD_LOAD_BANK = 34909,
+    CMD_SAVE_BANK = 34910,
+    CMD_LOAD_INST = 34911,
+    CMD_SAVE_INST = 34912,
+};
 
 class CUG_with_patches : public CUG {
     KV_DECLARE_SERIAL(CUG_with_patches)
@@ -27,7 +34,8 @@ public:
     // The module part only: the programs are stored by the derived class.
     void Serialize(CArchive& ar) override;
     // 32788 opens "Patch Copy" on this module (owned by the open editor);
-    // other ids are the module's.
+    // 34909 to 34912 load or save a bank or one program through the file
+    // dialog; other ids are the module's.
     void OnCommand(int32_t command_id) override;
 
     // ---- program operations

@@ -28,6 +28,9 @@ enum ViewKind : int32_t {
 enum DocCommand : int32_t {
     CMD_PROPERTIES = 34916,
     CMD_HELP = 34921,
+    // Select program 0 to 199.
+    CMD_FIRST_PROGRAM = 34927,
+    CMD_LAST_PROGRAM = 35126,
 };
 
 class CDocOb : public CObject, public Notifier2, public HasParameters, public has_features {

@@ -49,6 +49,17 @@ public:
     virtual CVisualOb* CreatePortalWnd(CPortal& portal) { return nullptr; }
     virtual CVisualOb* CreateTabBoxWnd(CTabBox& box) { return nullptr; }
 
+    // The frame that hosts the panel visuals of one object (a skinned panel
+    // control, or a container that shows its controls): the object fills it
+    // through its AddPanelVisuals when it opens.
+    virtual CVisualOb* CreateControlFrame(CDocOb& object) { return nullptr; }
+    // A group that shows the container's controls on its parent's panel,
+    // sized to fit them and following the container's children.
+    virtual CVisualOb* CreateControlsGroup(CContainer& container) { return nullptr; }
+    // The program strip drawn on the module's box (its program with the
+    // program menu, and the EDIT button), added to the box as an owned child.
+    virtual void AddProgramStrip(CUG_with_patches& module, CVisualOb& box) {}
+
     // The root of a container's panel or structure view, bound to it.
     virtual CVisualOb* CreatePanelRoot(CContainer& container) { return nullptr; }
     // A scrolling window around the visual (which it takes), in that scroll

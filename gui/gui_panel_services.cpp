@@ -13,6 +13,8 @@
 #include "common/it_enum_list.h"
 #include "document/pin_types.h"
 #include "gui/bmp_ctrl.h"
+#include "gui/control_frame2.h"
+#include "gui/control_group_auto_size.h"
 #include "gui/ctl_wnd.h"
 #include "gui/group.h"
 #include "gui/widgets/control_mapper_param.h"
@@ -33,6 +35,7 @@
 #include "gui/widgets/patch_sel_decorator.h"
 #include "gui/widgets/plug_wnd.h"
 #include "gui/widgets/portal_wnd.h"
+#include "gui/widgets/program_strip.h"
 #include "gui/widgets/properties_panel.h"
 #include "gui/widgets/tab_box_wnd.h"
 
@@ -176,6 +179,18 @@ CVisualOb* GuiPanelServices::WrapWithPatchSelector(CUG_with_patches& module, CVi
     auto* strip = new CPatchSelDecorator(module);
     strip->AddChildAt(panel, 1, 0);
     return strip;
+}
+
+CVisualOb* GuiPanelServices::CreateControlFrame(CDocOb& object) { return new control_frame2(&object); }
+
+CVisualOb* GuiPanelServices::CreateControlsGroup(CContainer& container) {
+    auto* group = new control_group_auto_size;
+    group->WatchContainer(&container);
+    return group;
+}
+
+void GuiPanelServices::AddProgramStrip(CUG_with_patches& module, CVisualOb& box) {
+    program_strip_window::AddTo(module, box);
 }
 
 CVisualOb* GuiPanelServices::CreatePanelRoot(CContainer& container) {

@@ -16,6 +16,9 @@ public:
     CVisualOb* CreatePortalWnd(CPortal& portal) override;
     CVisualOb* CreateTabBoxWnd(CTabBox& box) override;
     CVisualOb* WrapWithPatchSelector(CUG_with_patches& module, CVisualOb* panel) override;
+    CVisualOb* CreateControlFrame(CDocOb& object) override;
+    CVisualOb* CreateControlsGroup(CContainer& container) override;
+    void AddProgramStrip(CUG_with_patches& module, CVisualOb& box) override;
     CVisualOb* CreatePanelRoot(CContainer& container) override;
     CVisualOb* CreateScrollDecorator(CVisualOb* child, int32_t scroll_mode, KvPoint origin) override;
     void OpenPatchCopy(CUG_with_patches& module) override;

@@ -174,7 +174,9 @@ void CMyView::OnCommand(int32_t id, int32_t x, int32_t y) {
         case 34917:
             if (container_) container_->OnCommand(id);
             return;
-        case 34919: return;  // paste: the plug-in's clipboard is always empty (documents do not store)
+        case kPasteCommand:
+            if (container_) container_->Paste(x, y, GetViewId());
+            return;
         default: CPaintObject::OnCommand(id, x, y); return;
     }
 }

@@ -17,6 +17,8 @@ class CContainer;
 class CMyView : public CPaintObject {
 public:
     static constexpr int32_t kAboutCommand = 34923;
+    // Pastes the clipboard's objects into the container at the point.
+    static constexpr int32_t kPasteCommand = 34919;
 
     CMyView();
     // Stops listening, ends an open about box, closes.

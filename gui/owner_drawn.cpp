@@ -18,10 +18,7 @@ hasOwnerDrawn::~hasOwnerDrawn() {
 CVisualOb* hasOwnerDrawn::CreateVisual(CVisualOb& parent_group) {
     auto* window = new CMyOwnerDrawn(this);
     parent_group.AddOwnedChild(window);
-    if (owner_notifier_) {
-        owner_notifier_->AddListener(window);
-        window->notifier_ = owner_notifier_;
-    }
+    window->listen_to_owner();
     return window;
 }
 
@@ -37,6 +34,13 @@ CMyOwnerDrawn::CMyOwnerDrawn(hasOwnerDrawn* owner) : owner_(owner) {
 CMyOwnerDrawn::~CMyOwnerDrawn() {
     Close();
     forget_owner();
+}
+
+void CMyOwnerDrawn::listen_to_owner() {
+    Notifier* n = owner_ ? owner_->owner_notifier_ : nullptr;
+    if (!n || notifier_) return;
+    n->AddListener(this);
+    notifier_ = n;
 }
 
 void CMyOwnerDrawn::forget_owner() {

@@ -76,6 +76,10 @@ public:
 
     hasOwnerDrawn* owner() const { return owner_; }
 
+protected:
+    // Listens to the owner's notifier (once).
+    void listen_to_owner();
+
 private:
     friend class hasOwnerDrawn;
     void forget_owner();

@@ -165,3 +165,9 @@ bool application_files::BrowseForFile(bool open, const std::string& extension, s
     if (have_working) std::filesystem::current_path(working, ec);
     return confirmed;
 }
+
+FxFileServices& application_fx_file_services() {
+    static application_files files;
+    static application_fx_files services(files);
+    return services;
+}

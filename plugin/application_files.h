@@ -11,6 +11,7 @@
 #include "common/cfile.h"
 #include "document/file_services.h"
 #include "document/imbedded_file.h"
+#include "document/programs/fx_file.h"
 
 class FileDialog;
 class ModuleRegistry;
@@ -65,3 +66,23 @@ private:
     FileDialog& dialog_;
     file_list embedded_;
 };
+
+// The file dialog and name completion of the program and bank files, on
+// file services (not owned).
+class application_fx_files final : public FxFileServices {
+public:
+    explicit application_fx_files(FileServices& files) : files_(files) {}
+    int BrowseForFile(std::string& file_name, const std::string& extension, bool for_reading) override {
+        return files_.BrowseForFile(for_reading, extension, file_name) ? 1 : 0;
+    }
+    std::string ResolveFileName(const std::string& file_name, const std::string& extension) override {
+        return files_.ResolveFileName(file_name, extension);
+    }
+
+private:
+    FileServices& files_;
+};
+
+// The process's program-file services: the process's registry, plug-in
+// library and file dialog.
+FxFileServices& application_fx_file_services();

@@ -9,6 +9,7 @@
 #include "gui/skins/skin_text_measure.h"
 #include "platform/message_boxes.h"
 #include "platform/vst2/vst2_opcodes.h"
+#include "plugin/application_files.h"
 #include "plugin/kelvortan_app_vst.h"
 #include "plugin/kv_vst.h"
 #include "plugin/patch_plugin_document.h"
@@ -29,6 +30,8 @@ extern "C" AEffect* KV_VST_CALL kv_vst_main(audioMasterCallback host) {
         if (!text_measure()) set_text_measure(&skin_text_measure());
         // The panel's visuals unless a test installed its own.
         if (!panel_services()) set_panel_services(&gui_panel_services());
+        // The program files' dialog and folders unless a test installed its own.
+        if (!fx_file_services()) set_fx_file_services(&application_fx_file_services());
         g_startup_failed = false;
         KvVst* plugin = new KvVst(host, &g_startup_failed);
         if (g_startup_failed) {

@@ -2,6 +2,7 @@
 // Maps a command button to a document: on release it shows the module's
 // help, opens the program list or the bank/instrument file menu, steps the
 // program, acts on a pattern sequencer or copies programs.
+#include "document/cug_with_patches.h"
 #include "gui/widgets/control_mapper.h"
 
 class CDocOb;
@@ -18,8 +19,6 @@ enum MenuMapperType : int32_t {
     MMT_COPY_PROGRAMS = 7,
 };
 
-// Command ids of the file menu.
-enum : int32_t { CMD_LOAD_BANK = 34909, CMD_SAVE_BANK = 34910, CMD_LOAD_INST = 34911, CMD_SAVE_INST = 34912 };
 
 // What a sequencer document offers to its panel's buttons.
 class pattern_commands {

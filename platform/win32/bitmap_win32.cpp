@@ -4,6 +4,7 @@
 
 #include "platform/bitmap_file.h"
 #include "platform/gdi_bitmap.h"
+#include "platform/gdi_objects.h"
 
 namespace {
 // The system's loader makes the whole picture the header claims: the claim
@@ -54,8 +55,13 @@ bool load_bitmap_file(const std::string& path, BitmapPixels& out) {
 namespace {
 class Win32GdiBitmap : public GdiBitmap {
 public:
-    Win32GdiBitmap(HBITMAP b, int32_t w, int32_t h, std::vector<uint32_t> p) : GdiBitmap(w, h, std::move(p)), bitmap_(b) {}
-    ~Win32GdiBitmap() override { DeleteObject(bitmap_); }
+    Win32GdiBitmap(HBITMAP b, int32_t w, int32_t h, std::vector<uint32_t> p) : GdiBitmap(w, h, std::move(p)), bitmap_(b) {
+        gdi_object_created();
+    }
+    ~Win32GdiBitmap() override {
+        DeleteObject(bitmap_);
+        gdi_object_deleted();
+    }
     void* handle() const override { return bitmap_; }
 
 private:

@@ -4,13 +4,17 @@
 #include <cstring>
 
 #include "platform/fonts.h"
+#include "platform/gdi_objects.h"
 
 namespace {
 
 class GdiFont : public PlatformFont {
 public:
-    GdiFont(HFONT font, const FontSpec& wanted) : font_(font), wanted_(wanted) {}
-    ~GdiFont() override { DeleteObject(font_); }
+    GdiFont(HFONT font, const FontSpec& wanted) : font_(font), wanted_(wanted) { gdi_object_created(); }
+    ~GdiFont() override {
+        DeleteObject(font_);
+        gdi_object_deleted();
+    }
     void* handle() const override { return font_; }
     std::string face() const override {
         LOGFONTA lf{};

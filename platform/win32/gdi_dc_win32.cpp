@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi_bitmap.h"
+#include "platform/gdi_objects.h"
 #include "platform/gdiplus.h"
 #include "platform/paint_tile.h"
 
@@ -134,13 +135,16 @@ uint32_t* GdiDC::TilePixels() {
 void GdiDC::Flush() { GdiFlush(); }
 
 GdiMemoryDC::GdiMemoryDC(void* bitmap) : GdiDC(CreateCompatibleDC(nullptr)) {
-    if (hdc_ && bitmap) old_bitmap_ = SelectObject(dc(hdc_), static_cast<HGDIOBJ>(bitmap));
+    if (!hdc_) return;
+    gdi_object_created();
+    if (bitmap) old_bitmap_ = SelectObject(dc(hdc_), static_cast<HGDIOBJ>(bitmap));
 }
 
 GdiMemoryDC::~GdiMemoryDC() {
     if (!hdc_) return;
     if (old_bitmap_) SelectObject(dc(hdc_), static_cast<HGDIOBJ>(old_bitmap_));
     DeleteDC(dc(hdc_));
+    gdi_object_deleted();
 }
 
 GdiPaintDC::GdiPaintDC(void* hwnd) : GdiDC(nullptr), hwnd_(hwnd) {

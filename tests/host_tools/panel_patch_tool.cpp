@@ -1,22 +1,36 @@
 // Writes a panel patch (tests/support/panel_patch.h) as the ".dat" beside a
 // copy of the plug-in library:
 //   panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont] [knob]
+// or the voice panel patch (tests/support/voice_panel_patch.h), its voice
+// showing its controls that way:
+//   panel_patch_tool <file.dat> voice=<1|2> [nested] [strip]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/panel_patch.h"
+#include "tests/support/voice_panel_patch.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont] [knob]\n");
+        std::printf("usage: panel_patch_tool <file.dat> [untiled] [about] [boxes=N] [image] [panels] [scope] [soundfont] "
+                    "[knob] | voice=<1|2> [nested] [strip]\n");
         return 2;
     }
     PanelPatchOptions o;
+    VoicePanelOptions voice;
+    bool voice_patch = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "untiled") {
+        if (a.rfind("voice=", 0) == 0) {
+            voice_patch = true;
+            voice.show_controls = std::atoi(a.c_str() + 6);
+        } else if (a == "nested") {
+            voice.nested = true;
+        } else if (a == "strip") {
+            voice.strip = true;
+        } else if (a == "untiled") {
             o.tiled = false;
         } else if (a == "about") {
             o.about_text = "Kelvortan panel test\nabout text";
@@ -38,7 +52,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::vector<uint8_t> bytes = write_panel_patch(o);
+    const std::vector<uint8_t> bytes = voice_patch ? write_voice_panel_patch(voice) : write_panel_patch(o);
     FILE* f = std::fopen(argv[1], "wb");
     if (!f) return 1;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

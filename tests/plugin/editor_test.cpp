@@ -19,77 +19,17 @@
 #include "platform/system_colours.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/patch_plugin_document.h"
+#include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/panel_patch.h"
 #include "tests/support/skin_writer.h"
 
-#if defined(_WIN32)
-#include "tools/testhost/win32_host_windows.h"
-#endif
-
 namespace {
 
-// Records the menus shown instead of showing them.
-class Menus : public MenuTracker {
-public:
-    Menus() { set_menu_tracker(this); }
-    ~Menus() override { set_menu_tracker(nullptr); }
-    void Track(const CMenu& menu, int32_t, int32_t, CWnd*) override { shown.push_back(menu.items()); }
-    std::vector<std::vector<CMenu::Item>> shown;
-};
-
-// A host window for the editor: a real one under Wine, a token natively.
-class Parent {
-public:
-    Parent(int width, int height) {
-#if defined(_WIN32)
-        std::string error;
-        window_ = windows_.create_parent(width, height, error);
-        EXPECT_TRUE(window_) << error;
-#else
-        window_ = &token_;
-#endif
-    }
-    ~Parent() {
-#if defined(_WIN32)
-        if (window_) windows_.destroy_parent(window_);
-#endif
-    }
-    void* window() const { return window_; }
-    void pump() {
-#if defined(_WIN32)
-        windows_.pump_messages();
-#endif
-    }
-
-private:
-    void* window_ = nullptr;
-#if defined(_WIN32)
-    Win32HostWindows windows_;
-#else
-    int token_ = 0;
-#endif
-};
-
-class EditorTest : public PluginTest {
+class EditorTest : public PanelPluginTest {
 protected:
-    void SetUp() override {
-        PluginTest::SetUp();
-        install_patch_document_factory();
-        visual_state() = {};
-    }
-    void TearDown() override {
-        visual_state() = {};
-        PluginTest::TearDown();
-    }
-
     // Loads the panel patch into the host; null when it does not load.
-    KvVst* load_patch(TestHost& h, const PanelPatchOptions& o) {
-        dat_.reset();  // the old one removes the file it wrote
-        dat_ = std::make_unique<DatFile>(write_panel_patch(o));
-        if (!dat_->written()) return nullptr;
-        return load(h);
-    }
+    KvVst* load_patch(TestHost& h, const PanelPatchOptions& o) { return load_document(h, write_panel_patch(o)); }
 
     static CContainer& container_of(KvVst& p) {
         return static_cast<kv_container_patch*>(p.vst_editor()->patch())->container();
@@ -102,9 +42,6 @@ protected:
         e.view().PaintTiled(*s);
         return s;
     }
-
-    ScopedSkinManager skins_;
-    std::unique_ptr<DatFile> dat_;
 };
 
 }  // namespace

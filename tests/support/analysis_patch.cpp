@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "document/module_registry.h"
 #include "document/pin_types.h"
@@ -23,24 +22,6 @@ DocumentHeader header(const char* id) {
     return h;
 }
 
-// A used copy of a module's last IO pin (its spare), placed before it.
-Pin& used_io_pin(Module& m, const std::string& name, int32_t direction, int32_t datatype) {
-    size_t at = m.pins.size();
-    for (size_t i = m.pins.size(); i-- > 0;)
-        if (m.pins[i]->cls == PatchWriter::PinClass::io) {
-            at = i;
-            break;
-        }
-    auto p = std::make_unique<Pin>(*m.pins.at(at));
-    p->wires.clear();
-    p->partner = nullptr;
-    p->name = name;
-    p->direction = direction;
-    p->datatype = datatype;
-    m.pins.insert(m.pins.begin() + static_cast<std::ptrdiff_t>(at), std::move(p));
-    return *m.pins[at];
-}
-
 struct Synth {
     Module* box;
     Pin* midi_in;    // the container's pin
@@ -58,21 +39,15 @@ Synth synth(PatchWriter& w, const char* title) {
     Module& env = w.module("ADSR");
     Module& vca = w.module("VCA");
     vca.pin("Response Curve").value = "2";
-    Pin& midi_inner = used_io_pin(io, "MIDI In", DR_OUT, DT_MIDI);
-    Pin& midi_outer = used_io_pin(box, "MIDI In", DR_IN, DT_MIDI);
-    Pin& audio_inner = used_io_pin(io, "Audio Out", DR_IN, DT_FSAMPLE);
-    Pin& audio_outer = used_io_pin(box, "Audio Out", DR_OUT, DT_FSAMPLE);
-    midi_inner.partner = &midi_outer;
-    midi_outer.partner = &midi_inner;
-    audio_inner.partner = &audio_outer;
-    audio_outer.partner = &audio_inner;
+    Pin& midi_inner = boundary_pin(box, io, "MIDI In", DR_OUT, DT_MIDI);
+    Pin& audio_inner = boundary_pin(box, io, "Audio Out", DR_IN, DT_FSAMPLE);
     box.box->wires = {
         &w.connect(midi_inner, notes.pin("MIDI In")), &w.connect(notes.pin("Pitch"), osc.pin("Pitch")),
         &w.connect(notes.pin("Gate"), env.pin("Gate")), &w.connect(osc.pin("Audio Out"), vca.pin("Signal")),
         &w.connect(env.pin("Signal Out"), vca.pin("Volume")), &w.connect(vca.pin("Output"), audio_inner),
     };
     box.box->modules = {&vca, &env, &osc, &notes, &io};
-    return {&box, &midi_outer, &audio_outer};
+    return {&box, midi_inner.partner, audio_inner.partner};
 }
 
 }  // namespace

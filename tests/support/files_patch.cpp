@@ -7,7 +7,6 @@
 #include "tools/demo_patch/synth_document.h"
 
 std::vector<uint8_t> write_files_patch(const FilesPatchFiles& f) {
-    using demo_patch::boundary_pin;
     PatchWriter w(GetModuleRegistry());
     PatchWriter::Module& patch = w.container();
     patch.title = "Files In and Out";

@@ -21,6 +21,32 @@ std::vector<PanelBox> panel_box_grid(int n, int32_t columns) {
     return boxes;
 }
 
+SkinImageFields panel_knob_image() {
+    SkinImageFields knob;
+    knob.name = "knob_med";
+    knob.width = kPanelKnobSize;
+    knob.height = 2 * kPanelKnobSize;
+    for (int32_t y = 0; y < knob.height; ++y)
+        for (int32_t x = 0; x < knob.width; ++x) knob.pixels.push_back(y < kPanelKnobSize ? kPanelKnobLow : kPanelKnobHigh);
+    knob.frame_width = knob.frame_height = kPanelKnobSize;
+    knob.handle = {0, 0, kPanelKnobSize, kPanelKnobSize};
+    knob.last_frame = 1;
+    knob.type = 1;      // frames of a knob
+    knob.response = 0;  // vertical drags
+    return knob;
+}
+
+SkinImageFields panel_plain_image(const std::string& name, int32_t size, uint32_t colour) {
+    SkinImageFields image;
+    image.name = name;
+    image.width = image.height = image.frame_width = image.frame_height = size;
+    image.pixels.assign(static_cast<size_t>(size * size), colour);
+    image.handle = {0, 0, size, size};
+    image.segment_count = 1;
+    image.last_frame = 0;
+    return image;
+}
+
 namespace {
 
 // A frame picture 24 x 24: the 20 x 20 frame and its line pieces below and
@@ -154,21 +180,9 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
         h.skins[0].fonts.push_back({"tty", "Courier New", 10, static_cast<int32_t>(kPanelTtyColour)});
     }
     if (o.knob) {
-        SkinImageFields knob;
-        knob.name = "knob_med";
-        knob.width = kPanelKnobSize;
-        knob.height = 2 * kPanelKnobSize;
-        for (int32_t y = 0; y < knob.height; ++y)
-            for (int32_t x = 0; x < knob.width; ++x)
-                knob.pixels.push_back(y < kPanelKnobSize ? kPanelKnobLow : kPanelKnobHigh);
-        knob.frame_width = knob.frame_height = kPanelKnobSize;
-        knob.handle = {0, 0, kPanelKnobSize, kPanelKnobSize};
-        knob.last_frame = 1;
-        knob.type = 1;      // frames of a knob
-        knob.response = 0;  // vertical drags
         h.has_skin = 1;
         if (h.skins.empty()) h.skins = {SkinFields("default", {})};
-        h.skins[0].images.push_back(knob);
+        h.skins[0].images.push_back(panel_knob_image());
     }
     return f.write(h);
 }

@@ -10,6 +10,7 @@
 
 #include "common/geometry.h"
 #include "tests/support/document_writer.h"
+#include "tests/support/skin_writer.h"
 
 constexpr int32_t kPanelBackgroundWidth = 100;
 constexpr int32_t kPanelBackgroundHeight = 60;
@@ -75,6 +76,12 @@ constexpr KvRect kTabBoxRect{10, 130, 300, 300};
 constexpr KvRect kTabMemberRects[2] = {{10, 30, 60, 60}, {170, 30, 220, 60}};
 
 std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& options);
+
+// The skin's "knob_med": two kPanelKnobSize frames, kPanelKnobLow then
+// kPanelKnobHigh, moved by vertical drags.
+SkinImageFields panel_knob_image();
+// A one-frame square picture of one colour (buttons such as "arrow_left").
+SkinImageFields panel_plain_image(const std::string& name, int32_t size, uint32_t colour);
 
 // n boxes titled "Box 1" ... on a grid of 160 x 48 cells from (8, 8).
 std::vector<PanelBox> panel_box_grid(int n, int32_t columns = 5);

@@ -542,3 +542,36 @@ void PatchWriter::write(ArchiveBuilder& b, TabBox& box) {
     }
     if (box.end_with_null) b.null_ref();
 }
+
+namespace {
+
+// A used copy of a module's last IO pin (its spare), placed before it.
+PatchWriter::Pin& used_io_pin(PatchWriter::Module& m, const std::string& name, int32_t direction, int32_t datatype) {
+    size_t at = m.pins.size();
+    for (size_t i = m.pins.size(); i-- > 0;)
+        if (m.pins[i]->cls == PatchWriter::PinClass::io) {
+            at = i;
+            break;
+        }
+    if (at == m.pins.size()) throw std::out_of_range("module \"" + m.type_name + "\" has no IO pin");
+    auto p = std::make_unique<PatchWriter::Pin>(*m.pins[at]);
+    p->wires.clear();
+    p->partner = nullptr;
+    p->name = name;
+    p->direction = direction;
+    p->datatype = datatype;
+    m.pins.insert(m.pins.begin() + static_cast<std::ptrdiff_t>(at), std::move(p));
+    return *m.pins[at];
+}
+
+}  // namespace
+
+PatchWriter::Pin& boundary_pin(PatchWriter::Module& box, PatchWriter::Module& io, const std::string& name,
+                               int32_t inside_direction, int32_t datatype, const std::string& value) {
+    PatchWriter::Pin& inner = used_io_pin(io, name, inside_direction, datatype);
+    PatchWriter::Pin& outer = used_io_pin(box, name, inside_direction == DR_IN ? DR_OUT : DR_IN, datatype);
+    outer.value = value;
+    inner.partner = &outer;
+    outer.partner = &inner;
+    return inner;
+}

@@ -286,3 +286,11 @@ private:
     std::vector<std::unique_ptr<TabBox>> tab_boxes_;
     std::map<const void*, int> written_;
 };
+
+// A pin pair across a container's boundary, as wiring the spares makes it:
+// used copies of the IO module's and the container's last IO pins (their
+// spares), placed before them and partnered. `inside_direction` is the IO
+// module's side (its pin is returned); the container's pin has the other
+// direction and the value `value`.
+PatchWriter::Pin& boundary_pin(PatchWriter::Module& box, PatchWriter::Module& io, const std::string& name,
+                               int32_t inside_direction, int32_t datatype, const std::string& value = {});

@@ -5,7 +5,6 @@
 #include "tools/demo_patch/synth_document.h"
 
 std::vector<uint8_t> write_soundfont_player_patch(const std::vector<uint8_t>& bank, const std::string& file_name) {
-    using demo_patch::boundary_pin;
     PatchWriter w(GetModuleRegistry());
     PatchWriter::Module& patch = w.container();
     patch.title = "SoundFont Synth";

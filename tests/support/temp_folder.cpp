@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 TempFolder::TempFolder() {
@@ -25,4 +26,13 @@ std::string TempFolder::slash() const {
     const char sep = std::filesystem::path::preferred_separator;
     if (s.empty() || (s.back() != '/' && s.back() != '\\')) s += sep;
     return s;
+}
+
+std::vector<uint8_t> read_file_bytes(const std::string& path) {
+    std::vector<uint8_t> out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) out.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempFolder {
@@ -18,3 +20,6 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The bytes of a file; none when it cannot be read.
+std::vector<uint8_t> read_file_bytes(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "document/module_registry.h"
 #include "plugin/plugin_path.h"
+#include "tests/support/panel_patch.h"
 #include "tests/support/patch_frame.h"
 #include "tests/support/patch_writer.h"
 
@@ -171,15 +172,7 @@ std::vector<uint8_t> write_vst_sub_panel_patch() {
     DocumentHeader h = header("KvVe", VstPatchOptions{});
     h.has_skin = 1;
     h.skins = {SkinFields("default", {})};
-    for (const char* name : {"background", "arrow_left", "arrow_right", "drop_down"}) {
-        SkinImageFields image;
-        image.name = name;
-        image.width = image.height = image.frame_width = image.frame_height = 12;
-        image.pixels.assign(144, 0x404040);
-        image.handle = {0, 0, 12, 12};
-        image.segment_count = 1;
-        image.last_frame = 0;
-        h.skins[0].images.push_back(image);
-    }
+    for (const char* name : {"background", "arrow_left", "arrow_right", "drop_down"})
+        h.skins[0].images.push_back(panel_plain_image(name, 12, 0x404040));
     return f.write(h);
 }

@@ -1,9 +1,11 @@
 #include "tools/testhost/editor_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -34,7 +36,8 @@ std::string join(const std::vector<std::string>& items) {
 class Runner {
 public:
     Runner(TestHost& host, HostWindows& windows, void* parent, std::ostream& out)
-        : host_(host), windows_(windows), parent_(parent), out_(out) {}
+        : host_(host), windows_(windows), parent_(parent), out_(out),
+          display_updates_(host.calls(audioMasterUpdateDisplay)) {}
 
     void line(const std::string& text) {
         std::istringstream in(text);
@@ -72,6 +75,30 @@ private:
         for (int32_t i = 0; i < n; ++i)
             if (host_.parameter_name(i).text == name) return i;
         return -1;
+    }
+    // `ms` milliseconds with `key` held (on at the start, off at the last
+    // frame); the peak of the second half is kept for expect-peak.
+    void render(int ms, int key) {
+        RenderJob job;
+        job.frames = std::max<int64_t>(2, static_cast<int64_t>(host_.settings().sample_rate * ms / 1000.0));
+        const auto k = static_cast<uint8_t>(key);
+        job.midi = {{0, {0x90, k, 100}}, {job.frames - 1, {0x80, k, 0}}};
+        const RenderResult r = host_.render(job);
+        windows_.pump_messages();
+        peak_ = 0.0f;
+        if (!r.error.empty() || r.outputs.empty()) {
+            fail("render: " + (r.error.empty() ? std::string("no outputs") : r.error));
+            return;
+        }
+        const std::vector<float>& x = r.outputs[0];
+        for (size_t i = x.size() / 2; i + 1 < x.size(); ++i) peak_ = std::max(peak_, std::fabs(x[i]));
+        out_ << "render: " << ms << " ms, key " << key << ", peak " << peak_ << "\n";
+    }
+    static bool file_bytes(const std::string& path, std::vector<char>& bytes) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
     }
     void size(int& w, int& h) {
         w = h = 0;
@@ -242,6 +269,53 @@ private:
             if (!(x >= lo && x <= hi)) fail("parameter " + a[0] + " reads " + std::to_string(x) + ", not " + a[1] + ".." + a[2]);
             return true;
         }
+        if (c == "expect-parameters" && ints(a, 1, v)) {
+            const int32_t n = host_.effect() ? host_.effect()->numParams : 0;
+            out_ << "parameters: " << n << "\n";
+            if (n != v[0]) fail(std::to_string(n) + " parameters, not " + a[0]);
+            return true;
+        }
+        if (c == "program" && ints(a, 1, v)) {
+            host_.set_program(v[0]);
+            windows_.pump_messages();
+            out_ << "program: " << v[0] << "\n";
+            return true;
+        }
+        if (c == "expect-program" && ints(a, 1, v)) {
+            const int32_t n = host_.get_program();
+            out_ << "program: " << n << "\n";
+            if (n != v[0]) fail("program " + std::to_string(n) + ", not " + a[0]);
+            return true;
+        }
+        if (c == "expect-display-update") {
+            const int n = host_.calls(audioMasterUpdateDisplay);
+            out_ << "display updates: " << n - display_updates_ << "\n";
+            if (n == display_updates_) fail("no display update");
+            display_updates_ = n;
+            return true;
+        }
+        if (c == "render" && ints(a, 2, v) && v[0] > 0 && v[1] >= 0 && v[1] < 128) {
+            render(v[0], v[1]);
+            return true;
+        }
+        if (c == "expect-peak" && a.size() == 2) {
+            const float lo = std::strtof(a[0].c_str(), nullptr), hi = std::strtof(a[1].c_str(), nullptr);
+            if (!(peak_ >= lo && peak_ <= hi))
+                fail("peak " + std::to_string(peak_) + ", not " + a[0] + ".." + a[1]);
+            return true;
+        }
+        if (c == "file-dialog" && a.size() == 1) {
+            if (!windows_.answer_file_dialog(a[0])) fail("file dialogs can't be answered here");
+            return true;
+        }
+        if (c == "expect-same-file" && a.size() == 2) {
+            std::vector<char> x, y;
+            const bool read = file_bytes(a[0], x) && file_bytes(a[1], y);
+            out_ << "files " << a[0] << ", " << a[1] << ": " << x.size() << " and " << y.size() << " bytes\n";
+            if (!read) fail("can't read " + a[0] + " or " + a[1]);
+            else if (x.empty() || x != y) fail(a[0] + " and " + a[1] + " differ");
+            return true;
+        }
         if (c == "close") {
             host_.edit_close();
             windows_.pump_messages();
@@ -265,6 +339,8 @@ private:
     int marked_handles_ = -1;
     int marked_windows_ = -1;
     int marked_threads_ = 0;
+    int display_updates_ = 0;
+    float peak_ = 0.0f;
     int failures_ = 0;
 };
 

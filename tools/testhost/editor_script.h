@@ -25,6 +25,14 @@
 //   expect-dialogs N
 //   parameter NAME         prints the host parameter of that name
 //   expect-parameter NAME MIN MAX   it reads between MIN and MAX
+//   expect-parameters N    the plug-in has N parameters
+//   program N | expect-program N   the host sets / reads the program
+//   expect-display-update  the plug-in told the host of a change since the
+//                          start or the last such check
+//   render MS KEY          MS milliseconds with note KEY held
+//   expect-peak MIN MAX    the loudest sample of the last render's second half
+//   file-dialog PATH       the next file dialog is answered with PATH
+//   expect-same-file A B   both files hold the same bytes (and some)
 //   close | open           the editor
 #include <iosfwd>
 #include <string>

@@ -56,4 +56,9 @@ public:
     virtual int window_count() { return -1; }
     // Waits this long, answering messages meanwhile.
     virtual void wait(int milliseconds) {}
+    // The next file dialog the plug-in opens gets this path in its name
+    // field and is confirmed; false where there are no such dialogs.
+    virtual bool answer_file_dialog(const std::string& path) { return false; }
+    // Whether the last dialog asked for was answered.
+    virtual bool file_dialog_answered() { return false; }
 };

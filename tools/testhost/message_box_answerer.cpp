@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "tools/testhost/file_dialog_answerer.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -14,8 +16,10 @@ BOOL CALLBACK visit_window(HWND window, LPARAM self) {
     char name[16] = {0};
     GetClassNameA(window, name, sizeof name);
     // Message boxes are dialogs without edit fields; the plug-in's own
-    // dialogs (about box, program copy) have some and are left alone.
-    if (std::string(name) == "#32770" && !FindWindowExA(window, nullptr, "Edit", nullptr))
+    // dialogs (about box, program copy) have some and are left alone, and so
+    // are the file dialogs.
+    if (std::string(name) == "#32770" && !FindWindowExA(window, nullptr, "Edit", nullptr) &&
+        !is_common_file_dialog(window))
         reinterpret_cast<MessageBoxAnswerer*>(self)->answer(window);
     return TRUE;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tools/testhost/file_dialog_answerer.h"
+
 namespace {
 
 constexpr const char* kParentClass = "KvTestHostParent";
@@ -23,6 +25,19 @@ bool register_parent_class() {
 }
 
 }  // namespace
+
+Win32HostWindows::Win32HostWindows() = default;
+Win32HostWindows::~Win32HostWindows() = default;
+
+bool Win32HostWindows::answer_file_dialog(const std::string& path) {
+    char full[MAX_PATH] = {0};
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    file_dialog_.reset();
+    file_dialog_ = std::make_unique<FileDialogAnswerer>(n > 0 && n < sizeof full ? std::string(full) : path);
+    return true;
+}
+
+bool Win32HostWindows::file_dialog_answered() { return file_dialog_ && file_dialog_->answered(); }
 
 void* Win32HostWindows::create_parent(int width, int height, std::string& error) {
     if (!register_parent_class()) {

@@ -1,10 +1,17 @@
 #pragma once
 // Real parent windows for the editor, and an open editor driven by window
 // messages as a user's input would drive it (Windows only).
+#include <memory>
+
 #include "tools/testhost/host_windows.h"
+
+class FileDialogAnswerer;
 
 class Win32HostWindows : public HostWindows {
 public:
+    Win32HostWindows();
+    ~Win32HostWindows() override;
+
     void* create_parent(int width, int height, std::string& error) override;
     bool child_size(void* parent, int& width, int& height) override;
     void pump_messages() override;
@@ -23,4 +30,9 @@ public:
     int handle_count() override;
     int window_count() override;
     void wait(int milliseconds) override;
+    bool answer_file_dialog(const std::string& path) override;
+    bool file_dialog_answered() override;
+
+private:
+    std::unique_ptr<FileDialogAnswerer> file_dialog_;
 };
