@@ -19,13 +19,10 @@
 #include "platform/system_colours.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/patch_plugin_document.h"
+#include "tests/plugin/editor_parent.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/panel_patch.h"
 #include "tests/support/skin_writer.h"
-
-#if defined(_WIN32)
-#include "tools/testhost/win32_host_windows.h"
-#endif
 
 namespace {
 
@@ -36,39 +33,6 @@ public:
     ~Menus() override { set_menu_tracker(nullptr); }
     void Track(const CMenu& menu, int32_t, int32_t, CWnd*) override { shown.push_back(menu.items()); }
     std::vector<std::vector<CMenu::Item>> shown;
-};
-
-// A host window for the editor: a real one under Wine, a token natively.
-class Parent {
-public:
-    Parent(int width, int height) {
-#if defined(_WIN32)
-        std::string error;
-        window_ = windows_.create_parent(width, height, error);
-        EXPECT_TRUE(window_) << error;
-#else
-        window_ = &token_;
-#endif
-    }
-    ~Parent() {
-#if defined(_WIN32)
-        if (window_) windows_.destroy_parent(window_);
-#endif
-    }
-    void* window() const { return window_; }
-    void pump() {
-#if defined(_WIN32)
-        windows_.pump_messages();
-#endif
-    }
-
-private:
-    void* window_ = nullptr;
-#if defined(_WIN32)
-    Win32HostWindows windows_;
-#else
-    int token_ = 0;
-#endif
 };
 
 class EditorTest : public PluginTest {
@@ -113,7 +77,7 @@ TEST_F(EditorTest, TheBackgroundRepeatsWithThePeriodOfItsPicture) {
     TestHost h;
     KvVst* p = load_patch(h, PanelPatchOptions());
     ASSERT_TRUE(p);
-    Parent parent(800, 600);
+    EditorParent parent(800, 600);
     ASSERT_EQ(h.edit_open(parent.window()), 1);
     auto* root = dynamic_cast<CMyView*>(p->vst_editor()->view().child());
     ASSERT_TRUE(root);
@@ -132,7 +96,7 @@ TEST_F(EditorTest, ABackgroundThatIsNotTiledLeavesTheWindowColourAroundIt) {
     o.tiled = false;
     ASSERT_TRUE(load_patch(h, o));
     KvVst* p = static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
-    Parent parent(800, 600);
+    EditorParent parent(800, 600);
     ASSERT_EQ(h.edit_open(parent.window()), 1);
     const std::unique_ptr<SoftwareSurface> s = paint(*p->vst_editor());
     const uint32_t window = swap_red_blue(system_colour(KV_COLOR_WINDOW)) & 0xFFFFFFu;
@@ -151,7 +115,7 @@ TEST_F(EditorTest, ClosingAndReopeningRebuildsThePanel) {
     ASSERT_TRUE(p);
     CContainer& patch = container_of(*p);
     const int listeners = patch.ListenerCount();
-    Parent parent(800, 600);
+    EditorParent parent(800, 600);
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(h.edit_open(parent.window()), 1);
         auto* root = dynamic_cast<CMyView*>(p->vst_editor()->view().child());
@@ -176,7 +140,7 @@ TEST_F(EditorTest, TheBackgroundsContextMenuOffersAboutOnlyWithAnAboutText) {
         o.about_text = about;
         KvVst* p = load_patch(h, o);
         ASSERT_TRUE(p);
-        Parent parent(800, 600);
+        EditorParent parent(800, 600);
         ASSERT_EQ(h.edit_open(parent.window()), 1);
         CKelvortanViewVST& view = p->vst_editor()->view();
         Menus menus;
@@ -211,7 +175,7 @@ TEST_F(EditorTest, AMenuCommandWithoutATargetDoesNothing) {
     o.about_text = "About";
     KvVst* p = load_patch(h, o);
     ASSERT_TRUE(p);
-    Parent parent(800, 600);
+    EditorParent parent(800, 600);
     ASSERT_EQ(h.edit_open(parent.window()), 1);
     CKelvortanViewVST& view = p->vst_editor()->view();
     view.OnCommandRange(34923);  // no menu was shown
