@@ -36,11 +36,16 @@ TEST(DemoPatch, HeaderAndPatchContainer) {
     EXPECT_TRUE(doc.is_synth());
     EXPECT_TRUE(doc.stereo_outputs());
     EXPECT_EQ(doc.program_count(), 8);
-    EXPECT_EQ(doc.editor_width(), 400);
-    EXPECT_EQ(doc.editor_height(), 300);
+    EXPECT_EQ(doc.editor_width(), 580);
+    EXPECT_EQ(doc.editor_height(), 104);
     CContainer* patch = doc.FirstSubContainer();
     ASSERT_TRUE(patch);
-    EXPECT_EQ(patch->FindPlug("Polyphony")->GetValueText(), "8");
+    CContainer* voice = nullptr;
+    for (CUG* m : patch->ModuleChildren())
+        if (auto* c = dynamic_cast<CContainer*>(m)) voice = c;
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(voice->GetName(), "Voice");
+    EXPECT_EQ(voice->FindPlug("Polyphony")->GetValueText(), "8");
     EXPECT_TRUE(patch->FindMidiInputPlug());
     EXPECT_EQ(patch->CountAudioPlugs(DR_OUT), 2);
     EXPECT_EQ(patch->CountAudioPlugs(DR_IN), 0);
@@ -86,7 +91,7 @@ int peak_cents(const std::vector<float>& x, size_t from, size_t n, double hz) {
 TEST(DemoPatch, EightVoicesPlayAChordSequenceAndFallSilent) {
     DemoRig rig;
     ASSERT_TRUE(rig.start()) << rig.error;
-    ug_container* voices = rig.patch_engine();
+    ug_container* voices = rig.voice_engine();
     ASSERT_TRUE(voices);
     EXPECT_EQ(voices->voice_count(), demo_patch::kPolyphony);
 
@@ -161,7 +166,7 @@ TEST(DemoPatch, EightVoicesPlayAChordSequenceAndFallSilent) {
 TEST(DemoPatch, AStolenVoicesEnvelopeFadesOutFast) {
     DemoRig rig(16);
     ASSERT_TRUE(rig.start()) << rig.error;
-    ug_container* voices = rig.patch_engine();
+    ug_container* voices = rig.voice_engine();
     ASSERT_TRUE(voices);
     const uint32_t off = 20000, again = 20100;
     rig.midi->add(100, 0x90, 60, 100);
@@ -203,7 +208,7 @@ TEST(VoicePatch, PlaysItsVoices) {
         options.filtered = filtered;
         DemoRig rig(512, demo_patch::write_voice_patch(GetModuleRegistry(), options));
         ASSERT_TRUE(rig.start()) << rig.error;
-        ug_container* voices = rig.patch_engine();
+        ug_container* voices = rig.voice_engine();
         ASSERT_TRUE(voices);
         ASSERT_EQ(voices->voice_count(), 48);
         rig.midi->add(100, 0x90, 57, 100);

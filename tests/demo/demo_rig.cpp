@@ -71,7 +71,10 @@ bool DemoRig::start(size_t record) {
     CContainer* root = doc.root();
     patch = doc.FirstSubContainer();
     if (!root || !patch) return error = "no patch container", false;
+    voice = patch;
     for (CUG* m : patch->ModuleChildren())
+        if (auto* c = dynamic_cast<CContainer*>(m)) voice = c;
+    for (CUG* m : voice->ModuleChildren())
         if (m->GetType() && m->GetType()->GetName() == "ADSR") adsr_doc = m;
     auto* src = dynamic_cast<CUG*>(root->AddChild(GetModuleRegistry().CreateModule(kMidiType)));
     auto* out = dynamic_cast<CUG*>(root->AddChild(GetModuleRegistry().CreateModule(kSinkType)));
@@ -102,12 +105,12 @@ bool DemoRig::start(size_t record) {
     return true;
 }
 
-ug_container* DemoRig::patch_engine() const {
-    return patch ? dynamic_cast<ug_container*>(patch->engine_object()) : nullptr;
+ug_container* DemoRig::voice_engine() const {
+    return voice ? dynamic_cast<ug_container*>(voice->engine_object()) : nullptr;
 }
 
 ug_base* DemoRig::envelope_of(int voice) const {
-    ug_container* c = patch_engine();
+    ug_container* c = voice_engine();
     if (!c || !adsr_doc || voice < 0 || voice >= c->voice_count()) return nullptr;
     for (ug_base* u : c->voice(voice)->ugs)
         if (u->get_original() == adsr_doc->engine_object()) return u;

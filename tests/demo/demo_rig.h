@@ -60,7 +60,7 @@ public:
     bool start(size_t record = 2 * 44100);
     void run(size_t samples) { master.run_sub_blocks(static_cast<int>(samples)); }
     // The polyphonic container's engine object.
-    ug_container* patch_engine() const;
+    ug_container* voice_engine() const;
     // The "ADSR" unit of a voice, or null.
     ug_base* envelope_of(int voice) const;
     // The last sample the unit wrote to its "Signal Out".
@@ -71,6 +71,9 @@ public:
     DemoHost host;
     CKelvortanDocVST doc;
     CContainer* patch = nullptr;
+    // The polyphonic container: the patch's container inside it, or the
+    // patch itself.
+    CContainer* voice = nullptr;
     CUG* adsr_doc = nullptr;
     notes_test::MidiScript* midi = nullptr;
     DemoSink* sink = nullptr;

@@ -37,6 +37,13 @@ public:
     }
     void pump_messages() override { ++pumps; }
     void destroy_parent(void* p) override { destroyed = p == &parent; }
+    // A picture of two pixels, red and blue.
+    bool picture(void*, int& width, int& height, std::vector<uint32_t>& rgb) override {
+        width = 2;
+        height = 1;
+        rgb = {0xFF0000, 0x0000FF};
+        return true;
+    }
     int parent = 0;
     int made_width = 0, made_height = 0, pumps = 0;
     bool destroyed = false;
@@ -98,6 +105,10 @@ TEST(HostRun, ParsesCommandLines) {
         {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:1:0"}, "velocity must be"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:1:100:17"}, "channel must be"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--notes=60:0:1e999"}, "is not a number"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--programs="}, "--programs needs seconds:program"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--programs=1:0,0.5:1"}, "--programs needs seconds:program"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--programs=0:1.5"}, "--programs needs seconds:program"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--programs=-1:0"}, "--programs needs seconds:program"},
     };
     for (const Case& c : bad) {
         error.clear();
@@ -244,4 +255,57 @@ TEST(HostRun, ReportsFailures) {
     EXPECT_EQ(run_host(&dummy_plugin_main, o, unwritable), 1);
     EXPECT_NE(unwritable.str().find("error: can't create"), std::string::npos) << unwritable.str();
     EXPECT_EQ(DummyPlugin::live, 0);
+}
+
+// The host selects programs during the render from the block that holds
+// each time; a program the plug-in lacks fails the run before it.
+TEST(HostRun, SelectsProgramsDuringTheRender) {
+    TempFolder folder;
+    RunOptions o;
+    std::string error;
+    const std::string wave = folder.file("p.wav");
+    ASSERT_TRUE(parse_run_options({"dummy", wave, "0.5", "44100", "256", "--programs=0:1,0.3:0,0.3:1"}, o, error))
+        << error;
+    ASSERT_EQ(o.programs.size(), 3u);
+    EXPECT_EQ(o.programs[1].seconds, 0.3);
+    EXPECT_EQ(o.programs[1].program, 0);
+    std::ostringstream out;
+    ASSERT_EQ(run_host(&dummy_plugin_main, o, out), 0) << out.str();
+    // 0.3 s is frame 13230, in the block from 13056.
+    EXPECT_NE(out.str().find("program 1 (Second) from frame 0\nprogram 0 (First) from frame 13056\n"
+                             "program 1 (Second) from frame 13056\n"),
+              std::string::npos)
+        << out.str();
+
+    ASSERT_TRUE(parse_run_options({"dummy", wave, "0.5", "44100", "256", "--programs=0.1:2"}, o, error));
+    std::ostringstream missing;
+    EXPECT_EQ(run_host(&dummy_plugin_main, o, missing), 1);
+    EXPECT_NE(missing.str().find("error: program 2 asked for; the plug-in has 2\n"), std::string::npos) << missing.str();
+}
+
+// "save-picture" writes what the editor shows as a PNG file.
+TEST(HostRun, AnEditorScriptSavesThePicture) {
+    TempFolder folder;
+    const std::string script = folder.file("picture.txt");
+    const std::string picture = folder.file("editor.png");
+    std::ofstream(script) << "save-picture " << picture << "\n";
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse_run_options({"dummy", folder.file("e.wav"), "0.1", "44100", "256", "--editor-script=" + script}, o,
+                                  error));
+    FakeWindows windows;
+    std::ostringstream out;
+    ASSERT_EQ(run_host(&dummy_plugin_main, o, out, &windows), 0) << out.str();
+    EXPECT_NE(out.str().find("picture: 2 x 1 written to " + picture + "\neditor checks: passed\n"), std::string::npos)
+        << out.str();
+    const std::vector<uint8_t> png = read_bytes(picture);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ(le32({png[19], png[18], png[17], png[16]}, 0), 2u);  // the width, big-endian
+
+    // Nowhere to write it: the check fails, and with it the run.
+    std::ofstream(script) << "save-picture " << folder.file("no/dir/editor.png") << "\n";
+    std::ostringstream failed;
+    EXPECT_EQ(run_host(&dummy_plugin_main, o, failed, &windows), 1);
+    EXPECT_NE(failed.str().find("editor check failed: no picture written to "), std::string::npos) << failed.str();
 }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "tools/testhost/picture_file.h"
 #include "tools/testhost/test_host.h"
 
 namespace {
@@ -254,6 +255,15 @@ private:
             const int n = windows_.dialog_count();
             out_ << "dialogs: " << n << "\n";
             if (n != v[0]) fail(std::to_string(n) + " dialogs, not " + a[0]);
+            return true;
+        }
+        if (c == "save-picture" && a.size() == 1) {
+            int w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            if (!windows_.picture(parent_, w, h, rgb) || !write_picture_png(a[0], w, h, rgb))
+                fail("no picture written to " + a[0]);
+            else
+                out_ << "picture: " << w << " x " << h << " written to " << a[0] << "\n";
             return true;
         }
         if ((c == "parameter" && a.size() == 1) || (c == "expect-parameter" && a.size() == 3)) {

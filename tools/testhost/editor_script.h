@@ -23,6 +23,7 @@
 //   mark-threads           remembers the process's thread count
 //   expect-threads         no more threads than remembered
 //   expect-dialogs N
+//   save-picture FILE      writes what the editor shows as a PNG file
 //   parameter NAME         prints the host parameter of that name
 //   expect-parameter NAME MIN MAX   it reads between MIN and MAX
 //   expect-parameters N    the plug-in has N parameters

@@ -49,6 +49,26 @@ std::string id_text(int32_t id) {
     return text;
 }
 
+// "seconds:program,..." with the times in order.
+bool parse_program_list(const std::string& text, std::vector<RunOptions::ProgramChange>& out, std::string& error) {
+    error = "--programs needs seconds:program,... with the times in order, e.g. 0:0,4:1";
+    std::string item;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        item = text.substr(at, comma - at);
+        at = comma + 1;
+        const size_t colon = item.find(':');
+        RunOptions::ProgramChange c;
+        if (colon == std::string::npos || !number_text(item.substr(0, colon), c.seconds) || c.seconds < 0.0 ||
+            !whole_number(item.substr(colon + 1), 0, 1e6, c.program))
+            return false;
+        if (!out.empty() && c.seconds < out.back().seconds) return false;
+        out.push_back(c);
+    }
+    error.clear();
+    return true;
+}
+
 // The number of failed checks of the editor script.
 int run_editor(TestHost& host, HostWindows* windows, const RunOptions& options, std::ostream& out) {
     const auto rect = host.edit_rect();
@@ -234,6 +254,8 @@ std::string run_usage() {
            "  --watch-folder report whether the process's current directory changed while the plug-in ran\n"
            "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
            "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
+           "  --programs=LIST  seconds:program,...: the host selects each program from the block that holds\n"
+           "                 its time on\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
            "                 output, peak, nonzero and denormal samples of all outputs, and whether each listed\n"
            "                 note sounds at its pitch (a failed note makes the run fail)\n";
@@ -302,6 +324,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!flag(options.answer_messages)) return false;
         } else if (name == "--probe") {
             if (!parse_probe_list(value, options.probes, error)) return false;
+        } else if (name == "--programs") {
+            if (!parse_program_list(value, options.programs, error)) return false;
         } else if (name == "--notes") {
             if (!parse_note_list(value, options.notes, error)) return false;
             have_notes = true;
@@ -397,12 +421,22 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     job.midi = midi;
     job.sine_hz = options.sine_hz;
     job.accumulate = options.accumulate;
-    if (options.idle_every > 0) {
-        const int64_t every = static_cast<int64_t>(options.idle_every) * options.block_size;
-        job.before_block = [&host, every](int64_t frame) {
-            if (frame > 0 && frame % every == 0) host.idle();
-        };
-    }
+    for (const RunOptions::ProgramChange& c : options.programs)
+        if (c.program >= effect->numPrograms) {
+            out << "error: program " << c.program << " asked for; the plug-in has " << effect->numPrograms << "\n";
+            return 1;
+        }
+    const int64_t idle_every = static_cast<int64_t>(options.idle_every) * options.block_size;
+    size_t next_program = 0;
+    job.before_block = [&](int64_t frame) {
+        if (idle_every > 0 && frame > 0 && frame % idle_every == 0) host.idle();
+        while (next_program < options.programs.size() &&
+               std::llround(options.programs[next_program].seconds * options.sample_rate) < frame + options.block_size) {
+            const int program = options.programs[next_program++].program;
+            host.set_program(program);
+            out << "program " << program << " (" << host.program_name().text << ") from frame " << frame << "\n";
+        }
+    };
     const RenderResult result = host.render(job);
     if (!result.error.empty()) {
         out << "error: " << result.error << "\n";

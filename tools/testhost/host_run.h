@@ -37,6 +37,13 @@ struct RunOptions {
     // (the Windows program only).
     bool answer_messages = false;
     std::vector<ProbeWindow> probes;  // level, pitch, silence and notes of the output
+    // Programs the host selects during the render, from the block that holds
+    // each time on (seconds, in order).
+    struct ProgramChange {
+        double seconds = 0.0;
+        int program = 0;
+    };
+    std::vector<ProgramChange> programs;
 };
 
 // Arguments after the program name. False with a message for a bad line.

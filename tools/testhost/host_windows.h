@@ -46,6 +46,9 @@ public:
     virtual bool wheel(void* parent, int delta, int x, int y) { return false; }
     // The colour (0x00RRGGBB) the editor shows at the point.
     virtual bool pixel(void* parent, int x, int y, uint32_t& rgb) { return false; }
+    // What the editor shows, its whole client area: 0x00RRGGBB words, rows
+    // top to bottom.
+    virtual bool picture(void* parent, int& width, int& height, std::vector<uint32_t>& rgb) { return false; }
     // The system's window colour (0x00RRGGBB).
     virtual uint32_t window_colour() { return 0xFFFFFF; }
     // The threads of this process and its dialog windows.

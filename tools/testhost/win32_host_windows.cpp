@@ -246,6 +246,40 @@ bool Win32HostWindows::pixel(void* parent, int x, int y, uint32_t& rgb) {
     return true;
 }
 
+bool Win32HostWindows::picture(void* parent, int& width, int& height, std::vector<uint32_t>& rgb) {
+    HWND editor = editor_of(parent);
+    RECT client{};
+    if (!editor || !GetClientRect(editor, &client) || client.right <= 0 || client.bottom <= 0) return false;
+    RedrawWindow(editor, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    width = client.right;
+    height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(editor);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (memory && section && bits) {
+        HGDIOBJ old = SelectObject(memory, section);
+        ok = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY) != 0;
+        GdiFlush();
+        const auto* words = static_cast<const uint32_t*>(bits);
+        if (ok) rgb.assign(words, words + static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (uint32_t& w : rgb) w &= 0xFFFFFFu;
+        SelectObject(memory, old);
+    }
+    if (section) DeleteObject(section);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(editor, screen);
+    return ok;
+}
+
 uint32_t Win32HostWindows::window_colour() {
     const COLORREF c = GetSysColor(COLOR_WINDOW);
     return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);

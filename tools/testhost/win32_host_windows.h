@@ -24,6 +24,7 @@ public:
     bool character(void* parent, int code) override;
     bool wheel(void* parent, int delta, int x, int y) override;
     bool pixel(void* parent, int x, int y, uint32_t& rgb) override;
+    bool picture(void* parent, int& width, int& height, std::vector<uint32_t>& rgb) override;
     uint32_t window_colour() override;
     int thread_count() override;
     int dialog_count() override;
