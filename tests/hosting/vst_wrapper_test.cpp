@@ -23,6 +23,7 @@
 #include "hosting/vst_stored_state.h"
 #include "hosting/vst_wrapper.h"
 #include "hosting/vst_wrapper_list.h"
+#include "platform/vst2/vst2_opcodes.h"
 #include "tests/hosting/hosting_fixtures.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/temp_folder.h"
@@ -91,6 +92,43 @@ TEST(VstWrapper, LoadsOpensAndNamesOurGainPlugin) {
     EXPECT_FALSE(vst_wrapper_list().contains(&w));
     EXPECT_FALSE(w.isLoaded());
     EXPECT_EQ(w.getEditorRect().right, 20);
+}
+
+// The test plug-ins answer this vendor call by asking their host for its
+// block size: the answer names the wrapper the call was routed to.
+intptr_t routed_block_size(VST_Wrapper& w) { return w.dispatch(effVendorSpecific, 0x4b765072); }
+
+TEST(VstWrapper, HostCallsFindTheirWrapperWhateverThePluginWritesIntoItsRecord) {
+    Plugin a("test_vst_foreign_field.dll"), b("test_vst_foreign_field.dll");
+    ASSERT_TRUE(a.loaded() && b.loaded());
+    a->wrapper().setBlockSize(64);
+    b->wrapper().setBlockSize(128);
+    EXPECT_EQ(routed_block_size(a->wrapper()), 64);
+    EXPECT_EQ(routed_block_size(b->wrapper()), 128);
+    // The host's field is the plug-in's business: left as it wrote it.
+    EXPECT_EQ(a->wrapper().effect()->resvd1, 8);
+}
+
+TEST(VstWrapper, ARecordSharedByTwoLoadsIsAnsweredByTheFirstWrapperStillListed) {
+    for (bool first_goes_first : {true, false}) {
+        SCOPED_TRACE(first_goes_first ? "first unloaded first" : "second unloaded first");
+        auto first = std::make_unique<Plugin>("test_vst_one_record.dll");
+        auto second = std::make_unique<Plugin>("test_vst_one_record.dll");
+        ASSERT_TRUE(first->loaded() && second->loaded());
+        VST_Wrapper& w1 = (*first)->wrapper();
+        VST_Wrapper& w2 = (*second)->wrapper();
+        ASSERT_EQ(w1.effect(), w2.effect());
+        w1.setBlockSize(64);
+        w2.setBlockSize(128);
+        EXPECT_EQ(routed_block_size(w2), 64);
+        if (first_goes_first) {
+            first.reset();
+            EXPECT_EQ(routed_block_size(w2), 128);
+        } else {
+            second.reset();
+            EXPECT_EQ(routed_block_size(w1), 64);
+        }
+    }
 }
 
 TEST(VstWrapper, AFailedLoadShowsOneMessageAndLeavesOtherWrappersListed) {
