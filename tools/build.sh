@@ -1,20 +1,24 @@
 #!/bin/bash
-# Configures and builds one tree: native (sanitizers on), win64, win32 or fuzz.
-# usage: tools/build.sh <native|win64|win32|fuzz> [extra cmake args]
+# Configures and builds one tree: native (sanitizers on), win64, win32, fuzz,
+# bench, or tsan (ThreadSanitizer: only the test programs that drive the
+# plug-in from several threads).
+# usage: tools/build.sh <native|win64|win32|fuzz|bench|tsan> [extra cmake args]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-KIND="${1:?native, win64, win32 or fuzz}"
+KIND="${1:?native, win64, win32, fuzz, bench or tsan}"
 shift || true
 BUILD="$ROOT/build/$KIND"
 JOBS="${KV_JOBS:-$(nproc)}"
 ARGS=(-G Ninja -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+TARGETS=()
 case "$KIND" in
   native) ARGS+=(-DKV_SANITIZE=ON) ;;
   bench)  ARGS+=(-DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON) ;;
   win64)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake") ;;
   win32)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake") ;;
   fuzz)   ARGS+=(-DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  tsan)   ARGS+=(-DKV_TSAN=ON); TARGETS=(--target plugin_tests) ;;
   *) echo "unknown build kind $KIND" >&2; exit 2 ;;
 esac
 cmake "${ARGS[@]}" "$@" >/dev/null
-cmake --build "$BUILD" -j"$JOBS"
+cmake --build "$BUILD" -j"$JOBS" "${TARGETS[@]}"

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds and runs every test: native under ASan/UBSan, win64 under Wine (our
+# Builds and runs every test: native under ASan/UBSan, the threaded plug-in
+# tests under ThreadSanitizer, win64 under Wine (our
 # test host and the independent JUCE host), the win32 link check, and a
 # short fuzzing run.
 set -euo pipefail
@@ -12,6 +13,10 @@ FUZZ_SECONDS="${KV_FUZZ_SECONDS:-20}"
 echo "== native (ASan/UBSan)"
 tools/build.sh native
 ctest --test-dir build/native --output-on-failure -j"$JOBS"
+
+echo "== tsan (ThreadSanitizer: the plug-in tests that use several threads)"
+tools/build.sh tsan
+ctest --test-dir build/tsan --output-on-failure -R '^plugin_tests$'
 
 echo "== win64 (wine64)"
 # The independent JUCE host first: the win64 tests run the DLL in it.
