@@ -211,7 +211,7 @@ KvPoint Ctl_Env_Edit::point_at(size_t i, double pps, double mid, int32_t height)
     const env_seg& p = points_[i];
     const auto y_mid = static_cast<int32_t>(mid);
     return {display::to_pixel((p.time + offset_) * pps, 0),
-            display::to_pixel(mid - static_cast<double>(p.level) * height / 2.0, y_mid)};
+            display::to_pixel(mid - p.level * height / 2.0, y_mid)};
 }
 
 int Ctl_Env_Edit::HitTest(int32_t x, int32_t y, KvSize window) const {
