@@ -70,19 +70,14 @@ TEST_F(PluginTest, ParameterChangesFromAnotherThreadAcrossResumes) {
     std::thread host([&] {
         for (int k = 0; !stop; ++k) e->setParameter(e, 0, static_cast<float>(k % 10) / 10.0f);
     });
-    std::thread audio([&] {
-        std::vector<float> in0(64), in1(64), out0(64), out1(64);
-        float* ins[2] = {in0.data(), in1.data()};
-        float* outs[2] = {out0.data(), out1.data()};
-        while (!stop) e->processReplacing(e, ins, outs, 64);
-    });
+    AudioThread audio(e, 64, 0.0f);
     for (int i = 0; i < 200; ++i) {
         p->suspend();
         p->resume();
     }
     stop = true;
     host.join();
-    audio.join();
+    audio.stop();
     EXPECT_EQ(FakeEngine::alive.load(), 1);
 }
 
