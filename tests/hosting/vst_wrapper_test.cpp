@@ -4,11 +4,13 @@
 // state and fxp/fxb files, hostile forms included.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/paths.h"
@@ -129,6 +131,33 @@ TEST(VstWrapper, ARecordSharedByTwoLoadsIsAnsweredByTheFirstWrapperStillListed) 
             EXPECT_EQ(routed_block_size(w1), 64);
         }
     }
+}
+
+// Calls routed on another thread (as the audio thread routes its plug-ins'
+// calls) while this thread loads and unloads other plug-ins: every call
+// reaches its own wrapper.
+TEST(VstWrapper, CallsAreRoutedWhileOtherPluginsLoadAndUnload) {
+    Plugin a("test_vst_gain.dll");
+    ASSERT_TRUE(a.loaded());
+    a->wrapper().setBlockSize(64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0}, wrong{0};
+    std::thread audio([&] {
+        while (!stop) {
+            if (routed_block_size(a->wrapper()) != 64) ++wrong;
+            ++calls;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        Plugin b("test_vst_shaped_small.dll");
+        ASSERT_TRUE(b.loaded());
+        b->wrapper().setBlockSize(128);
+        EXPECT_EQ(routed_block_size(b->wrapper()), 128);
+    }
+    while (calls < 100) std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(VstWrapper, AFailedLoadShowsOneMessageAndLeavesOtherWrappersListed) {
