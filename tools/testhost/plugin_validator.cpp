@@ -139,7 +139,8 @@ void threads_together(CheckRun& run, double seconds, void* editor_parent) {
     if (!h) return;
     AEffect* e = h->effect();
     const bool chunks = (e->flags & effFlagsProgramChunks) != 0;
-    const bool editor = (e->flags & effFlagsHasEditor) != 0;
+    // No host opens an editor without a window to open it into.
+    const bool editor = (e->flags & effFlagsHasEditor) != 0 && editor_parent;
     const std::vector<uint8_t> bank = chunks ? h->get_chunk(false) : std::vector<uint8_t>();
     const std::vector<uint8_t> program = chunks ? h->get_chunk(true) : std::vector<uint8_t>();
     std::atomic<bool> stop{false};
