@@ -42,7 +42,8 @@ public:
 private:
     void glide_to(float v, int32_t samples);
 
-    float value_ = 0.0f;  // 1.0 = 10 V
+    // 1.0 = 10 V; the GUI thread reads it too (value_text).
+    std::atomic<float> value_{0.0f};
     std::atomic<float> maximum_{10.0f};
     std::atomic<float> minimum_{0.0f};
     smart_output output_;

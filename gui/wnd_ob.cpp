@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/paint_object.h"
+#include "gui/skins/font_cache.h"
 #include "gui/paint_tile_access.h"
 #include "gui/visual_state.h"
 #include "platform/dc.h"
@@ -22,7 +23,16 @@ std::string& tooltip_text_copy() {
 
 CWndOb::CWndOb() : CVisualOb(nullptr) { PaintTile::AddRef(); }
 
-CWndOb::~CWndOb() { PaintTile::Release(); }
+CWndOb::~CWndOb() {
+    HoldWindowFont(nullptr);
+    PaintTile::Release();
+}
+
+void CWndOb::HoldWindowFont(FontCache* font) {
+    if (font) font->AddRef();
+    if (window_font_) window_font_->Release();
+    window_font_ = font;
+}
 
 CWnd* CWndOb::GetCWnd() { return dynamic_cast<CWnd*>(this); }
 
@@ -69,6 +79,7 @@ void CWndOb::OnAncestorMoved(int32_t dx, int32_t dy) {
 void CWndOb::Close() {
     CVisualOb::Close();
     if (CWnd* w = GetCWnd()) w->DestroyWindow();
+    HoldWindowFont(nullptr);
 }
 
 KvRect CWndOb::GetRectInWindow() {

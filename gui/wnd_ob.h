@@ -11,12 +11,13 @@
 #include "gui/visual_ob.h"
 
 class CDC;
+class FontCache;
 struct ToolInfo;
 
 class CWndOb : public CVisualOb {
 public:
     CWndOb();
-    // Releases its reference to the paint tile.
+    // Releases its reference to the paint tile and its window's font.
     ~CWndOb() override;
 
     KvPoint GetScrollOrigin() override { return {}; }
@@ -48,6 +49,10 @@ public:
     // Paints the update area of a WM_PAINT (the context's clip box) in
     // 128 x 128 pieces through the paint tile.
     void PaintTiled(CDC& dc);
+    // The cached font the window was given: held (so the cache keeps it)
+    // until the window is closed or another font is held.
+    void HoldWindowFont(FontCache* font);
+    FontCache* window_font() const { return window_font_; }
     // The tool under a point of the window's client area (-1: none); the hit
     // code is the visual's identity.
     intptr_t ToolHitTest(KvPoint point, ToolInfo& tool);
@@ -60,6 +65,8 @@ public:
 private:
     // The visual whose tooltip a client point asks for, and the content point.
     CVisualOb* tool_visual_at(KvPoint client, KvPoint& content);
+
+    FontCache* window_font_ = nullptr;
 };
 
 // Fills the clip box of a context that draws into the paint tile with the

@@ -46,10 +46,7 @@ VST_Wrapper::~VST_Wrapper() {
     while (vst_wrapper_list().contains(this)) vst_wrapper_list().remove(this);
 }
 
-VST_Wrapper* VST_Wrapper::fromEffect(AEffect* effect) {
-    auto* w = reinterpret_cast<VST_Wrapper*>(effect->resvd1);
-    return w && w->effect_ == effect ? w : nullptr;
-}
+VST_Wrapper* VST_Wrapper::fromEffect(AEffect* effect) { return vst_wrapper_list().find(effect, false); }
 
 // ---- loading -------------------------------------------------------------------------------------
 
@@ -95,7 +92,7 @@ int VST_Wrapper::VstWrapperLoad(const std::string& path) {
         return 1;
     }
     effect_ = e;
-    effect_->resvd1 = reinterpret_cast<intptr_t>(this);
+    vst_wrapper_list().set_effect(this, e);
     path_ = path;
     open();
     return 0;

@@ -83,7 +83,7 @@ public:
 
     // ---- host callback
     intptr_t audioMasterDispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-    // The wrapper a loaded record belongs to, or null.
+    // The first listed wrapper that loaded that record, or null.
     static VST_Wrapper* fromEffect(AEffect* effect);
 
     // ---- engine use: list changes are refused while attached

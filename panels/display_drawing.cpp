@@ -1,5 +1,6 @@
 #include "panels/display_drawing.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "gui/visual_ob.h"
@@ -20,6 +21,13 @@ area begin_paint(CWnd* window, CDC& dc, KvSize fallback) {
     dc.FillSolidRect({0, 0, size.cx, size.cy}, kBlack);
     auto* visual = dynamic_cast<CVisualOb*>(window);
     return {size.cx, size.cy, visual ? visual->GetSkin() : nullptr};
+}
+
+int32_t to_pixel(double v, int32_t nan_value) {
+    if (std::isnan(v)) return nan_value;
+    if (v > kPixelLimit) return kPixelLimit;
+    if (v < -kPixelLimit) return -kPixelLimit;
+    return static_cast<int32_t>(v);
 }
 
 void line(CDC& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {

@@ -40,6 +40,14 @@ KvSize client_size(CWnd* window, KvSize fallback);
 // window has none (yet). The client area is filled black.
 area begin_paint(CWnd* window, CDC& dc, KvSize fallback);
 
+// Coordinates are kept within this distance of the origin, far outside any
+// window and with room for the marks drawn around a point.
+inline constexpr int32_t kPixelLimit = 1 << 20;
+
+// A drawing coordinate from a computed one, however large or non-finite:
+// clamped to +-kPixelLimit, NaN at `nan_value`.
+int32_t to_pixel(double v, int32_t nan_value);
+
 // A 1-pixel solid line; like GDI, the end point is not drawn.
 void line(CDC& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
 

@@ -207,13 +207,19 @@ void Ctl_Env_Edit::MovePoint(float dt, float dlevel) {
     NotifySegmentFields();
 }
 
+KvPoint Ctl_Env_Edit::point_at(size_t i, double pps, double mid, int32_t height) const {
+    const env_seg& p = points_[i];
+    const auto y_mid = static_cast<int32_t>(mid);
+    return {display::to_pixel((p.time + offset_) * pps, 0),
+            display::to_pixel(mid - p.level * height / 2.0, y_mid)};
+}
+
 int Ctl_Env_Edit::HitTest(int32_t x, int32_t y, KvSize window) const {
     const double pps = window.cx / static_cast<double>(span_);
     const double mid = window.cy / 2;
     for (size_t i = 0; i < points_.size(); ++i) {
-        const auto px = static_cast<int32_t>((points_[i].time + offset_) * pps);
-        const auto py = static_cast<int32_t>(mid - points_[i].level * window.cy / 2.0);
-        if (x >= px - 3 && x <= px + 3 && y >= py - 3 && y <= py + 3) return static_cast<int>(i);
+        const KvPoint p = point_at(i, pps, mid, window.cy);
+        if (x >= p.x - 3 && x <= p.x + 3 && y >= p.y - 3 && y <= p.y + 3) return static_cast<int>(i);
     }
     return -1;
 }
@@ -447,11 +453,10 @@ void Ctl_Env_Edit::Paint(CWnd* window, CDC& dc) {
     draw_scales(dc, a.w, a.h, a.skin);
     const double pps = a.w / static_cast<double>(span_);
     const int32_t mid = a.h / 2;
-    KvPoint from{static_cast<int32_t>(offset_ * pps), mid};
+    KvPoint from{display::to_pixel(offset_ * pps, 0), mid};
     for (size_t i = 0; i < points_.size(); ++i) {
         const uint32_t pen = static_cast<int>(i) == selected_ ? display::kWhite : display::kTrace;
-        const KvPoint p{static_cast<int32_t>(std::clamp((points_[i].time + offset_) * pps, -1.0e6, 1.0e6)),
-                        static_cast<int32_t>(mid - points_[i].level * a.h / 2.0)};
+        const KvPoint p = point_at(i, pps, mid, a.h);
         display::line(dc, from.x, from.y, p.x, p.y, pen);
         const KvPoint square[5] = {{p.x - 3, p.y - 3}, {p.x + 3, p.y - 3}, {p.x + 3, p.y + 3}, {p.x - 3, p.y + 3}, {p.x - 3, p.y - 3}};
         dc.Polyline(square, 5, pen, 1);

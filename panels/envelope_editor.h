@@ -85,6 +85,8 @@ public:
     // The first point whose 7 x 7 square around it holds (x, y) in a window
     // of that size; -1 for none.
     int HitTest(int32_t x, int32_t y, KvSize window) const;
+    // Where point i is drawn (pixels per second, middle line, height).
+    KvPoint point_at(size_t i, double pps, double mid, int32_t height) const;
     // The text of the points ("(%f,%f)" each, "S" before the sustain point).
     std::string PointsText() const;
 

@@ -32,11 +32,12 @@ CVisualOb* Ctl_Scope::CreateView(int32_t view_kind) {
 }
 
 namespace {
-// 100 samples across the width, 1.0 (10 V) at `scale` above the middle.
+// 100 samples across the width, 1.0 (10 V) at `scale` above the middle; a
+// sample that is not a number on the middle line.
 void draw_trace(CDC& dc, const float* samples, int32_t w, int32_t mid, double scale, uint32_t colour) {
     KvPoint points[100];
     for (int k = 0; k < 100; ++k)
-        points[k] = {k * w / 100, static_cast<int32_t>(mid - scale * samples[k])};
+        points[k] = {k * w / 100, display::to_pixel(mid - scale * samples[k], mid)};
     dc.Polyline(points, 100, colour, 1);
 }
 }  // namespace

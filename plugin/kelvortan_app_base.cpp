@@ -158,7 +158,6 @@ bool CKelvortanAppBase::BuildEngine() {
     kv_plugin_document* doc = GetDocument();
     if (!engine_root_ || master_ || !doc) return false;
     master_ = std::make_unique<KvAudioMaster>(this, sample_rate(), host_block_size_);
-    live_master_.store(master_.get());
     if (!BeforeEngineBuild()) return false;
     kv_engine_build_error error;
     bool built = false;
@@ -197,12 +196,19 @@ void CKelvortanAppBase::show_build_error(const kv_engine_build_error& error) {
     }
 }
 
+void CKelvortanAppBase::publish_engine() { live_master_.store(master_.get()); }
+
+void CKelvortanAppBase::withdraw_engine() {
+    if (!live_master_.exchange(nullptr)) return;
+    WaitForAudioExit();
+}
+
 void CKelvortanAppBase::DeleteEngine() {
     if (!master_) return;
+    withdraw_engine();
     pending_.Clear();
     ug_base* e = engine_root_ ? engine_root_->engine_object() : nullptr;
     if (engine_root_) engine_root_->ForgetEngineObject();
-    live_master_.store(nullptr);
     delete e;
     master_.reset();
     ShowQueuedMessages();

@@ -64,8 +64,11 @@ public:
     void RestartSound() override;
     void ToggleSound();
     KvAudioMaster* engine_master() const { return master_.get(); }
-    // The same, for readers on other threads.
+    // The engine handed to the audio thread: set once it is built, opened
+    // and running, emptied before it is closed or deleted. The audio thread
+    // reaches the engine only through this.
     KvAudioMaster* live_engine_master() const { return live_master_.load(); }
+    bool has_live_engine() const { return live_master_.load() != nullptr; }
     CUG* engine_root() const { return engine_root_; }
     // Host block size the next build chooses its sub-block size for.
     void set_host_block_size(int32_t frames) { host_block_size_ = frames; }
@@ -110,6 +113,12 @@ public:
     static float sample_rate();
 
 protected:
+    // GUI thread: hands the running engine to the audio thread; takes it
+    // back and returns once the audio thread has left it.
+    void publish_engine();
+    void withdraw_engine();
+    // Returns once no audio call that may have seen the engine runs.
+    virtual void WaitForAudioExit() {}
     void set_gui_thread() { gui_thread_ = std::this_thread::get_id(); }
     void set_engine_root(CUG* root) { engine_root_ = root; }
     // The message for a failed build.

@@ -82,11 +82,13 @@ void CKelvortanAppVST::StartEngine(CUG* container) {
     if (!master || !container) return;
     master->open(container->engine_object());
     master->set_running(true);
+    publish_engine();
 }
 
 void CKelvortanAppVST::CloseEngine() {
     // A built engine that never opened is dropped as well.
     if (!engine_master()) return;
+    withdraw_engine();
     CUG* root = engine_root();
     if (IsEngineRunning() && root && root->engine_object()) root->engine_object()->close();
     engine_master()->set_running(false);
@@ -121,6 +123,10 @@ const VstTimeInfo* CKelvortanAppVST::get_host_time_info(int32_t filter) {
 }
 
 host_io_port* CKelvortanAppVST::host_io() { return plugin_; }
+
+void CKelvortanAppVST::WaitForAudioExit() {
+    if (plugin_) plugin_->wait_for_audio_exit();
+}
 
 void* CKelvortanAppVST::DialogOwnerWindow() {
     kv_vst_editor* editor = plugin_ ? plugin_->vst_editor() : nullptr;

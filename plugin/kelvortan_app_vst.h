@@ -51,6 +51,9 @@ public:
 
     const std::string& hosted_vendor_name() const { return hosted_vendor_name_; }
 
+protected:
+    void WaitForAudioExit() override;
+
 private:
     KvVst* plugin_;
     std::unique_ptr<kv_plugin_document> document_;

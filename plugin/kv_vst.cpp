@@ -27,6 +27,23 @@ struct in_process_scope {
     explicit in_process_scope(std::atomic<uint8_t>& f) : flag(f) { flag.store(1); }
     ~in_process_scope() { flag.store(0); }
 };
+
+// Calls a host makes on its audio thread, around the audio calls.
+bool is_audio_thread_opcode(int32_t opcode) {
+    switch (opcode) {
+    case effProcessEvents:
+    case effStartProcess:
+    case effStopProcess:
+    case effSetTotalSampleToProcess:
+    case effSetProcessPrecision:
+    case effGetTailSize:
+    case effGetVstVersion:
+    case effIdentify:
+        return true;
+    default:
+        return false;
+    }
+}
 }  // namespace
 
 KvVst::KvVst(audioMasterCallback host, bool* failed) : AudioEffectX(host, 16, 0), app_(this) {
@@ -81,9 +98,16 @@ KvVst::~KvVst() {
     setEditor(nullptr);
     ParamWatcher::SetParameter(nullptr);
     app_.FreeDocument();
+    app_.set_plugin(nullptr);
     for (size_t i = params_.size(); i-- > 0;) delete params_[i];
     params_.clear();
     outgoing_midi_.release();
+}
+
+intptr_t KvVst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    if (is_audio_thread_opcode(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
 kv_vst_editor* KvVst::vst_editor() const { return static_cast<kv_vst_editor*>(editor); }
@@ -107,14 +131,16 @@ void KvVst::setParameter(int32_t index, float value) {
     if (value == p->value.load()) return;
     p->value.store(value);
     p->dirty.store(1);
-    if (KvAudioMaster* master = app_.live_engine_master()) {
-        master->mark_host_parameters_dirty();
+    // The engine takes it at its next block; the audio thread tells it.
+    if (app_.has_live_engine()) {
+        host_params_pending_.store(1);
         return;
     }
     if (!app_.OnGuiThread()) {
         p->document_due.store(1);
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
     p->set_document_value(value);
 }
 
@@ -162,6 +188,7 @@ void KvVst::getParameterDisplay(int32_t index, char* text) {
 
 void KvVst::setProgram(int32_t program) {
     if (program < 0 || program >= numPrograms) return;
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
     curProgram = program;
     if (patch_) patch_->SetCurrentProgram(program);
 }
@@ -203,6 +230,7 @@ int32_t KvVst::setChunk(void* data, int32_t size, bool is_preset) {
 }
 
 void KvVst::OnValueChanged() {
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
     generic_parameter* p = GetParameter();
     if (!p) return;
     const int32_t program = static_cast<int32_t>(std::strtol(p->GetValueText().c_str(), nullptr, 10));
@@ -249,7 +277,14 @@ int32_t KvVst::canDo(char* text) {
 
 int32_t KvVst::processEvents(VstEvents* events) {
     pending_events_ = events;
+    pending_events_resume_ = resumes_.load();
     return 1;
+}
+
+VstEvents* KvVst::take_pending_events() {
+    VstEvents* events = pending_events_;
+    pending_events_ = nullptr;
+    return pending_events_resume_ == resumes_.load() ? events : nullptr;
 }
 
 int32_t KvVst::fxIdle() {
@@ -261,10 +296,15 @@ int32_t KvVst::fxIdle() {
 
 void KvVst::wait_for_audio_call() {
     running_.store(0);
+    wait_for_audio_exit();
+}
+
+void KvVst::wait_for_audio_exit() {
     while (in_process_.load()) std::this_thread::yield();
 }
 
 void KvVst::setSampleRate(float rate) {
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
     if (rate == sampleRate) return;
     sampleRate = rate;
     if (running_.load()) {
@@ -274,9 +314,11 @@ void KvVst::setSampleRate(float rate) {
 }
 
 void KvVst::resume() {
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
     wait_for_audio_call();
     app_.SetSampleRate(getSampleRate());
-    pending_events_ = nullptr;
+    // Events the host gave before this resume are not played.
+    resumes_.fetch_add(1);
     kv_plugin_document* doc = app_.GetDocument();
     if (patch_ && patch_->FindMidiInputPlug()) wantEvents(1);
     if (doc) app_.StartEngine(doc->TopContainer());
@@ -286,8 +328,12 @@ void KvVst::resume() {
 }
 
 void KvVst::suspend() {
+    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
     wait_for_audio_call();
     app_.CloseEngine();
+    // Values the host set for the engine that went reach the document too.
+    for (param_info* p : params_)
+        if (p->dirty.load()) p->document_due.store(1);
 }
 
 // ---- audio ------------------------------------------------------------------------------------
@@ -304,18 +350,20 @@ void KvVst::processReplacing(float** inputs, float** outputs, int32_t frames) {
 
 void KvVst::run_block(float** inputs, float** outputs, int32_t n, bool replacing_call) {
     in_process_scope scope(in_process_);
-    KvAudioMaster* master = app_.engine_master();
-    if (!running_.load() || !vst_in_ || !vst_out_ || !master || n <= 0) {
+    // The engine only through its hand-over, after the running byte.
+    KvAudioMaster* master = running_.load() ? app_.live_engine_master() : nullptr;
+    VstEvents* const events = take_pending_events();
+    if (!master || !vst_in_ || !vst_out_ || n <= 0) {
         // Nothing runs: a replacing call still owes the host its outputs.
         if (replacing_call && outputs && n > 0)
             for (int32_t c = 0; c < cEffect.numOutputs; ++c)
                 if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(n));
-        pending_events_ = nullptr;
         return;
     }
+    if (host_params_pending_.exchange(0)) master->mark_host_parameters_dirty();
     vst_out_->set_host_buffers(outputs);
     vst_in_->set_host_buffers(inputs);
-    if (VstEvents* events = pending_events_) {
+    if (events) {
         midi_output& ring = vst_in_->midi_ring();
         const uint32_t clock = vst_in_->own_clock();
         for (int32_t i = 0; i < events->numEvents; ++i) {
@@ -334,7 +382,6 @@ void KvVst::run_block(float** inputs, float** outputs, int32_t n, bool replacing
         if (events->numEvents > 0) vst_in_->wake_midi_downstream();
     }
     master->run_sub_blocks(n);
-    pending_events_ = nullptr;
     midi_input& reader = vst_out_->midi_reader();
     if (!reader.is_empty()) {
         send_midi_to_host(reader, vst_out_->own_clock() - static_cast<uint32_t>(n), n);

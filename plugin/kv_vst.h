@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
     // Start-up problems set *failed; the caller then deletes the object.
     KvVst(audioMasterCallback host, bool* failed);
     ~KvVst() override;
+
+    // Host calls from threads other than the audio thread run one at a
+    // time (they reach the document, the editor and the engine's life);
+    // the audio thread's calls never wait for them.
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
@@ -76,6 +82,10 @@ public:
     kv_vst_editor* vst_editor() const;
     param_info* host_parameter(int32_t index) const;
     bool is_running() const { return running_.load() != 0; }
+    // Returns once no audio call that may have seen the engine runs.
+    void wait_for_audio_exit();
+    // Held by every host call of the non-audio threads.
+    std::recursive_mutex& host_call_mutex() { return host_mutex_; }
     // The records last sent to the host.
     VstEventBlock& outgoing_midi() { return outgoing_midi_; }
 
@@ -85,12 +95,23 @@ private:
     bool in_range(int32_t index) const;
     void run_block(float** inputs, float** outputs, int32_t frames, bool replacing_call);
     void wait_for_audio_call();
+    // Audio thread: the events of the last processEvents call, unless a
+    // resume came after it; forgets them.
+    VstEvents* take_pending_events();
 
     ug_vst_in* vst_in_ = nullptr;
     ug_vst_out* vst_out_ = nullptr;
     CKelvortanAppVST app_;
     kv_patch_container* patch_ = nullptr;
+    std::recursive_mutex host_mutex_;
+    // Audio thread only: the host's events for the next audio call and the
+    // resume they came after.
     VstEvents* pending_events_ = nullptr;
+    uint32_t pending_events_resume_ = 0;
+    std::atomic<uint32_t> resumes_{0};
+    // Host parameters changed for the engine: the audio thread tells the
+    // engine it holds (host threads never touch an engine).
+    std::atomic<uint8_t> host_params_pending_{0};
     std::atomic<uint8_t> running_{0};
     std::atomic<uint8_t> in_process_{0};
     std::atomic<uint8_t> replacing_{1};

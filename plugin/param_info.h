@@ -29,7 +29,9 @@ public:
     KvVst* owner = nullptr;
     // The host changed the value while an engine exists.
     std::atomic<uint8_t> dirty{0};
-    uint8_t echo_guard = 0;
+    // Set while a host value is written into the document (whose listeners
+    // may run on another thread).
+    std::atomic<uint8_t> echo_guard{0};
     // The document takes the value at the next idle pass (a change from a
     // thread other than the GUI thread, or one the engine could not take).
     std::atomic<uint8_t> document_due{0};

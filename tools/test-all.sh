@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds and runs every test: native under ASan/UBSan, win64 under Wine (our
+# Builds and runs every test: native under ASan/UBSan, the threaded plug-in
+# tests under ThreadSanitizer, win64 under Wine (our
 # test host and the independent JUCE host), the win32 link check, and a
 # short fuzzing run. Each stage prints a timestamped line as it starts and
 # ends; tools/ci-times.sh reads them back from the log.
@@ -16,6 +17,10 @@ kv_stage setup tools/setup.sh
 echo "== native (ASan/UBSan)"
 kv_stage "native build" tools/build.sh native
 kv_stage "native tests" ctest --test-dir build/native --output-on-failure -j"$JOBS"
+
+echo "== tsan (ThreadSanitizer: the plug-in tests that use several threads)"
+kv_stage "tsan build" tools/build.sh tsan
+kv_stage "tsan tests" ctest --test-dir build/tsan --output-on-failure -R '^plugin_tests$'
 
 echo "== win64 (wine64)"
 # The independent JUCE host first: the win64 tests run the DLL in it.

@@ -31,6 +31,10 @@ bool create_widget_window(CWnd& window, CWndOb& visual, const char* class_name, 
     KvRect r = visual.GetRectInWindow();
     r.bottom += extra_height;
     if (!window.CreateEx(0, class_name, "", style, r, parent->GetSafeHwnd(), id)) return false;
-    window.SetFont(control_edit_font(visual));
+    // The window draws with the font as long as it lives: the cache must
+    // not drop it meanwhile.
+    FontCache* font = category_of(visual).GetFont();
+    visual.HoldWindowFont(font);
+    window.SetFont(font ? font->handle() : nullptr);
     return true;
 }

@@ -20,7 +20,10 @@ void ug_combobox::declare_pins(InterfaceObjectArray& list) {
                                        "Leaves control's title blank on Control Panel"));
 }
 
-void ug_combobox::announce() { get_plug(PN_CHOICE)->set_pin_state(own_clock_, ST_ONE_OFF); }
+void ug_combobox::announce() {
+    shown_choice_.store(choice_);
+    get_plug(PN_CHOICE)->set_pin_state(own_clock_, ST_ONE_OFF);
+}
 
 void ug_combobox::recall_value(int32_t program, bool) {
     auto* control = dynamic_cast<CControl*>(document());
@@ -41,7 +44,7 @@ bool ug_combobox::set_normalised(float x) {
     return true;
 }
 
-std::string ug_combobox::value_text() { return std::to_string(choice_); }
+std::string ug_combobox::value_text() { return std::to_string(shown_choice_.load()); }
 
 float ug_combobox::get_normalised() {
     return normalised_in_range(static_cast<float>(choice_), static_cast<float>(min_choice_),

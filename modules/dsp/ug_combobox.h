@@ -2,6 +2,7 @@
 // "List Entry": the engine side of a panel list. Its "Choice" output holds
 // the value of the chosen entry of the list of the input it is wired to;
 // every change is a one-off, the unit never streams.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -39,4 +40,6 @@ private:
     int16_t min_choice_ = 0;
     int16_t max_choice_ = 0;
     int16_t choice_ = 0;
+    // The choice as the GUI thread reads it (value_text).
+    std::atomic<int16_t> shown_choice_{0};
 };

@@ -4,6 +4,7 @@
 // document for each program (or from a host parameter or a MIDI controller)
 // and glides on "Signal Out": a panel move over 1/32 s (4 samples for the
 // buttons), a program change at once.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -45,7 +46,8 @@ public:
 private:
     void glide_to(float v, int32_t samples);
 
-    float value_ = 0.0f;  // 1.0 = 10 V
+    // 1.0 = 10 V; the GUI thread reads it too (value_text).
+    std::atomic<float> value_{0.0f};
     float hi_volts_ = 10.0f;
     float lo_volts_ = 0.0f;
     int16_t appearance_ = 1;

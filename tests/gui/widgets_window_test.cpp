@@ -1,12 +1,16 @@
 // Window widgets on real windows (wine64 with a display): the edit box's
 // commit on Enter and on focus loss, a 300-character round trip, the combo
 // box's items and the user's choice, the track bar's positions and the
-// up-down control counting 1 to 128 into its buddy.
+// up-down control counting 1 to 128 into its buddy, and the font a widget
+// window draws with outliving the font cache's evictions.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include "gui/skins/font_cache.h"
+#include "gui/skins/skin_font_info.h"
+#include "gui/skins/skin_manager.h"
 #include "gui/visual_state.h"
 #include "gui/widgets/my_combobox.h"
 #include "gui/widgets/my_edit.h"
@@ -153,4 +157,33 @@ TEST(UpDownWindow, CountsOneTo128IntoItsBuddyWhichCommits) {
     SendMessageA(h, UDM_SETPOS32, 0, 7);
     SendMessageA(hwnd_of(view), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), reinterpret_cast<LPARAM>(h));
     EXPECT_EQ(target.GetValueText(), "7");
+}
+
+// The cache keeps at most 11 fonts nobody holds: a box, combo box or button
+// holds the "control_edit" font its window draws with until it closes, so
+// twelve other fonts in use (another instance's skin) do not free it.
+TEST(WidgetWindowFont, IsHeldWhileTheWindowLives) {
+    NoMessageBoxes boxes;
+    TestParameter text("Text", 1, "abc");
+    TestView view;
+    auto* edit = new CMyEdit({10, 10, 200, 30}, 1);
+    edit->SetParameter(&text);
+    view.AddOwnedChild(edit);
+    ASSERT_TRUE(view.Create({40, 40, 300, 100}));
+    pump();
+    const HWND h = hwnd_of(*edit);
+    ASSERT_NE(h, nullptr);
+    FontCache* held = edit->window_font();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->held());
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
+    EXPECT_EQ(font, held->handle());
+    for (int32_t size = 30; size < 42; ++size) SkinManager::Instance().GetFont(SkinFontInfo("other", "Arial", size, 0));
+    // Still the font it was given: alive, of its face.
+    LOGFONTA info{};
+    ASSERT_NE(GetObjectA(font, sizeof info, &info), 0);
+    EXPECT_EQ(std::string(info.lfFaceName), held->font()->face());
+    EXPECT_EQ(SkinManager::Instance().GetFont(SkinFontInfo::Fallback()), held);
+    edit->Close();
+    EXPECT_FALSE(held->held()) << "released with its window";
 }

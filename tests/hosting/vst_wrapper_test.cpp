@@ -4,12 +4,14 @@
 // state and fxp/fxb files, hostile forms included.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/paths.h"
@@ -24,6 +26,7 @@
 #include "hosting/vst_stored_state.h"
 #include "hosting/vst_wrapper.h"
 #include "hosting/vst_wrapper_list.h"
+#include "platform/vst2/vst2_opcodes.h"
 #include "tests/hosting/hosting_fixtures.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/failing_file_seam.h"
@@ -93,6 +96,70 @@ TEST(VstWrapper, LoadsOpensAndNamesOurGainPlugin) {
     EXPECT_FALSE(vst_wrapper_list().contains(&w));
     EXPECT_FALSE(w.isLoaded());
     EXPECT_EQ(w.getEditorRect().right, 20);
+}
+
+// The test plug-ins answer this vendor call by asking their host for its
+// block size: the answer names the wrapper the call was routed to.
+intptr_t routed_block_size(VST_Wrapper& w) { return w.dispatch(effVendorSpecific, 0x4b765072); }
+
+TEST(VstWrapper, HostCallsFindTheirWrapperWhateverThePluginWritesIntoItsRecord) {
+    Plugin a("test_vst_foreign_field.dll"), b("test_vst_foreign_field.dll");
+    ASSERT_TRUE(a.loaded() && b.loaded());
+    a->wrapper().setBlockSize(64);
+    b->wrapper().setBlockSize(128);
+    EXPECT_EQ(routed_block_size(a->wrapper()), 64);
+    EXPECT_EQ(routed_block_size(b->wrapper()), 128);
+    // The host's field is the plug-in's business: left as it wrote it.
+    EXPECT_EQ(a->wrapper().effect()->resvd1, 8);
+}
+
+TEST(VstWrapper, ARecordSharedByTwoLoadsIsAnsweredByTheFirstWrapperStillListed) {
+    for (bool first_goes_first : {true, false}) {
+        SCOPED_TRACE(first_goes_first ? "first unloaded first" : "second unloaded first");
+        auto first = std::make_unique<Plugin>("test_vst_one_record.dll");
+        auto second = std::make_unique<Plugin>("test_vst_one_record.dll");
+        ASSERT_TRUE(first->loaded() && second->loaded());
+        VST_Wrapper& w1 = (*first)->wrapper();
+        VST_Wrapper& w2 = (*second)->wrapper();
+        ASSERT_EQ(w1.effect(), w2.effect());
+        w1.setBlockSize(64);
+        w2.setBlockSize(128);
+        EXPECT_EQ(routed_block_size(w2), 64);
+        if (first_goes_first) {
+            first.reset();
+            EXPECT_EQ(routed_block_size(w2), 128);
+        } else {
+            second.reset();
+            EXPECT_EQ(routed_block_size(w1), 64);
+        }
+    }
+}
+
+// Calls routed on another thread (as the audio thread routes its plug-ins'
+// calls) while this thread loads and unloads other plug-ins: every call
+// reaches its own wrapper.
+TEST(VstWrapper, CallsAreRoutedWhileOtherPluginsLoadAndUnload) {
+    Plugin a("test_vst_gain.dll");
+    ASSERT_TRUE(a.loaded());
+    a->wrapper().setBlockSize(64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0}, wrong{0};
+    std::thread audio([&] {
+        while (!stop) {
+            if (routed_block_size(a->wrapper()) != 64) ++wrong;
+            ++calls;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        Plugin b("test_vst_shaped_small.dll");
+        ASSERT_TRUE(b.loaded());
+        b->wrapper().setBlockSize(128);
+        EXPECT_EQ(routed_block_size(b->wrapper()), 128);
+    }
+    while (calls < 100) std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(VstWrapper, AFailedLoadShowsOneMessageAndLeavesOtherWrappersListed) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,38 @@ TEST(ScopeDisplay, TicksAndLabelsBySize) {
     TextSurface small(100, 25);
     paint(*scope, small);
     EXPECT_TRUE(small.texts.empty());
+}
+
+// Samples no signal should hold still draw inside the window's band: a NaN
+// on the middle line, infinities and huge values clamped (each converted
+// to a pixel without leaving the int range).
+TEST(ScopeDisplay, HostileSamplesAreDrawnClamped) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float sample;
+        int32_t row;  // a row the trace crosses next to column 50
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 50},
+        {inf, 0},
+        {-inf, 99},
+        {1e30f, 0},
+        {-1e30f, 99},
+        {std::numeric_limits<float>::max(), 0},
+        {-std::numeric_limits<float>::max(), 99},
+        {std::numeric_limits<float>::denorm_min(), 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        auto scope = make<Ctl_Scope>("Scope");
+        float* buffer = scope->capture_buffer();
+        for (int k = 0; k < 102; ++k) buffer[k] = 0.0f;
+        buffer[50] = c.sample;
+        scope->set_wired(true, false);
+        TextSurface s(100, 100);
+        paint(*scope, s);
+        EXPECT_TRUE(s.PixelAt(49, c.row) == kGreen || s.PixelAt(50, c.row) == kGreen || s.PixelAt(51, c.row) == kGreen);
+        EXPECT_EQ(s.PixelAt(20, 50), kGreen) << "the rest of the trace";
+    }
 }
 
 // ---- analyser and response ---------------------------------------------------------------
@@ -279,6 +312,36 @@ TEST(EnvelopeDisplay, PaintsTheEnvelope) {
     EXPECT_EQ(s.PixelAt(13, 5 + 5 + 3), kGreen) << "the S below its point near the top edge";
     EXPECT_EQ(s.PixelAt(85, 2), 0xC0C0C0u) << "zoom buttons";
     EXPECT_EQ(s.PixelAt(50, 10), kGrid) << "the vertical axis";
+}
+
+// Stored points out of every range (a hand-edited or damaged patch; what
+// is not a finite number reads as 0) paint and hit-test without leaving
+// the int range: far points are clamped and never hit.
+TEST(EnvelopeDisplay, HostilePointsPaintAndHitTestClamped) {
+    const struct {
+        const char* text;
+        int32_t x, y;  // a pixel where point 0 is hit (-1: none is)
+    } cases[] = {
+        {"(nan,nan)(1.0,0.0)", 0, 25},
+        {"(1e38,-1e38)(1.0,0.0)", -1, -1},
+        {"(inf,-inf)(-inf,inf)", -1, -1},
+        {"(-1e30,0.5)(nan,1e30)", -1, -1},
+        {"(0.3,1e30)(0.5,nan)", 10, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto env = envelope();
+        env->SetValueText(-1, c.text);
+        ASSERT_EQ(env->points().size(), 2u);
+        TextSurface s(100, 50);
+        env->Paint(nullptr, s);
+        if (c.x >= 0 && c.y >= 0) {
+            EXPECT_EQ(env->HitTest(c.x, c.y, {100, 50}), 0);
+        } else if (c.x < 0) {
+            EXPECT_EQ(env->HitTest(50, 25, {100, 50}), -1);
+        }
+        for (int32_t x = -5; x <= 105; x += 11) env->HitTest(x, 12, {100, 50});
+    }
 }
 
 // Labels every fifth tick: 0.01 s steps at 1000 pixels per second, 0.1 s at

@@ -4,9 +4,12 @@
 // from a ".dat" file beside the test program.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/paths.h"
@@ -79,6 +82,32 @@ protected:
     }
 
     MessageRecorder boxes;
+};
+
+// A host's audio thread: replacing calls of `frames` on two channels of
+// `input` until stopped; `each` sees every call's first output channel.
+class AudioThread {
+public:
+    AudioThread(AEffect* e, int32_t frames, float input, std::function<void(const std::vector<float>&)> each = {})
+        : thread_([this, e, frames, input, each] {
+              const auto n = static_cast<size_t>(frames);
+              std::vector<float> in0(n, input), in1(n, input), out0(n), out1(n);
+              float* ins[2] = {in0.data(), in1.data()};
+              float* outs[2] = {out0.data(), out1.data()};
+              while (!stop_) {
+                  e->processReplacing(e, ins, outs, frames);
+                  if (each) each(out0);
+              }
+          }) {}
+    ~AudioThread() { stop(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 inline FakeParameter* param(int i) { return last_fake_document()->patch.parameters[static_cast<size_t>(i)].get(); }

@@ -610,26 +610,17 @@ TEST_F(PluginTest, SuspendAndResumeWhileTheAudioThreadPlays) {
     ASSERT_TRUE(p);
     h.set_block_size(64);
     h.resume();
-    AEffect* e = h.effect();
-    std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    std::thread audio([&] {
-        std::vector<float> in0(64, 0.5f), in1(64, 0.5f), out0(64), out1(64);
-        float* ins[2] = {in0.data(), in1.data()};
-        float* outs[2] = {out0.data(), out1.data()};
-        while (!stop) {
-            e->processReplacing(e, ins, outs, 64);
-            for (float x : out0)
-                if (x != 0.0f && x != 0.5f) ++bad;
-        }
+    AudioThread audio(h.effect(), 64, 0.5f, [&bad](const std::vector<float>& out) {
+        for (float x : out)
+            if (x != 0.0f && x != 0.5f) ++bad;
     });
     for (int i = 0; i < 200; ++i) {
         p->suspend();
         p->resume();
         p->setSampleRate(i % 2 ? 48000.0f : 44100.0f);
     }
-    stop = true;
-    audio.join();
+    audio.stop();
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(FakeEngine::alive.load(), 1);
 }

@@ -1,6 +1,8 @@
 #include "tools/testhost/plugin_validator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -115,7 +117,78 @@ void create_and_close_cycles(CheckRun& run, int32_t cycles) {
     }
 }
 
+// The host thread: programs, parameters and their texts, chunks.
+void host_thread_calls(TestHost& h, const std::atomic<bool>& stop, const std::vector<uint8_t>& bank,
+                       const std::vector<uint8_t>& program) {
+    AEffect* e = h.effect();
+    for (int k = 0; !stop.load(); ++k) {
+        if (e->numPrograms > 0) h.set_program(k % e->numPrograms);
+        for (int32_t i = 0; i < e->numParams; ++i) {
+            h.set_parameter(i, static_cast<float>((k + i) % 11) / 10.0f);
+            h.parameter_display(i);
+        }
+        if (!bank.empty() && k % 4 == 0) h.set_chunk(bank, false);
+        if (!program.empty() && k % 4 == 2) h.set_chunk(program, true);
+        if (!bank.empty() && k % 8 == 5) h.get_chunk(false);
+        std::this_thread::yield();
+    }
+}
+
+void threads_together(CheckRun& run, double seconds, void* editor_parent) {
+    auto h = start(run, run.settings().block_size);
+    if (!h) return;
+    AEffect* e = h->effect();
+    const bool chunks = (e->flags & effFlagsProgramChunks) != 0;
+    // No host opens an editor without a window to open it into.
+    const bool editor = (e->flags & effFlagsHasEditor) != 0 && editor_parent;
+    const std::vector<uint8_t> bank = chunks ? h->get_chunk(false) : std::vector<uint8_t>();
+    const std::vector<uint8_t> program = chunks ? h->get_chunk(true) : std::vector<uint8_t>();
+    std::atomic<bool> stop{false};
+    std::string audio_failure;
+    std::thread audio([&] {
+        RenderJob job = run.job();
+        job.frames = std::min<int64_t>(job.frames, static_cast<int64_t>(h->settings().block_size) * 16);
+        while (!stop.load() && audio_failure.empty()) {
+            const RenderResult r = h->render(job);
+            if (!r.error.empty()) audio_failure = r.error;
+            if (r.non_finite) audio_failure = std::to_string(r.non_finite) + " non-finite samples";
+        }
+    });
+    std::thread host([&] { host_thread_calls(*h, stop, bank, program); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+        if (editor) {
+            h->edit_open(editor_parent);
+            h->idle();
+            h->edit_close();
+        }
+        h->idle();
+        if (k % 4 == 3) {
+            h->suspend();
+            h->resume();
+        }
+    }
+    stop.store(true);
+    audio.join();
+    host.join();
+    if (!audio_failure.empty()) run.fail("while the threads worked: " + audio_failure);
+    run.render(*h, "after the threads stopped", 4);
+    h->idle();
+    if (!bank.empty()) {
+        h->set_chunk(bank, false);
+        if (h->get_chunk(false) != bank) run.fail("the bank it was given does not come back");
+    }
+    h->close();
+}
+
 }  // namespace
+
+CheckResult run_thread_mix(VstPluginEntry entry, const HostSettings& settings, const RenderJob& job, double seconds,
+                           void* editor_parent) {
+    CheckRun run("host, GUI and audio threads together", entry, settings, job);
+    threads_together(run, seconds, editor_parent);
+    return run.take();
+}
 
 std::vector<CheckResult> run_validation(VstPluginEntry entry, const HostSettings& settings, const RenderJob& job,
                                         const ValidationOptions& options) {
@@ -126,6 +199,8 @@ std::vector<CheckResult> run_validation(VstPluginEntry entry, const HostSettings
         {"block sizes 1, 37 and 8192 give the samples of 512",
          [&](CheckRun& r) { block_sizes_give_the_same_samples(r, options); }},
         {"create, resume, suspend and close cycles", [&](CheckRun& r) { create_and_close_cycles(r, options.cycles); }},
+        {"host, GUI and audio threads together",
+         [&](CheckRun& r) { threads_together(r, options.thread_mix_seconds, options.editor_parent); }},
     };
     std::vector<CheckResult> results;
     for (const auto& [name, check] : checks) {

@@ -202,7 +202,8 @@ private:
     bool resumed_ = false;
     bool editor_open_ = false;
     bool in_master_idle_ = false;
-    bool transport_changed_ = false;
+    // Set by a resume (any thread), read by the next audio call.
+    std::atomic<bool> transport_changed_{false};
     std::atomic<bool> in_process_{false};
     std::atomic<bool> need_idle_{false};
     std::atomic<intptr_t> want_events_{0};

@@ -16,6 +16,13 @@
 //     empty, one named "invalid index", one of 25 characters, one with a
 //     byte above 127; an editor of 300 x 200
 //   6 shaped small: 1 in, 2 out
+//   7 foreign host field: as 1, but it writes a small number into the
+//     host's own field of its record (resvd1) at creation and at every
+//     dispatcher call
+//   8 one record: as 1, but every load in the process gets the same
+//     record (the object is deleted at the last effClose)
+// Every kind answers effVendorSpecific with index kProbe by asking the
+// host for its block size, so a test sees which host answered.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +37,8 @@
 namespace {
 
 constexpr int kKind = KV_TEST_VST_KIND;
+constexpr int32_t kProbe = 0x4b765072;  // 'KvPr'
+constexpr intptr_t kForeignHostField = 8;
 constexpr int kPrograms = (kKind == 5 || kKind == 6) ? 1 : 4;
 constexpr int kParams = kKind == 5 ? 40 : (kKind == 6 ? 1 : 2);
 constexpr int kIns = kKind == 3 ? 0 : (kKind == 4 ? 1 : (kKind == 6 ? 1 : 2));
@@ -62,6 +71,7 @@ public:
         if (kKind == 3) isSynth();
         if (kKind == 4) programsAreChunks();
         if (kKind == 5) setEditor(new TestEditor(this));
+        if (kKind == 7) cEffect.resvd1 = kForeignHostField;
         for (int p = 0; p < kPrograms; ++p) {
             std::snprintf(names_[p], sizeof names_[p], "Program %d", p);
             for (int i = 0; i < kParams; ++i) values_[p][i] = 0.5f;
@@ -83,6 +93,14 @@ public:
         for (int32_t i = 0; i < events->numEvents && pending_ < 64; ++i)
             if (list[i]->type == kVstMidiType) events_[pending_++] = *reinterpret_cast<VstMidiEvent*>(list[i]);
         return 1;
+    }
+
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override {
+        if (kKind == 7) cEffect.resvd1 = kForeignHostField;
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    }
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override {
+        return index == kProbe ? callHost(audioMasterGetBlockSize) : 0;
     }
 
     void resume() override { wantEvents(); }
@@ -222,7 +240,28 @@ extern "C" AEffect* KV_VST_CALL test_vst_main(audioMasterCallback host)
 #endif
     ;
 
+namespace {
+// Kind 8: the one record, its loads and the object's own dispatcher.
+AEffect* g_shared = nullptr;
+int g_shared_loads = 0;
+AEffectDispatcherProc g_shared_dispatcher = nullptr;
+
+intptr_t KV_VST_CALL shared_dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                     float opt) {
+    if (opcode == effClose && --g_shared_loads > 0) return 1;
+    if (opcode == effClose) g_shared = nullptr;
+    return g_shared_dispatcher(effect, opcode, index, value, ptr, opt);
+}
+}  // namespace
+
 extern "C" AEffect* KV_VST_CALL test_vst_main(audioMasterCallback host) {
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    return (new TestVst(host))->getAeffect();
+    if (kKind != 8) return (new TestVst(host))->getAeffect();
+    if (!g_shared) {
+        g_shared = (new TestVst(host))->getAeffect();
+        g_shared_dispatcher = g_shared->dispatcher;
+        g_shared->dispatcher = &shared_dispatch;
+    }
+    ++g_shared_loads;
+    return g_shared;
 }
