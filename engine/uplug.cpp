@@ -161,7 +161,7 @@ void announce_value(ug_base* u, int64_t time) {
     if (time < 0)
         u->post_gui_message(1, 0);
     else
-        u->queue_event(new ug_event(static_cast<uint32_t>(time), UET_UI_NOTIFY, 1, 0), true);
+        u->queue_event(u->make_event(static_cast<uint32_t>(time), UET_UI_NOTIFY, 1, 0), true);
 }
 }  // namespace
 
