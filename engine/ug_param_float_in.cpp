@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "document/pin_types.h"
-#include "panels/control.h"
 
 ug_param_float_in::ug_param_float_in() {
     output_.init(smart_output::MODE_LINEAR, 4);
@@ -34,10 +33,12 @@ void ug_param_float_in::glide_to(float v, int32_t samples) {
 }
 
 void ug_param_float_in::recall_value(int32_t program, bool transmit) {
-    auto* control = dynamic_cast<CControl*>(document());
-    if (!control) return;
-    value_ = static_cast<float>(control->GetDoubleValue(program) * 0.1);
-    if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
+    bool known = false;
+    values().read([&](const control_value_table& t) {
+        value_ = static_cast<float>(t.number(program) * 0.1);
+        known = true;
+    });
+    if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
 }
 
 void ug_param_float_in::set_value_range(double lo, double hi) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "document/pin_types.h"
-#include "panels/control.h"
 
 int32_t slider_ramp_length(int32_t appearance, float sample_rate) {
     if (appearance >= 4 && appearance <= 6) return ug_slider::kButtonRamp;
@@ -59,11 +58,14 @@ void ug_slider::glide_to(float v, int32_t samples) {
 }
 
 void ug_slider::recall_value(int32_t program, bool transmit) {
-    auto* control = dynamic_cast<CControl*>(document());
-    if (!control) return;
-    // The document's value, snapped for the button appearances.
-    value_ = static_cast<float>(control->GetDoubleValue(program) * 0.1);
-    if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
+    // The document's value of the program, snapped for the button
+    // appearances when the table was made.
+    bool known = false;
+    values().read([&](const control_value_table& t) {
+        value_ = static_cast<float>(t.number(program) * 0.1);
+        known = true;
+    });
+    if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
 }
 
 bool ug_slider::set_normalised(float x) {

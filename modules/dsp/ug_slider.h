@@ -10,8 +10,6 @@
 #include "engine/smart_output.h"
 #include "engine/ug_control.h"
 
-class CControl;
-
 class ug_slider : public ug_control {
 public:
     enum pin : int {
