@@ -1,19 +1,62 @@
 #include "alloc_counter.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_ALLOC_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_ALLOC_HOOKS 1
+#endif
+#endif
+
+#ifdef KV_ALLOC_HOOKS
+#include <cstddef>
+// The sanitizers' allocator interface.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+extern "C" void __sanitizer_print_stack_trace();
+#endif
 
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_count{0};
+std::atomic<long> g_armed{0};
+thread_local int t_armed = 0;
+thread_local int t_paused = 0;
 
-void* counted(std::size_t n) {
+void note_allocation() {
     if (g_counting.load(std::memory_order_relaxed)) g_count.fetch_add(1, std::memory_order_relaxed);
+    if (t_armed > 0 && t_paused == 0) {
+        g_armed.fetch_add(1, std::memory_order_relaxed);
+#ifdef KV_ALLOC_HOOKS
+        static const bool trace = std::getenv("KV_ALLOC_TRACE") != nullptr;
+        static std::atomic<int> traces{0};
+        if (trace && traces.fetch_add(1) < 8) {
+            ++t_paused;
+            std::fprintf(stderr, "allocation on an armed thread:\n");
+            __sanitizer_print_stack_trace();
+            --t_paused;
+        }
+#endif
+    }
+}
+
+#ifdef KV_ALLOC_HOOKS
+void malloc_hook(const volatile void*, std::size_t) { note_allocation(); }
+void free_hook(const volatile void*) {}
+[[maybe_unused]] const int g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(malloc_hook, free_hook);
+#else
+void* counted(std::size_t n) {
+    note_allocation();
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     return p;
 }
+#endif
 }  // namespace
 
 namespace alloc_counter {
@@ -25,8 +68,15 @@ long stop() {
     g_counting.store(false);
     return g_count.load();
 }
+ThreadArm::ThreadArm() { ++t_armed; }
+ThreadArm::~ThreadArm() { --t_armed; }
+Pause::Pause() { ++t_paused; }
+Pause::~Pause() { --t_paused; }
+long armed_count() { return g_armed.load(); }
+void reset_armed_count() { g_armed.store(0); }
 }  // namespace alloc_counter
 
+#ifndef KV_ALLOC_HOOKS
 void* operator new(std::size_t n) { return counted(n); }
 void* operator new[](std::size_t n) { return counted(n); }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -51,3 +101,4 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif

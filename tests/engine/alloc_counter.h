@@ -1,5 +1,11 @@
 #pragma once
-// Counts the allocations of the test program while a scope is open.
+// Counts the heap allocations of the test program.
+//
+// Scope counts every thread's allocations while it is open. ThreadArm
+// counts only the allocations of the thread that holds it (an audio call,
+// say), and a Pause inside it leaves a stretch out (the host's callback).
+// Under the sanitizers every allocation (new and malloc alike) is seen
+// through the allocator's hooks; without them, operator new is counted.
 namespace alloc_counter {
 void start();
 long stop();
@@ -9,4 +15,24 @@ public:
     ~Scope() { stop(); }
     long allocations() { return stop(); }
 };
+
+class ThreadArm {
+public:
+    ThreadArm();
+    ~ThreadArm();
+    ThreadArm(const ThreadArm&) = delete;
+    ThreadArm& operator=(const ThreadArm&) = delete;
+};
+class Pause {
+public:
+    Pause();
+    ~Pause();
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+};
+// Allocations counted under ThreadArm on any thread since the last reset.
+long armed_count();
+void reset_armed_count();
+// With the variable KV_ALLOC_TRACE set, the first few armed allocations
+// print their stack (under the sanitizers).
 }  // namespace alloc_counter
