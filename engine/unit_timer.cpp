@@ -14,7 +14,8 @@ unit_timer::~unit_timer() {
 
 void unit_timer::post(uint32_t time, int32_t call) {
     // More calls pending than the timer has events: the engine's pool lends one.
-    ug_event* e = pool_.free_count() > 0 ? pool_.take(time, kTimerEvent, call) : owner_->make_event(time, kTimerEvent, call);
+    ug_event* e =
+        pool_.free_count() > 0 ? pool_.take(time, kTimerEvent, call) : owner_->make_event(time, kTimerEvent, call);
     owner_->queue_event(e, true);
 }
 
