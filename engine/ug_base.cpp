@@ -177,6 +177,7 @@ void ug_base::open() {
             if (c->to != p) continue;
             const int32_t s = c->from->state > ST_ONE_OFF ? c->from->state : ST_ONE_OFF;
             queue_state_change(own_clock_, c, s);
+            reserve_text_room(*c->from, *p);
             copy_plug_value(*c->from, *p);
         }
     }

@@ -253,6 +253,12 @@ void UPlug::reroute_connections() {
     }
 }
 
+void reserve_text_room(const UPlug& from, UPlug& to) {
+    if (from.datatype != DT_TEXT || to.datatype != DT_TEXT || !from.storage || !to.storage || to.is_array_input())
+        return;
+    static_cast<std::string*>(to.storage)->reserve(static_cast<const std::string*>(from.storage)->capacity());
+}
+
 void copy_plug_value(const UPlug& from, UPlug& to) {
     if (!from.storage || !to.storage || from.datatype != to.datatype || to.is_array_input()) return;
     switch (to.datatype) {
