@@ -38,6 +38,7 @@ void ug_param_float_in::recall_value(int32_t program, bool transmit) {
         value_ = static_cast<float>(t.number(program) * 0.1);
         known = true;
     });
+    shown_value_.store(value_, std::memory_order_relaxed);
     if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
 }
 
@@ -51,6 +52,7 @@ bool ug_param_float_in::set_normalised(float x) {
     const float v = (lo + (hi - lo) * clamp_normalised(x)) * 0.1f;
     if (v == value_) return false;
     value_ = v;
+    shown_value_.store(v, std::memory_order_relaxed);
     wake();
     glide_to(v, static_cast<int32_t>(sample_rate()) / 32);
     request_gui_update();
@@ -59,7 +61,7 @@ bool ug_param_float_in::set_normalised(float x) {
 
 std::string ug_param_float_in::value_text() {
     char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value_) * 10.0);
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown_value_.load(std::memory_order_relaxed)) * 10.0);
     return text;
 }
 

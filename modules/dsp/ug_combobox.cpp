@@ -19,7 +19,10 @@ void ug_combobox::declare_pins(InterfaceObjectArray& list) {
                                        "Leaves control's title blank on Control Panel"));
 }
 
-void ug_combobox::announce() { get_plug(PN_CHOICE)->set_pin_state(own_clock_, ST_ONE_OFF); }
+void ug_combobox::announce() {
+    shown_choice_.store(choice_, std::memory_order_relaxed);
+    get_plug(PN_CHOICE)->set_pin_state(own_clock_, ST_ONE_OFF);
+}
 
 void ug_combobox::recall_value(int32_t program, bool) {
     bool known = false;
@@ -42,7 +45,7 @@ bool ug_combobox::set_normalised(float x) {
     return true;
 }
 
-std::string ug_combobox::value_text() { return std::to_string(choice_); }
+std::string ug_combobox::value_text() { return std::to_string(shown_choice_.load(std::memory_order_relaxed)); }
 
 float ug_combobox::get_normalised() {
     return normalised_in_range(static_cast<float>(choice_), static_cast<float>(min_choice_),

@@ -2,6 +2,7 @@
 // "List Entry": the engine side of a panel list. Its "Choice" output holds
 // the value of the chosen entry of the list of the input it is wired to;
 // every change is a one-off, the unit never streams.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,7 @@ public:
     void recall_value(int32_t program, bool transmit) override;
     // floor((max - min) x + min + 0.5), x limited to 0..1.
     bool set_normalised(float x) override;
+    // Any thread: the choice the unit last took.
     std::string value_text() override;
     // 0 when the list has one value.
     float get_normalised() override;
@@ -39,4 +41,5 @@ private:
     int16_t min_choice_ = 0;
     int16_t max_choice_ = 0;
     int16_t choice_ = 0;
+    std::atomic<int16_t> shown_choice_{0};  // choice_, for the GUI thread's refresh
 };

@@ -65,6 +65,7 @@ void ug_slider::recall_value(int32_t program, bool transmit) {
         value_ = static_cast<float>(t.number(program) * 0.1);
         known = true;
     });
+    shown_value_.store(value_, std::memory_order_relaxed);
     if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
 }
 
@@ -73,6 +74,7 @@ bool ug_slider::set_normalised(float x) {
     const float v = (lo_volts_ + (hi_volts_ - lo_volts_) * n) * 0.1f;
     if (v == value_) return false;
     value_ = v;
+    shown_value_.store(v, std::memory_order_relaxed);
     wake();
     glide_to(v, ramp_length());
     request_gui_update();
@@ -81,7 +83,7 @@ bool ug_slider::set_normalised(float x) {
 
 std::string ug_slider::value_text() {
     char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value_) * 10.0);
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown_value_.load(std::memory_order_relaxed)) * 10.0);
     return text;
 }
 

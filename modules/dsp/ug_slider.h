@@ -4,6 +4,7 @@
 // document for each program (or from a host parameter or a MIDI controller)
 // and glides on "Signal Out": a panel move over 1/32 s (4 samples for the
 // buttons), a program change at once.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,7 @@ public:
 
     void recall_value(int32_t program, bool transmit) override;
     bool set_normalised(float x) override;
+    // Any thread: the value the unit last took.
     std::string value_text() override;
     // 0 when "Lo Value" equals "Hi Value"; always within 0..1.
     float get_normalised() override;
@@ -44,6 +46,7 @@ private:
     void glide_to(float v, int32_t samples);
 
     float value_ = 0.0f;  // 1.0 = 10 V
+    std::atomic<float> shown_value_{0.0f};  // value_, for the GUI thread's refresh
     float hi_volts_ = 10.0f;
     float lo_volts_ = 0.0f;
     int16_t appearance_ = 1;
