@@ -57,8 +57,9 @@ void BM_SleepingUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_SleepingUnits)->Arg(0)->Arg(1000)->Arg(100000);
 
-// Events queued and carried out inside one sub-block of one unit: queueing,
-// the split of the block at each event, handling and freeing.
+// Events queued and carried out inside one sub-block of one unit: taking
+// from the engine's pool, queueing, the split of the block at each event,
+// handling and giving back.
 void BM_EventsPerSubBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Engine e(1);
@@ -66,7 +67,7 @@ void BM_EventsPerSubBlock(benchmark::State& state) {
     for (auto _ : state) {
         const uint32_t start = e.master.master_clock();
         for (int i = 0; i < n; ++i)
-            u.queue_event(new ug_event(start + static_cast<uint32_t>((i * 7) % kBlock), 100), true);
+            u.queue_event(u.make_event(start + static_cast<uint32_t>((i * 7) % kBlock), 100), true);
         e.master.run_sub_blocks(kBlock);
     }
     state.counters["events"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,

@@ -64,7 +64,7 @@ void controller_lists::dispatch(uint32_t time, int32_t controller, uint16_t rpn,
         bool passes = true;
         if (bound == kNrpn) passes = nrpn != kNoneSelected && own == nrpn;
         if (bound == kRpn) passes = rpn != kNoneSelected && own == rpn;
-        if (passes) c->queue_event(new ug_event(time, UET_MIDI_CONTROLLER, controller, bits), true);
+        if (passes) c->queue_event(c->make_event(time, UET_MIDI_CONTROLLER, controller, bits), true);
         c = next;
     }
 }

@@ -14,6 +14,11 @@ void EventProcessor::wake() {
     sleeping_ = 0;
 }
 
+ug_event* EventProcessor::make_event(uint32_t time, int32_t type, int32_t p1, int32_t p2, void* payload) {
+    if (master_) return master_->event_pool().take(time, type, p1, p2, payload);
+    return new ug_event(time, type, p1, p2, payload);
+}
+
 void EventProcessor::queue_event(ug_event* e, bool wake_it) {
     if (wake_it && sleeping_ && !(flags_ & UGF_SUSPENDED)) wake();
     ug_event* at = head_;

@@ -40,6 +40,8 @@ public:
     // Inserts after every event with a time stamp not greater than its own;
     // with `wake` a sleeping, not suspended object is woken first.
     void queue_event(ug_event* e, bool wake = true);
+    // An event from the engine's pool (made with new without a master).
+    ug_event* make_event(uint32_t time, int32_t type, int32_t p1 = 0, int32_t p2 = 0, void* payload = nullptr);
     void clear_queue();
     ug_event* first_event() const { return head_; }
     bool queue_empty() const { return head_ == nullptr; }

@@ -1,5 +1,6 @@
 #include "engine/kv_audio_master.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -54,6 +55,18 @@ void KvAudioMaster::open(ug_base* root) {
         root->set_master(this);
         root->open();
     }
+    const size_t queued = events_.capacity() - events_.free_count();
+    events_.keep_free(std::max(kSpareEvents, 2 * queued));
+}
+
+void KvAudioMaster::ask_for_events() {
+    if (!app_ || grower_.posted.exchange(true)) return;
+    app_->post_gui_refresh(&grower_);
+}
+
+void KvAudioMaster::pool_grower::Refresh() {
+    posted.store(false);
+    master_.events_.grow_if_wanted();
 }
 
 void KvAudioMaster::run_sub_blocks(int n) {
@@ -80,6 +93,7 @@ void KvAudioMaster::run_sub_blocks(int n) {
         clock_ += d;
         left -= d;
     }
+    if (events_.wants_growth()) ask_for_events();
 }
 
 void KvAudioMaster::insert_active(EventProcessor* u) {
@@ -166,7 +180,7 @@ void KvAudioMaster::drain_engine_queue() {
             r = (r + 1) % kRingSize;
             const ring_entry e = ring_[r];
             ring_read_.store(r, std::memory_order_release);
-            e.ug->queue_event(new ug_event(clock_, UET_UI_NOTIFY, e.code, e.value), true);
+            e.ug->queue_event(events_.take(clock_, UET_UI_NOTIFY, e.code, e.value), true);
         }
     }
     if (host_params_dirty_.exchange(false) && app_) app_->apply_host_parameters();

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <string>
 
+#include "document/refreshable.h"
 #include "engine/event_processor.h"
+#include "engine/ug_event_pool.h"
 #include "platform/vst2/vst2_events.h"
 #include "platform/vst2/vst2_time_info.h"
 
@@ -21,6 +23,10 @@ class KvAudioMaster : public EventProcessor {
 public:
     static constexpr int kRingSize = 8;
     static constexpr int kRingWaits = 50;
+    // Events the engine starts with, and the least it keeps spare after
+    // the build has queued its first ones.
+    static constexpr size_t kInitialEvents = 512;
+    static constexpr size_t kSpareEvents = 1024;
 
     // The sub-block size and the sample rate belong to this engine alone.
     KvAudioMaster(engine_application* app, float sample_rate, int host_block_size);
@@ -31,8 +37,13 @@ public:
     static int choose_sub_block_size(int host_block_size);
 
     // Resets the clocks and opens the root container (which opens every
-    // unit generator).
+    // unit generator); then the event pool keeps twice the events the
+    // build queued spare (at least kSpareEvents).
     void open(ug_base* root);
+    // The engine's events: taken and given back on the audio thread (and
+    // by the build before it runs). When a quarter is left, the GUI thread
+    // is asked (through the application's refresh list) to add more.
+    ug_event_pool& event_pool() { return events_; }
     // Runs one host block of n samples. Audio thread only.
     void run_sub_blocks(int n);
 
@@ -98,6 +109,18 @@ private:
     // The name as open_file completes it.
     std::string complete_file_name(const std::string& name, const std::string& default_extension);
 
+    // Grows the event pool on the GUI thread when the audio thread asked.
+    class pool_grower : public Refreshable {
+    public:
+        explicit pool_grower(KvAudioMaster& master) : master_(master) {}
+        void Refresh() override;
+        std::atomic<bool> posted{false};
+
+    private:
+        KvAudioMaster& master_;
+    };
+    void ask_for_events();
+
     struct ring_entry {
         ug_base* ug;
         int32_t code;
@@ -125,6 +148,9 @@ private:
     std::atomic<bool> ring_has_entries_{false};
     std::atomic<bool> host_params_dirty_{false};
     std::atomic<bool> running_flag_{false};
+
+    ug_event_pool events_{kInitialEvents};
+    pool_grower grower_{*this};
 
     EventProcessor* active_head_ = nullptr;
     EventProcessor* running_ = nullptr;

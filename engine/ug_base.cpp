@@ -77,13 +77,11 @@ void ug_base::handle_event(ug_event* e) {
             break;
         }
         case UET_RUN_FUNCTION: {
-            auto* rec = static_cast<run_function_record*>(e->payload);
-            if (rec) {
+            if (const auto* rec = static_cast<const run_function_record*>(e->payload)) {
                 ug_base* target = rec->ug;
                 const ug_func fn = rec->function;
-                delete rec;
                 e->payload = nullptr;
-                (target->*fn)();
+                if (target && fn) (target->*fn)();
             }
             break;
         }
@@ -120,7 +118,7 @@ void ug_base::queue_state_change(uint32_t time, connector* c, int32_t state) {
             default: break;  // text and double are copied from the source when handled
         }
     }
-    queue_event(new ug_event(time, UET_STAT_CHANGE, state, value, c), true);
+    queue_event(make_event(time, UET_STAT_CHANGE, state, value, c), true);
 }
 
 // ---- instances and voices ----------------------------------------------
@@ -179,6 +177,7 @@ void ug_base::open() {
             if (c->to != p) continue;
             const int32_t s = c->from->state > ST_ONE_OFF ? c->from->state : ST_ONE_OFF;
             queue_state_change(own_clock_, c, s);
+            reserve_text_room(*c->from, *p);
             copy_plug_value(*c->from, *p);
         }
     }
@@ -368,16 +367,18 @@ void ug_base::drain_midi_input(midi_input& in, int32_t channel, int32_t value) {
         const MidiEvent m = in.pop();
         const uint32_t status = m.word & 0xFFu;
         if (channel == -1 || static_cast<int32_t>(status & 0x0Fu) == channel || status >= 0xF0u)
-            queue_event(new ug_event(m.time_stamp, UET_MIDI, static_cast<int32_t>(m.word), v16), true);
+            queue_event(make_event(m.time_stamp, UET_MIDI, static_cast<int32_t>(m.word), v16), true);
     }
 }
 
 void ug_base::schedule_callback(uint32_t time, ug_func function) {
-    queue_event(new ug_event(time, UET_RUN_FUNCTION, 0, 0, new run_function_record{this, function}), true);
+    ug_event* e = make_event(time, UET_RUN_FUNCTION);
+    e->set_call(this, function);
+    queue_event(e, true);
 }
 
 void ug_base::queue_program_change(uint32_t time, int32_t program) {
-    queue_event(new ug_event(time, UET_PROG_CHANGE, program), true);
+    queue_event(make_event(time, UET_PROG_CHANGE, program), true);
 }
 
 void ug_base::reset_static_countdown() { static_countdown_ = sub_block_size(); }

@@ -106,6 +106,7 @@ public:
     void request_gui_update();
     void report_error(const std::string& text);
     ug_base* get_original() { return prototype_ ? prototype_ : this; }
+    const ug_base* get_original() const { return prototype_ ? prototype_ : this; }
     Voice* get_own_voice() const;
     ug_base* first_downstream_with_document();
     // The title used in messages: the document's title, or the class name

@@ -466,7 +466,8 @@ void ug_container::clone_voices() {
     if (!ns) return;
     if (ns->uses_cloned_voices())
         for (int j = 1; j < polyphony_; ++j) clone_voice_0_into(append_voice());
-    make_event_pool(64 + 8 * static_cast<size_t>(std::max<int>(polyphony_, voice_count())));
+    make_event_pool(64 + 8 * static_cast<size_t>(std::max<int>(polyphony_, voice_count())),
+                    master_ ? &master_->event_pool() : nullptr);
 }
 
 void ug_container::clone_voice_0_into(Voice* v) {

@@ -78,12 +78,19 @@ void ug_control::on_gui_message(int32_t code, int32_t value) {
     wake();
     switch (code) {
         case 1:
-            recall_value(-1, true);
+            recall_value(value, true);
             transmit_controller();
             break;
-        case 2: recall_value(-1, false); break;
+        case 2: recall_value(value, false); break;
         default: ug_base::on_gui_message(code, value); break;
     }
+}
+
+void ug_control::take_values(std::unique_ptr<const control_value_table> table) { values_.publish(std::move(table)); }
+
+const control_values& ug_control::values() const {
+    // A clone's original is a unit of its own class.
+    return static_cast<const ug_control*>(get_original())->values_;
 }
 
 void ug_control::program_change(int32_t, int32_t program) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/control_unit_face.h"
+#include "engine/control_values.h"
 #include "engine/ug_base.h"
 
 class controller_lists;
@@ -31,8 +32,9 @@ public:
     // ug_base open, then listed with the program owner's controllers.
     void open() override;
     void handle_event(ug_event* e) override;
-    // Code 1: the document value changed (recalled with transmit, then sent
-    // on as a controller); code 2: recalled without transmit.
+    // Code 1: the document value of program `value` changed (recalled with
+    // transmit, then sent on as a controller); code 2: program `value`
+    // recalled without transmit.
     void on_gui_message(int32_t code, int32_t value) override;
     // A new "MIDI Controller ID" moves the control to its list at once.
     void on_plug_state_change(uint32_t time, connector* c, int32_t state) override;
@@ -48,6 +50,9 @@ public:
     virtual bool set_normalised(float value) { return false; }
     std::string value_text() override { return std::string(); }
     virtual float get_normalised() { return 0.0f; }
+    // Kept by voice 0's unit; its clones read the same tables.
+    void take_values(std::unique_ptr<const control_value_table> table) override;
+    const control_values& values() const;
 
     // Nothing while "Ignore Program Change" is set; else the program's value
     // is recalled and sent on as a controller.
@@ -70,6 +75,7 @@ private:
     friend class controller_lists;
     ug_container_services* owner_services() const;
 
+    control_values values_;
     controller_lists* lists_ = nullptr;  // the lists that hold this control
     int list_ = -1;
     ug_control* prev_listed_ = nullptr;

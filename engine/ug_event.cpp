@@ -3,11 +3,13 @@
 #include "engine/ug_event_pool.h"
 
 void ug_event::free_payload() {
-    if (event_type == UET_RUN_FUNCTION)
-        delete static_cast<run_function_record*>(payload);
-    else if (event_type == UET_IO_FUNC)
-        delete static_cast<io_func_record*>(payload);
+    if (event_type == UET_IO_FUNC) delete static_cast<io_func_record*>(payload);
     payload = nullptr;
+}
+
+void ug_event::set_call(ug_base* ug, ug_func function) {
+    call = run_function_record{ug, function};
+    payload = &call;
 }
 
 void ug_event::dispose(ug_event* e) {

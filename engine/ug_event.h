@@ -8,7 +8,7 @@ enum ug_event_type : int32_t {
     UET_STAT_CHANGE = 0,      // parm1 state, parm2 captured value, payload connector
     UET_SUSPEND = 1,          // payload: the Voice to suspend
     UET_MIDI = 2,             // parm1 MIDI word, parm2 queuer's value
-    UET_RUN_FUNCTION = 3,     // payload: owned run_function_record
+    UET_RUN_FUNCTION = 3,     // payload: the event's own run_function_record
     UET_IO_FUNC = 4,          // payload: owned io_func_record (carried out by the master)
     UET_UI_NOTIFY = 5,        // parm1 code, parm2 value
     UET_PROG_CHANGE = 6,      // parm1 program
@@ -46,8 +46,11 @@ struct ug_event {
     ug_event(const ug_event&) = delete;
     ug_event& operator=(const ug_event&) = delete;
 
-    // Frees the payload of the types that own theirs (3 and 4).
+    // Frees the payload of the type that owns its own (4).
     void free_payload();
+    // Makes the event a timed call of `function` on `ug` (UET_RUN_FUNCTION);
+    // the record lives in the event itself.
+    void set_call(ug_base* ug, ug_func function);
     // Frees the payload, then gives the event back to its pool or deletes it.
     static void dispose(ug_event* e);
 
@@ -56,6 +59,7 @@ struct ug_event {
     int32_t parm1 = 0;
     int32_t parm2 = 0;
     void* payload = nullptr;
+    run_function_record call{};
 
     // Queue links, owned by the queue the event is in.
     ug_event* prev = nullptr;

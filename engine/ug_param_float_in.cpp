@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "document/pin_types.h"
-#include "panels/control.h"
 
 ug_param_float_in::ug_param_float_in() {
     output_.init(smart_output::MODE_LINEAR, 4);
@@ -34,10 +33,13 @@ void ug_param_float_in::glide_to(float v, int32_t samples) {
 }
 
 void ug_param_float_in::recall_value(int32_t program, bool transmit) {
-    auto* control = dynamic_cast<CControl*>(document());
-    if (!control) return;
-    value_ = static_cast<float>(control->GetDoubleValue(program) * 0.1);
-    if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
+    bool known = false;
+    values().read([&](const control_value_table& t) {
+        value_ = static_cast<float>(t.number(program) * 0.1);
+        known = true;
+    });
+    shown_value_.store(value_, std::memory_order_relaxed);
+    if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
 }
 
 void ug_param_float_in::set_value_range(double lo, double hi) {
@@ -50,6 +52,7 @@ bool ug_param_float_in::set_normalised(float x) {
     const float v = (lo + (hi - lo) * clamp_normalised(x)) * 0.1f;
     if (v == value_) return false;
     value_ = v;
+    shown_value_.store(v, std::memory_order_relaxed);
     wake();
     glide_to(v, static_cast<int32_t>(sample_rate()) / 32);
     request_gui_update();
@@ -58,7 +61,7 @@ bool ug_param_float_in::set_normalised(float x) {
 
 std::string ug_param_float_in::value_text() {
     char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value_) * 10.0);
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown_value_.load(std::memory_order_relaxed)) * 10.0);
     return text;
 }
 

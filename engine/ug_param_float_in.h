@@ -29,6 +29,7 @@ public:
 
     void recall_value(int32_t program, bool transmit) override;
     bool set_normalised(float x) override;
+    // Any thread: the value the unit last took.
     std::string value_text() override;
     // 0 for equal bounds; always within 0..1.
     float get_normalised() override;
@@ -42,8 +43,8 @@ public:
 private:
     void glide_to(float v, int32_t samples);
 
-    // 1.0 = 10 V; the GUI thread reads it too (value_text).
-    std::atomic<float> value_{0.0f};
+    float value_ = 0.0f;  // 1.0 = 10 V
+    std::atomic<float> shown_value_{0.0f};  // value_, for the GUI thread's refresh
     std::atomic<float> maximum_{10.0f};
     std::atomic<float> minimum_{0.0f};
     smart_output output_;

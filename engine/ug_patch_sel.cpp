@@ -19,20 +19,32 @@ void ug_patch_sel::process_with_events(int n) {
     ug_midi_device::process_with_events(n);
 }
 
+void ug_patch_sel::set_program(uint16_t program) { take_program(program); }
+
+void ug_patch_sel::take_program(uint16_t program) {
+    program_ = program;
+    shown_program_.store(program, std::memory_order_relaxed);
+}
+
 void ug_patch_sel::on_midi_data(uint32_t, uint32_t word) {
     if ((word & 0xF0) != 0xC0) return;
     const auto p = static_cast<uint16_t>((word >> 8) & 0x7F);
     if (p == program_) return;
-    program_ = p;
+    take_program(p);
     send_program();
     request_gui_update();
 }
 
 void ug_patch_sel::on_gui_message(int32_t code, int32_t value) {
-    if (code == kProgramSet)
+    if (code == kProgramSet) {
+        take_program(static_cast<uint16_t>(value));
         send_program();
-    else
+        // A MIDI program the document has not taken yet would take it back
+        // to that one: its refresh reads this one instead.
+        request_gui_update();
+    } else {
         ug_midi_device::on_gui_message(code, value);
+    }
 }
 
 void ug_patch_sel::send_program() {

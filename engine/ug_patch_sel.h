@@ -2,6 +2,7 @@
 // "Patch Select": follows MIDI program changes on "MIDI In" and the panel's
 // program selector. A new program is sent as a MIDI program change on "MIDI
 // Out" and switches every module of its container to that program.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/midi_ring.h"
@@ -14,7 +15,8 @@ public:
         PN_MIDI_IN = 1,
         PN_MIDI_OUT = 2,
     };
-    // Message from the document: it set the program; send it.
+    // Message from the document: the container's new program (the value);
+    // send it.
     static constexpr int32_t kProgramSet = 5;
 
     ug_patch_sel();
@@ -24,14 +26,18 @@ public:
     void on_midi_data(uint32_t time, uint32_t word) override;
     void on_gui_message(int32_t code, int32_t value) override;
 
-    uint16_t program() const { return program_; }
-    // By the document, on the GUI thread, before it posts kProgramSet (or
-    // when it creates the unit).
-    void set_program(uint16_t program) { program_ = program; }
+    // Any thread: the program the unit last took (from the document or
+    // from "MIDI In").
+    uint16_t program() const { return shown_program_.load(std::memory_order_relaxed); }
+    // The starting program, given by the document when it creates the unit
+    // (before the engine runs); later programs come in messages.
+    void set_program(uint16_t program);
 
 private:
+    void take_program(uint16_t program);
     void send_program();
 
-    uint16_t program_ = 0;
+    uint16_t program_ = 0;  // audio thread
+    std::atomic<uint16_t> shown_program_{0};
     midi_output midi_out_;
 };

@@ -1,5 +1,6 @@
 #include "engine/unit_timer.h"
 
+#include "engine/kv_audio_master.h"
 #include "engine/ug_base.h"
 
 unit_timer::~unit_timer() {
@@ -11,7 +12,12 @@ unit_timer::~unit_timer() {
     }
 }
 
-void unit_timer::post(uint32_t time, int32_t call) { owner_->queue_event(pool_.take(time, kTimerEvent, call), true); }
+void unit_timer::post(uint32_t time, int32_t call) {
+    // More calls pending than the timer has events: the engine's pool lends one.
+    ug_event* e =
+        pool_.free_count() > 0 ? pool_.take(time, kTimerEvent, call) : owner_->make_event(time, kTimerEvent, call);
+    owner_->queue_event(e, true);
+}
 
 void unit_timer::cancel() {
     ug_event* e = owner_->first_event();

@@ -14,7 +14,7 @@ class ug_base;
 class unit_timer {
 public:
     // `events`: how many calls may be pending at once; a call beyond them
-    // takes an allocated event.
+    // takes an event of the engine's pool.
     explicit unit_timer(ug_base* owner, size_t events = 2) : owner_(owner), pool_(events) {}
     // Takes its events that are still queued back out of the owner's queue.
     ~unit_timer();

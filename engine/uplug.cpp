@@ -161,7 +161,7 @@ void announce_value(ug_base* u, int64_t time) {
     if (time < 0)
         u->post_gui_message(1, 0);
     else
-        u->queue_event(new ug_event(static_cast<uint32_t>(time), UET_UI_NOTIFY, 1, 0), true);
+        u->queue_event(u->make_event(static_cast<uint32_t>(time), UET_UI_NOTIFY, 1, 0), true);
 }
 }  // namespace
 
@@ -251,6 +251,12 @@ void UPlug::reroute_connections() {
         else
             ug_base::connect_plugs(other, redirect);
     }
+}
+
+void reserve_text_room(const UPlug& from, UPlug& to) {
+    if (from.datatype != DT_TEXT || to.datatype != DT_TEXT || !from.storage || !to.storage || to.is_array_input())
+        return;
+    static_cast<std::string*>(to.storage)->reserve(static_cast<const std::string*>(from.storage)->capacity());
 }
 
 void copy_plug_value(const UPlug& from, UPlug& to) {

@@ -122,3 +122,7 @@ private:
 // inputs take the ring or block pointer. Nothing when a storage is missing
 // or the datatypes differ.
 void copy_plug_value(const UPlug& from, UPlug& to);
+// Before the engine runs: a text input's storage gets the room of its
+// source's, so that the texts the source sends later copy without
+// allocating (while they fit the room the source had).
+void reserve_text_room(const UPlug& from, UPlug& to);

@@ -35,7 +35,7 @@ void Voice::queue_note_event(uint32_t time, int32_t type, int32_t ch, int32_t n,
     if (!note_source) return;
     ug_event_pool* pool = list_ ? list_->event_pool() : nullptr;
     ug_event* e = pool ? pool->take(time, type, ch, n, velocity_payload(velocity))
-                       : new ug_event(time, type, ch, n, velocity_payload(velocity));
+                       : note_source->make_event(time, type, ch, n, velocity_payload(velocity));
     note_source->queue_event(e, true);
 }
 
@@ -88,7 +88,8 @@ void Voice::resume() {
 void Voice::request_suspend(uint32_t time) {
     if (!note_source) return;
     ug_event_pool* pool = list_ ? list_->event_pool() : nullptr;
-    ug_event* e = pool ? pool->take(time, UET_SUSPEND, 0, 0, this) : new ug_event(time, UET_SUSPEND, 0, 0, this);
+    ug_event* e =
+        pool ? pool->take(time, UET_SUSPEND, 0, 0, this) : note_source->make_event(time, UET_SUSPEND, 0, 0, this);
     note_source->queue_event(e, true);
 }
 
@@ -133,8 +134,8 @@ Voice* VoiceList::append_voice() {
     return v;
 }
 
-void VoiceList::make_event_pool(size_t capacity) {
-    if (!pool_) pool_ = std::make_unique<ug_event_pool>(capacity);
+void VoiceList::make_event_pool(size_t capacity, ug_event_pool* backup) {
+    if (!pool_) pool_ = std::make_unique<ug_event_pool>(capacity, backup);
 }
 
 void VoiceList::add_unit_generator(ug_base* u) { voices_.back()->add_ug(u); }

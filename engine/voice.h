@@ -83,8 +83,9 @@ public:
     int16_t polyphony() const { return polyphony_; }
     void set_polyphony(int16_t p) { polyphony_ = p; }
     ug_event_pool* event_pool() { return pool_.get(); }
-    // Events kept for note handling; made at the end of the build.
-    void make_event_pool(size_t capacity);
+    // Events kept for note handling; made at the end of the build. When
+    // they run out, note events come from `backup` (the engine's pool).
+    void make_event_pool(size_t capacity, ug_event_pool* backup);
 
 protected:
     // A new voice at the end of the list, cloned from voice 0 and opened

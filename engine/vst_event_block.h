@@ -1,7 +1,10 @@
 #pragma once
 // A growable block of VST MIDI event records in the host's list layout; it
-// owns its records.
+// owns its records. Records can come from a store of the block's own
+// (append_record), made on the GUI thread, so that filling the block on the
+// audio thread allocates nothing while the store and the list have room.
 #include <cstdint>
+#include <memory>
 
 #include "platform/vst2/vst2_events.h"
 #include "platform/vst2/vst2_time_info.h"
@@ -20,6 +23,16 @@ public:
     // Takes ownership of a record (allocated with new); grows the block by
     // 10 entries when it is full.
     void append(VstMidiEvent* record);
+    // Appends a zeroed record of the store (one made with new when the
+    // store is used up) and gives it to the caller to fill.
+    VstMidiEvent* append_record();
+    // Room for `count` event pointers (the list is made again, the
+    // pointers kept).
+    void reserve(int32_t count);
+    // GUI thread: a store of `count` records, and room for as many
+    // pointers. Only while the block is empty.
+    void reserve_records(int32_t records);
+    int32_t record_room() const { return store_size_; }
     // clear, then free the block.
     void release();
 
@@ -32,7 +45,11 @@ public:
 
 private:
     static VstEvents* allocate_block(int32_t capacity);
+    bool in_store(const VstMidiEvent* record) const;
 
     int32_t capacity_ = 0;
     VstEvents* block_ = nullptr;
+    std::unique_ptr<VstMidiEvent[]> store_;
+    int32_t store_size_ = 0;
+    int32_t store_used_ = 0;
 };

@@ -59,6 +59,7 @@ void ug_vst_plugin::open() {
     in_stage_.assign(inputs_.size() * 2 * kAlign, 0.0f);
     out_stage_.assign(outputs_.size() * 2 * kAlign, 0.0f);
     silence_.assign(static_cast<size_t>(sub_block_size()), 0.0f);
+    events_.reserve_records(midi_output::kDefaultSize);
     replacing_fix_pin_ = plug_count() - 3;
     alignment_fix_pin_ = plug_count() - 2;
     // The aligned routines start with one block of silence queued, so every
@@ -148,7 +149,7 @@ void ug_vst_plugin::VstMidiToEvents(uint32_t start, int length) {
         const int32_t kind = status & 0xF0;
         if (kind == 0xC0 || kind == 0xD0) data2 = 0xFF;
         if (midi_automation_ && status == 0xB0 && data1 < 128 && !cc_map_[data1].empty()) continue;
-        auto* e = new VstMidiEvent{};
+        VstMidiEvent* e = events_.append_record();
         e->type = kVstMidiType;
         e->byteSize = 24;
         const int32_t delta = static_cast<int32_t>(m.time_stamp - start);
@@ -156,7 +157,6 @@ void ug_vst_plugin::VstMidiToEvents(uint32_t start, int length) {
         e->midiData[0] = static_cast<char>(status);
         e->midiData[1] = static_cast<char>(data1);
         e->midiData[2] = static_cast<char>(data2);
-        events_.append(e);
     }
 }
 
@@ -223,7 +223,7 @@ void ug_vst_plugin::queue_cc_automation(int n) {
         // ends the current one even when no parameter listens to it.
         const bool selection = cc >= 98 && cc <= 101;
         if (status == 0xB0 && (selection || !cc_map_[cc].empty()))
-            queue_event(new ug_event(m.time_stamp + delay, UET_MIDI_CONTROLLER, cc, value), true);
+            queue_event(make_event(m.time_stamp + delay, UET_MIDI_CONTROLLER, cc, value), true);
     }
     cc_read_index_ = index;
 }

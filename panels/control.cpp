@@ -14,6 +14,7 @@
 #include "document/plug.h"
 #include "document/programs/patch_programs.h"
 #include "engine/control_unit_face.h"
+#include "engine/control_values.h"
 #include "engine/ug_base.h"
 
 KV_IMPLEMENT_SERIAL_ABSTRACT(CControl, CUG, 1)
@@ -92,6 +93,7 @@ void CControl::SetIntValue(int32_t patch, int32_t value) {
     if (patch < 0) patch = GetCurrentPatch();
     if (!in_table(patch) || ints_.empty() || ints_[static_cast<size_t>(patch)] == value) return;
     ints_[static_cast<size_t>(patch)] = value;
+    SendValuesToEngine();
     if (patch == GetCurrentPatch()) OnValueChanged(true);
     SetDocumentModified();
 }
@@ -100,6 +102,7 @@ void CControl::SetDoubleValue(int32_t patch, double value) {
     if (patch < 0) patch = GetCurrentPatch();
     if (!in_table(patch) || doubles_.empty() || doubles_[static_cast<size_t>(patch)] == value) return;
     doubles_[static_cast<size_t>(patch)] = value;
+    SendValuesToEngine();
     if (patch == GetCurrentPatch()) OnValueChanged(true);
     SetDocumentModified();
 }
@@ -122,6 +125,7 @@ void CControl::SetValueText(int32_t patch, const std::string& text) {
         case DT_TEXT: {
             if (texts_.size() <= static_cast<size_t>(patch) || texts_[static_cast<size_t>(patch)] == text) return;
             texts_[static_cast<size_t>(patch)] = text;
+            SendValuesToEngine();
             if (patch == GetCurrentPatch()) OnValueChanged(true);
             SetDocumentModified();
             break;
@@ -198,6 +202,7 @@ void CControl::StoreValueText(int32_t patch, const std::string& text) {
             break;
         default: break;
     }
+    SendValuesToEngine();
 }
 
 void CControl::SetAllPatchesText(const std::string& text) {
@@ -227,6 +232,7 @@ void CControl::control_fill_patches(int32_t source, int32_t first, int32_t last)
             default: break;
         }
     }
+    SendValuesToEngine();
     const int32_t current = GetCurrentPatch();
     if (current >= first && current <= last) OnValueChanged(true);
 }
@@ -234,7 +240,39 @@ void CControl::control_fill_patches(int32_t source, int32_t first, int32_t last)
 void CControl::RefreshDisplay() { OnValueChanged(false); }
 
 void CControl::SendValueToEngine() {
-    if (dynamic_cast<control_unit_face*>(engine_object())) SendToEngineClones(1, 0);
+    if (dynamic_cast<control_unit_face*>(engine_object())) SendToEngineClones(1, GetCurrentPatch());
+}
+
+std::unique_ptr<control_value_table> CControl::MakeValueTable() {
+    auto t = std::make_unique<control_value_table>();
+    t->current_program = GetCurrentPatch();
+    const int32_t n = std::max(table_size_, 0);
+    switch (datatype_) {
+        case DT_ENUM:
+            t->numbers.reserve(static_cast<size_t>(n));
+            for (int32_t p = 0; p < n; ++p) t->numbers.push_back(control_get_int(p));
+            break;
+        case DT_DOUBLE:
+        case DT_FLOAT:
+            t->numbers.reserve(static_cast<size_t>(n));
+            for (int32_t p = 0; p < n; ++p) t->numbers.push_back(GetDoubleValue(p));
+            break;
+        case DT_TEXT:
+            t->texts.reserve(static_cast<size_t>(n));
+            for (int32_t p = 0; p < n; ++p) {
+                t->texts.push_back(GetValueText(p));
+                t->longest_text = std::max(t->longest_text, t->texts.back().size());
+            }
+            break;
+        default: break;
+    }
+    return t;
+}
+
+void CControl::SendValuesToEngine() {
+    auto* unit = dynamic_cast<control_unit_face*>(engine_object());
+    if (!unit) return;
+    if (std::unique_ptr<control_value_table> t = MakeValueTable()) unit->take_values(std::move(t));
 }
 
 void CControl::NotifyStructureChanged() {
@@ -246,12 +284,17 @@ void CControl::NotifyStructureChanged() {
 
 ug_base* CControl::CreateEngineObject() {
     ug_base* u = CUG::CreateEngineObject();
-    if (u) SendToEngineClones(2, 0);
+    if (u) {
+        SendValuesToEngine();
+        SendToEngineClones(2, GetCurrentPatch());
+    }
     return u;
 }
 
 void CControl::SetProgram(int32_t) {
-    if (GetPatchCount() > 1) OnValueChanged(false);
+    if (GetPatchCount() <= 1) return;
+    SendValuesToEngine();
+    OnValueChanged(false);
 }
 
 void CControl::RefreshFromEngine() {
@@ -284,6 +327,9 @@ void CControl::SetName(const std::string& name) {
 
 void CControl::OnPlugValueChanged(CPlug2* pin) {
     CUG::OnPlugValueChanged(pin);
+    // A setting may shape the values ("Appearance", the range, "Ignore
+    // Program Change").
+    SendValuesToEngine();
     const std::string name = pin->GetName();
     if (name == "Appearance" || name == "Show Readout" || name == "Show Title On Panel") {
         if (CDocOb* parent = GetParent()) parent->Notify(NC_STRUCTURE, notify_arg(static_cast<CUG*>(this)));

@@ -11,12 +11,15 @@
 // from the parameter side). A program outside the table is never an index:
 // reads fall back to program 0, writes are ignored.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/cug.h"
 #include "document/generic_parameter.h"
 #include "document/pin_definition.h"
+
+struct control_value_table;
 
 // A class record of its own (never made by the reader), so that the stored
 // control classes derive from the module document.
@@ -71,7 +74,17 @@ public:
     bool AcceptsValueText(const std::string& text);
     virtual void SetFileType(const std::string& extension) {}
     virtual void RefreshDisplay();
+    // Posts (1, the current program) to the engine object and its clones.
     virtual void SendValueToEngine();
+    // The values of every program as the engine unit reads them: what
+    // GetDoubleValue or control_get_int gives, or the texts; null when the
+    // unit takes no table.
+    virtual std::unique_ptr<control_value_table> MakeValueTable();
+    // GUI thread: a new table to the engine object (nothing without one
+    // that takes tables). Every change of a value, of the current program
+    // or of a pin sends one, before any message that makes the unit read
+    // it.
+    void SendValuesToEngine();
     // The stored integer of a program (same program rule as GetDoubleValue).
     int32_t control_get_int(int32_t patch);
     // Stores by datatype with no notification and no modification mark.

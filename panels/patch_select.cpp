@@ -48,15 +48,18 @@ ug_base* Ctl_PatchSel::CreateEngineObject() {
     ug_base* u = CUG::CreateEngineObject();
     auto* unit = dynamic_cast<ug_patch_sel*>(u);
     auto* parent = dynamic_cast<CContainer*>(GetParent());
-    if (unit && parent) unit->set_program(static_cast<uint16_t>(parent->GetCurrentProgram()));
+    if (unit && parent) {
+        unit_program_ = static_cast<uint16_t>(parent->GetCurrentProgram());
+        unit->set_program(unit_program_);
+    }
     return u;
 }
 
 void Ctl_PatchSel::SetProgram(int32_t program) {
     auto* unit = dynamic_cast<ug_patch_sel*>(engine_object());
-    if (!unit || unit->program() == static_cast<uint16_t>(program)) return;
-    unit->set_program(static_cast<uint16_t>(program));
-    unit->post_gui_message(ug_patch_sel::kProgramSet, 0);
+    if (!unit || unit_program_ == static_cast<uint16_t>(program)) return;
+    unit_program_ = static_cast<uint16_t>(program);
+    unit->post_gui_message(ug_patch_sel::kProgramSet, unit_program_);
 }
 
 void Ctl_PatchSel::Refresh() {
@@ -64,5 +67,8 @@ void Ctl_PatchSel::Refresh() {
     auto* parent = dynamic_cast<CContainer*>(GetParent());
     if (!unit || !parent) return;
     const uint16_t program = unit->program();
-    if (program < kProgramLimit) parent->SetCurrentProgram(program);
+    if (program >= kProgramLimit) return;
+    // The unit has sent this program already.
+    unit_program_ = program;
+    parent->SetCurrentProgram(program);
 }

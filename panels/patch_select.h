@@ -35,4 +35,6 @@ public:
 
 private:
     std::unique_ptr<CControl> legacy_;
+    // The program the unit was last given or reported (GUI thread).
+    uint16_t unit_program_ = 0;
 };

@@ -108,12 +108,12 @@ ug_base* Ctl_WaveShape::CreateEngineObject() {
         if (auto* shaper = dynamic_cast<ug_wave_shaper*>(u)) shaper->attach_curve_table(this);
         last_filled_ = 0;  // the table may be a new one: write it again
         UpdateCurves();
-        SendToEngineClones(2, 0);
+        SendToEngineClones(2, GetCurrentPatch());
     }
     return u;
 }
 
-void Ctl_WaveShape::SendValueToEngine() { SendToEngineClones(1, 0); }
+void Ctl_WaveShape::SendValueToEngine() { SendToEngineClones(1, GetCurrentPatch()); }
 
 void Ctl_WaveShape::OnValueChanged(bool by_user) {
     if (GetValueText(-1).empty()) {

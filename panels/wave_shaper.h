@@ -56,11 +56,13 @@ public:
     void Serialize(CArchive& ar) override;
     void AfterLoad() override;
     // The unit gets its shared curve table, every program's curve is
-    // brought up to date, then message (2, 0) to the unit and its voice
-    // clones.
+    // brought up to date, then message (2, current program) to the unit and
+    // its voice clones.
     ug_base* CreateEngineObject() override;
-    // Message (1, 0): the unit fills its table again.
+    // Message (1, current program): the unit fills its table again.
     void SendValueToEngine() override;
+    // The unit reads the immutable curves instead.
+    std::unique_ptr<control_value_table> MakeValueTable() override { return nullptr; }
     // An empty text becomes the default; otherwise the points are read,
     // the change announced and the display repainted.
     void OnValueChanged(bool by_user) override;

@@ -52,6 +52,7 @@ KvVst::KvVst(audioMasterCallback host, bool* failed) : AudioEffectX(host, 16, 0)
         if (failed) *failed = true;
     };
     programsAreChunks(true);
+    outgoing_midi_.reserve_records(midi_output::kDefaultSize);
     bool started = false;
     try {
         started = app_.InitInstance();
@@ -400,13 +401,12 @@ void KvVst::send_midi_to_host(midi_input& reader, uint32_t block_start, int32_t 
         uint32_t data2 = (e.word >> 16) & 0xFF;
         if ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) data2 = 0xFF;
         reader.pop();
-        auto* r = new VstMidiEvent{};
+        VstMidiEvent* r = outgoing_midi_.append_record();
         r->type = kVstMidiType;
         r->byteSize = 24;
         r->deltaFrames = d >= 0 ? d : 0;
         r->midiData[0] = static_cast<char>(status);
         r->midiData[1] = static_cast<char>(data1);
         r->midiData[2] = static_cast<char>(data2);
-        outgoing_midi_.append(r);
     }
 }

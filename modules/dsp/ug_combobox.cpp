@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "document/pin_types.h"
-#include "panels/control.h"
 
 ug_combobox::ug_combobox() { set_flag(UGF_NEVER_SUSPEND); }
 
@@ -21,15 +20,17 @@ void ug_combobox::declare_pins(InterfaceObjectArray& list) {
 }
 
 void ug_combobox::announce() {
-    shown_choice_.store(choice_);
+    shown_choice_.store(choice_, std::memory_order_relaxed);
     get_plug(PN_CHOICE)->set_pin_state(own_clock_, ST_ONE_OFF);
 }
 
 void ug_combobox::recall_value(int32_t program, bool) {
-    auto* control = dynamic_cast<CControl*>(document());
-    if (!control) return;
-    choice_ = static_cast<int16_t>(control->control_get_int(program));
-    announce();
+    bool known = false;
+    values().read([&](const control_value_table& t) {
+        choice_ = static_cast<int16_t>(t.number(program));
+        known = true;
+    });
+    if (known) announce();
 }
 
 bool ug_combobox::set_normalised(float x) {
@@ -44,7 +45,7 @@ bool ug_combobox::set_normalised(float x) {
     return true;
 }
 
-std::string ug_combobox::value_text() { return std::to_string(shown_choice_.load()); }
+std::string ug_combobox::value_text() { return std::to_string(shown_choice_.load(std::memory_order_relaxed)); }
 
 float ug_combobox::get_normalised() {
     return normalised_in_range(static_cast<float>(choice_), static_cast<float>(min_choice_),

@@ -23,6 +23,7 @@ public:
     void recall_value(int32_t program, bool transmit) override;
     // floor((max - min) x + min + 0.5), x limited to 0..1.
     bool set_normalised(float x) override;
+    // Any thread: the choice the unit last took.
     std::string value_text() override;
     // 0 when the list has one value.
     float get_normalised() override;
@@ -40,6 +41,5 @@ private:
     int16_t min_choice_ = 0;
     int16_t max_choice_ = 0;
     int16_t choice_ = 0;
-    // The choice as the GUI thread reads it (value_text).
-    std::atomic<int16_t> shown_choice_{0};
+    std::atomic<int16_t> shown_choice_{0};  // choice_, for the GUI thread's refresh
 };

@@ -54,7 +54,7 @@ void ug_feedback_delay::on_plug_state_change(uint32_t time, connector* c, int32_
     if (c->to != get_plug(PN_AUDIO_IN)) return;
     if (partner_)
         partner_->queue_event(
-            new ug_event(time + static_cast<uint32_t>(sub_block_size()), UET_FEEDBACK_STATE, state, 0), true);
+            partner_->make_event(time + static_cast<uint32_t>(sub_block_size()), UET_FEEDBACK_STATE, state, 0), true);
     if (state == ST_RUN) {
         set_block_routine(&ug_feedback_delay::copy_block);
     } else {

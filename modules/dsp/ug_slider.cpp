@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "document/pin_types.h"
-#include "panels/control.h"
 
 int32_t slider_ramp_length(int32_t appearance, float sample_rate) {
     if (appearance >= 4 && appearance <= 6) return ug_slider::kButtonRamp;
@@ -59,11 +58,15 @@ void ug_slider::glide_to(float v, int32_t samples) {
 }
 
 void ug_slider::recall_value(int32_t program, bool transmit) {
-    auto* control = dynamic_cast<CControl*>(document());
-    if (!control) return;
-    // The document's value, snapped for the button appearances.
-    value_ = static_cast<float>(control->GetDoubleValue(program) * 0.1);
-    if (has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
+    // The document's value of the program, snapped for the button
+    // appearances when the table was made.
+    bool known = false;
+    values().read([&](const control_value_table& t) {
+        value_ = static_cast<float>(t.number(program) * 0.1);
+        known = true;
+    });
+    shown_value_.store(value_, std::memory_order_relaxed);
+    if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
 }
 
 bool ug_slider::set_normalised(float x) {
@@ -71,6 +74,7 @@ bool ug_slider::set_normalised(float x) {
     const float v = (lo_volts_ + (hi_volts_ - lo_volts_) * n) * 0.1f;
     if (v == value_) return false;
     value_ = v;
+    shown_value_.store(v, std::memory_order_relaxed);
     wake();
     glide_to(v, ramp_length());
     request_gui_update();
@@ -79,7 +83,7 @@ bool ug_slider::set_normalised(float x) {
 
 std::string ug_slider::value_text() {
     char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value_) * 10.0);
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown_value_.load(std::memory_order_relaxed)) * 10.0);
     return text;
 }
 

@@ -11,8 +11,6 @@
 #include "engine/smart_output.h"
 #include "engine/ug_control.h"
 
-class CControl;
-
 class ug_slider : public ug_control {
 public:
     enum pin : int {
@@ -34,6 +32,7 @@ public:
 
     void recall_value(int32_t program, bool transmit) override;
     bool set_normalised(float x) override;
+    // Any thread: the value the unit last took.
     std::string value_text() override;
     // 0 when "Lo Value" equals "Hi Value"; always within 0..1.
     float get_normalised() override;
@@ -46,8 +45,8 @@ public:
 private:
     void glide_to(float v, int32_t samples);
 
-    // 1.0 = 10 V; the GUI thread reads it too (value_text).
-    std::atomic<float> value_{0.0f};
+    float value_ = 0.0f;  // 1.0 = 10 V
+    std::atomic<float> shown_value_{0.0f};  // value_, for the GUI thread's refresh
     float hi_volts_ = 10.0f;
     float lo_volts_ = 0.0f;
     int16_t appearance_ = 1;

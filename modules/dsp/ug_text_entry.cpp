@@ -1,7 +1,8 @@
 #include "modules/dsp/ug_text_entry.h"
 
+#include <algorithm>
+
 #include "document/pin_types.h"
-#include "panels/control.h"
 
 namespace {
 // Room kept for the usual texts, so a recall seldom allocates.
@@ -9,6 +10,13 @@ constexpr size_t kTextReserve = 256;
 }  // namespace
 
 ug_text_entry::ug_text_entry() { text_.reserve(kTextReserve); }
+
+void ug_text_entry::open() {
+    // Before the engine runs: room for the longest text of any program, so
+    // that recalling one copies without allocating.
+    values().read([this](const control_value_table& t) { text_.reserve(std::max(kTextReserve, t.longest_text)); });
+    ug_control::open();
+}
 
 void ug_text_entry::declare_pins(InterfaceObjectArray& list) {
     ug_control::declare_pins(list);
@@ -18,8 +26,10 @@ void ug_text_entry::declare_pins(InterfaceObjectArray& list) {
 }
 
 void ug_text_entry::recall_value(int32_t program, bool) {
-    auto* control = dynamic_cast<CControl*>(document());
-    if (!control) return;
-    text_ = control->GetValueText(program);
-    get_plug(PN_TEXT_OUT)->set_pin_state(own_clock_, ST_ONE_OFF);
+    bool known = false;
+    values().read([&](const control_value_table& t) {
+        text_.assign(t.text(program));
+        known = true;
+    });
+    if (known) get_plug(PN_TEXT_OUT)->set_pin_state(own_clock_, ST_ONE_OFF);
 }

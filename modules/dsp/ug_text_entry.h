@@ -16,6 +16,9 @@ public:
     ug_text_entry();
     ug_base* create() override { return new ug_text_entry(); }
     void declare_pins(InterfaceObjectArray& list) override;
+    void open() override;
+    // A text longer than every program's text when the engine was built
+    // (typed on the panel since) makes the output's string grow.
     void recall_value(int32_t program, bool transmit) override;
 
     const std::string& text() const { return text_; }

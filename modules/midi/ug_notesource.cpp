@@ -79,7 +79,7 @@ void ug_notesource::note_on(int32_t channel, int32_t note, int32_t) {
 void ug_notesource::post_event(EventProcessor* to, uint32_t time, int32_t type, int32_t p1, int32_t p2,
                                void* payload) {
     ug_event_pool* pool = voices_ ? voices_->event_pool() : nullptr;
-    ug_event* e = pool ? pool->take(time, type, p1, p2, payload) : new ug_event(time, type, p1, p2, payload);
+    ug_event* e = pool ? pool->take(time, type, p1, p2, payload) : to->make_event(time, type, p1, p2, payload);
     to->queue_event(e, true);
 }
 

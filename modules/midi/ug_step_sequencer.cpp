@@ -68,7 +68,9 @@ void ug_step_sequencer::open() {
 }
 
 void ug_step_sequencer::schedule_tick(uint32_t time) {
-    queue_event(tick_events_.take(time, UET_RUN_FUNCTION, kTickMark), true);
+    ug_event* e = tick_events_.free_count() > 0 ? tick_events_.take(time, UET_RUN_FUNCTION, kTickMark)
+                                                : make_event(time, UET_RUN_FUNCTION, kTickMark);
+    queue_event(e, true);
 }
 
 void ug_step_sequencer::process_with_events(int n) {

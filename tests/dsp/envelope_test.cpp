@@ -480,12 +480,12 @@ TEST(Envelope, OtherEventsReachTheControlBase) {
     ASSERT_FALSE(t.awake()) << "asleep in the hold";
     const uint32_t now = t.rig.master.master_clock();
     owner.lists.dispatch(now + 3, 7, controller_lists::kNoneSelected, controller_lists::kNoneSelected, 0.25f);
-    t.env->queue_event(new ug_event(now + 5, UET_UI_NOTIFY, 2, 0), true);
+    t.env->queue_event(new ug_event(now + 5, UET_UI_NOTIFY, 2, 3), true);
     t.env->follow_programs();
     t.env->queue_program_change(now + 7, 9);
     const auto more = t.run(2);
     EXPECT_EQ(t.env->values, std::vector<float>{0.25f});
-    EXPECT_EQ(t.env->recalls, (std::vector<std::pair<int32_t, bool>>{{-1, false}, {9, false}}));
+    EXPECT_EQ(t.env->recalls, (std::vector<std::pair<int32_t, bool>>{{3, false}, {9, false}}));
     for (float x : more) ASSERT_EQ(x, kSustain) << "the hold goes on";
     // The fast release stays with the envelope.
     t.fast_release_at(t.rig.master.master_clock() + 1);

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "dsp_support.h"
+#include "engine/control_values.h"
 #include "engine/midi_ring.h"
 #include "engine/ug_param_float_in.h"
 #include "engine/ug_param_float_out.h"
@@ -104,6 +106,43 @@ TEST(PanelSources, PatchParameterMapsOntoItsRange) {
     EXPECT_FLOAT_EQ(p->value(), 0.4f);
 }
 
+// The value units read the program's entry of the table their document
+// handed over (no document at all here): a program change steps, a value
+// message with transmit glides; without a table a recall changes nothing.
+TEST(PanelSources, ValueUnitsRecallTheirProgramsFromTheHandedOverTable) {
+    Rig rig(16, 48000.0f);
+    auto* slider = rig.root->add(new ug_slider(), 1);
+    auto* list = rig.root->add(new ug_combobox(), 1);
+    auto* param = rig.root->add(new ug_param_float_in(), 1);
+    set_input(slider, ug_slider::PN_APPEARANCE, "3");
+    apply_defaults(slider);
+    apply_defaults(list);
+    rig.open();
+    slider->recall_value(2, false);
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f) << "no table yet";
+    auto numbers = [](double scale) {
+        auto t = std::make_unique<control_value_table>();
+        t->current_program = 1;
+        for (int p = 0; p < 4; ++p) t->numbers.push_back(p * scale);
+        return t;
+    };
+    slider->take_values(numbers(2.0));
+    list->take_values(numbers(1.0));
+    param->take_values(numbers(-1.0));
+    slider->recall_value(3, false);
+    list->recall_value(2, false);
+    param->recall_value(-1, false);
+    EXPECT_FLOAT_EQ(slider->value(), 0.6f);
+    EXPECT_EQ(list->choice(), 2);
+    EXPECT_FLOAT_EQ(param->value(), -0.1f) << "the table's current program";
+    std::vector<float> out = render(rig, slider->get_plug(ug_slider::PN_SIGNAL_OUT), 1);
+    EXPECT_FLOAT_EQ(out[0], 0.6f) << "a step";
+    slider->queue_event(new ug_event(rig.master.master_clock(), UET_UI_NOTIFY, 1, 1), true);
+    out = render(rig, slider->get_plug(ug_slider::PN_SIGNAL_OUT), 100);
+    EXPECT_NEAR(out[749], 0.4f, 1e-4f) << "half way from 6 V to 2 V over 1500 samples";
+    EXPECT_FLOAT_EQ(out[1499], 0.2f);
+}
+
 // The curve is read with the input clamped in floating point.
 TEST(PanelSources, WaveShaperReadsItsCurve) {
     std::vector<float> table(ug_wave_shaper::kTableSize);
@@ -198,8 +237,8 @@ TEST(PanelSources, PatchSelectSendsProgramChanges) {
     p->on_midi_data(0, midi_word(0xC3, 5, 0));
     p->on_midi_data(0, midi_word(0xB3, 7, 0));  // no program change
     EXPECT_EQ(ring->write_index(), 1);
-    p->set_program(9);
-    p->on_gui_message(ug_patch_sel::kProgramSet, 0);
+    p->on_gui_message(ug_patch_sel::kProgramSet, 9);  // the program travels in the message
+    EXPECT_EQ(p->program(), 9);
     ASSERT_EQ(ring->write_index(), 2);
     EXPECT_EQ(ring->peek_at(1).word, midi_word(0xC3, 9, 0));
 }

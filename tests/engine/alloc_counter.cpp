@@ -1,61 +1,74 @@
 #include "alloc_counter.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_ALLOC_HOOKS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_ALLOC_HOOKS 1
 #endif
 #endif
 
-#ifdef KV_ASAN
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                          void (*free_hook)(const volatile void*));
+#ifdef KV_ALLOC_HOOKS
+#include <cstddef>
+// The sanitizers' allocator interface.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+extern "C" void __sanitizer_print_stack_trace();
 #endif
 
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_count{0};
-std::atomic<size_t> g_largest{0};
+std::atomic<std::size_t> g_largest{0};
+std::atomic<long> g_armed{0};
+thread_local int t_armed = 0;
+thread_local int t_paused = 0;
 
-void note_size(std::size_t n) {
-    if (!g_counting.load(std::memory_order_relaxed)) return;
-    size_t seen = g_largest.load(std::memory_order_relaxed);
-    while (n > seen && !g_largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+void note_allocation(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_count.fetch_add(1, std::memory_order_relaxed);
+        std::size_t seen = g_largest.load(std::memory_order_relaxed);
+        while (n > seen && !g_largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+        }
+    }
+    if (t_armed > 0 && t_paused == 0) {
+        g_armed.fetch_add(1, std::memory_order_relaxed);
+#ifdef KV_ALLOC_HOOKS
+        static const bool trace = std::getenv("KV_ALLOC_TRACE") != nullptr;
+        static std::atomic<int> traces{0};
+        if (trace && traces.fetch_add(1) < 8) {
+            ++t_paused;
+            std::fprintf(stderr, "allocation on an armed thread:\n");
+            __sanitizer_print_stack_trace();
+            --t_paused;
+        }
+#endif
     }
 }
 
-#ifdef KV_ASAN
+#ifdef KV_ALLOC_HOOKS
 // Runs inside the allocator: no allocation here.
-void on_malloc(const volatile void*, size_t n) { note_size(n); }
-void on_free(const volatile void*) {}
-#endif
-
-bool hook_c_allocator() {
-#ifdef KV_ASAN
-    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
-    return hooked;
+void malloc_hook(const volatile void*, std::size_t n) { note_allocation(n); }
+void free_hook(const volatile void*) {}
+[[maybe_unused]] const int g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(malloc_hook, free_hook);
 #else
-    return false;
-#endif
-}
-
 void* counted(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_count.fetch_add(1, std::memory_order_relaxed);
-    note_size(n);
+    note_allocation(n);
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     return p;
 }
+#endif
 }  // namespace
 
 namespace alloc_counter {
 void start() {
-    hook_c_allocator();
     g_count.store(0);
     g_largest.store(0);
     g_counting.store(true);
@@ -64,10 +77,23 @@ long stop() {
     g_counting.store(false);
     return g_count.load();
 }
-size_t largest() { return g_largest.load(); }
-bool sees_c_allocator() { return hook_c_allocator(); }
+std::size_t largest() { return g_largest.load(); }
+bool sees_c_allocator() {
+#ifdef KV_ALLOC_HOOKS
+    return g_hooks_installed != 0;
+#else
+    return false;
+#endif
+}
+ThreadArm::ThreadArm() { ++t_armed; }
+ThreadArm::~ThreadArm() { --t_armed; }
+Pause::Pause() { ++t_paused; }
+Pause::~Pause() { --t_paused; }
+long armed_count() { return g_armed.load(); }
+void reset_armed_count() { g_armed.store(0); }
 }  // namespace alloc_counter
 
+#ifndef KV_ALLOC_HOOKS
 void* operator new(std::size_t n) { return counted(n); }
 void* operator new[](std::size_t n) { return counted(n); }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -92,3 +118,4 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif

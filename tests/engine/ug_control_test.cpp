@@ -220,9 +220,9 @@ TEST(UgControl, ProgramChangeAndPanelMessages) {
     } cases[] = {
         {"program change", "0", 'P', 0, {{9, false}}, 1},
         {"program change, ignored", "1", 'P', 0, {}, 0},
-        {"panel edit (code 1)", "0", 'G', 1, {{-1, true}}, 1},
-        {"panel edit, ignoring programs", "1", 'G', 1, {{-1, true}}, 1},
-        {"quiet recall (code 2)", "0", 'G', 2, {{-1, false}}, 0},
+        {"panel edit (code 1) of program 4", "0", 'G', 1, {{4, true}}, 1},
+        {"panel edit, ignoring programs", "1", 'G', 1, {{4, true}}, 1},
+        {"quiet recall (code 2) of program 4", "0", 'G', 2, {{4, false}}, 0},
         {"other code", "0", 'G', 7, {}, 0},
     };
     for (const Case& k : cases) {
@@ -236,7 +236,7 @@ TEST(UgControl, ProgramChangeAndPanelMessages) {
         if (k.what == 'P')
             c->queue_program_change(r.rig.master.master_clock() + 5, 9);
         else
-            c->queue_event(new ug_event(r.rig.master.master_clock() + 5, UET_UI_NOTIFY, k.code, 0), true);
+            c->queue_event(new ug_event(r.rig.master.master_clock() + 5, UET_UI_NOTIFY, k.code, 4), true);
         r.rig.master.run_sub_blocks(32);
         EXPECT_EQ(c->recalls, k.recalls);
         ASSERT_EQ(r.owner->sent.size(), k.transmissions);
@@ -277,4 +277,38 @@ TEST(UgControl, ListsAndControlsEndInEitherOrder) {
     EXPECT_EQ(lists->count(5), 0);
     EXPECT_EQ(lists->count(9), 1);
     lists.reset();  // the control outlives its lists
+}
+
+// A control's value tables: a program's entry, the current program for a
+// negative one, entry 0 outside the table; a table read while the next one
+// is handed over stays alive until a later hand-over finds no reader.
+TEST(ControlValues, ReadsTheTableInForceAndKeepsOneThatIsBeingRead) {
+    control_values values;
+    EXPECT_FALSE(values.has_table());
+    auto first = std::make_unique<control_value_table>();
+    first->current_program = 2;
+    first->numbers = {1.0, 2.0, 3.0};
+    first->texts = {"a", "bb", "ccc"};
+    values.publish(std::move(first));
+    values.read([](const control_value_table& t) {
+        EXPECT_EQ(t.number(1), 2.0);
+        EXPECT_EQ(t.number(-1), 3.0);
+        EXPECT_EQ(t.number(7), 1.0);
+        EXPECT_EQ(t.text(-1), "ccc");
+        EXPECT_EQ(t.text(99), "a");
+    });
+    values.read([&values](const control_value_table& t) {
+        auto second = std::make_unique<control_value_table>();
+        second->numbers = {9.0};
+        values.publish(std::move(second));
+        EXPECT_EQ(values.kept_count(), 2u) << "the table being read stays";
+        EXPECT_EQ(t.number(0), 1.0);
+    });
+    values.read([](const control_value_table& t) { EXPECT_EQ(t.number(5), 9.0); });
+    values.publish(std::make_unique<control_value_table>());
+    EXPECT_EQ(values.kept_count(), 1u);
+    values.read([](const control_value_table& t) {
+        EXPECT_EQ(t.number(0), 0.0);
+        EXPECT_EQ(t.text(0), "");
+    });
 }

@@ -28,6 +28,7 @@
 #include "plugin/vst_main.h"
 #include "tests/hosting/patch_plugin_test.h"
 #include "tests/hosting/plugin_files.h"
+#include "tests/plugin/audio_alloc_probe.h"
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/test_libraries.h"
 #include "tests/support/vst_patch.h"
@@ -165,6 +166,45 @@ TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThe
     Ctl_VST_Plugin* callback = hosted(*plugin, "test_vst_callback.dll");
     ASSERT_TRUE(callback);
     EXPECT_EQ(callback->parameter_table()[0]->get_normalised(), 0.75f);
+}
+
+// The audio thread allocates nothing once the patches play steadily: the
+// synth under the host's notes, and the callback plug-in asking for the
+// time, reporting automation and playing the synth through "MIDI Out".
+TEST_F(VstPatchTest, HostedPluginsPlaySteadilyWithoutAllocating) {
+    add_plugin("test_vst_callback.dll");
+    add_plugin("test_vst_synth.dll");
+    alloc_probe::SteadyRun notes;
+    for (int64_t at = 0; at < notes.frames; at += 2205) {
+        notes.midi.push_back(alloc_probe::midi_at(at, 0x90, 60 + static_cast<int>(at / 2205) % 12, 100));
+        notes.midi.push_back(alloc_probe::midi_at(at + 1500, 0x80, 60 + static_cast<int>(at / 2205) % 12, 0));
+    }
+    alloc_probe::SteadyRun loud;
+    loud.block = 64;
+    loud.sine_hz = 441.0;
+    loud.sine_amplitude = 0.9f;  // a note for each block
+    const struct {
+        const char* what;
+        std::vector<uint8_t> patch;
+        const alloc_probe::SteadyRun& run;
+    } cases[] = {{"synth", write_vst_synth_patch(), notes}, {"callback", write_vst_callback_patch(), loud}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatFile dat(c.patch);
+        ASSERT_TRUE(dat.written());
+        TestHost h;
+        std::string error;
+        ASSERT_TRUE(alloc_probe::load_counting(h, error)) << error;
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        h.set_block_size(c.run.block);
+        h.resume();
+        long allocations = -1;
+        const RenderResult r = alloc_probe::play_steadily(h, c.run, allocations);
+        h.suspend();
+        ASSERT_EQ(r.error, "");
+        EXPECT_GT(r.peak, 0.5f) << "the synth sounds";
+        EXPECT_EQ(allocations, 0);
+    }
 }
 
 // "Data Alignment Fix" runs the plug-in on whole 32-sample blocks, one

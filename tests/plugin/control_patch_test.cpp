@@ -183,6 +183,42 @@ TEST_F(ControlPatchTest, PatchSelectFollowsMidiProgramChanges) {
     h.suspend();
 }
 
+// Programs changed faster than the engine runs: each reaches the engine
+// with its own number (in order on "MIDI Out") and the controls play the
+// last one's values; a value edited in one program and then left for
+// another is the other's that plays.
+TEST_F(ControlPatchTest, QuickProgramChangesReachTheEngineWithTheirNumbers) {
+    TestHost h;
+    KvVst* plugin = load_at(h, 44100.0, 256);
+    ASSERT_TRUE(plugin);
+    h.resume();
+    play(h, 256);
+    h.clear_records();
+    h.set_program(3);
+    h.set_program(9);
+    h.set_program(12);
+    auto out = play(h, 1024);
+    std::vector<int> sent;
+    for (const HostMidiOut& m : h.midi_out())
+        if ((m.bytes[0] & 0xF0) == 0xC0) sent.push_back(m.bytes[1]);
+    EXPECT_EQ(sent, (std::vector<int>{3, 9, 12}));
+    EXPECT_FLOAT_EQ(out[0].back(), static_cast<float>(control_patch_level(12) * 0.1));
+    EXPECT_FLOAT_EQ(out[2].back(), static_cast<float>(control_patch_tone(12) * 0.1));
+    EXPECT_FLOAT_EQ(out[4].back(), static_cast<float>(control_patch_depth(12) * 0.1));
+
+    Ctl_Slider* level = child<Ctl_Slider>(*plugin, "Level");
+    ASSERT_TRUE(level);
+    level->SetDoubleValue(-1, 1.0);  // program 12's value
+    h.set_program(2);
+    out = play(h, 4096);
+    EXPECT_FLOAT_EQ(out[0].back(), static_cast<float>(control_patch_level(2) * 0.1));
+    EXPECT_DOUBLE_EQ(level->GetDoubleValue(12), 1.0);
+    h.set_program(12);
+    out = play(h, 4096);
+    EXPECT_FLOAT_EQ(out[0].back(), 0.1f);
+    h.suspend();
+}
+
 // "Depth" maps the host's 0..1 onto its own -5..5 V and keeps the stored
 // value of the loaded program; "Meter" reports what Depth plays to the
 // host as an output parameter.

@@ -25,6 +25,7 @@
 #include "plugin/plugin_path.h"
 #include "plugin/pending_list.h"
 #include "plugin/vst_main.h"
+#include "tests/engine/alloc_counter.h"
 #include "tests/plugin/plugin_fakes.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/midi_patch.h"
@@ -602,6 +603,27 @@ TEST_F(PluginTest, PendingListTakesPushesFromAnotherThreadDuringDrains) {
     list.Drain();
     for (const Probe& p : probes) EXPECT_EQ(p.refreshes, 1);
     EXPECT_TRUE(list.Empty());
+}
+
+// Pushes within the list's room allocate nothing; a drain of more than
+// half of it makes room for twice that many on the GUI thread.
+TEST_F(PluginTest, PendingListPushesAllocateNothingWithinItsRoom) {
+    PendingList list;
+    std::vector<Probe> probes(3 * PendingList::kInitialRoom);
+    auto push = [&](size_t n) {
+        alloc_counter::Scope count;
+        for (size_t i = 0; i < n; ++i) list.Push(&probes[i]);
+        return count.allocations();
+    };
+    EXPECT_EQ(push(PendingList::kInitialRoom), 0);
+    list.Drain();
+    EXPECT_GT(push(probes.size()), 0) << "past the room";
+    list.Drain();
+    EXPECT_GE(list.Room(), 2 * probes.size());
+    EXPECT_EQ(push(probes.size()), 0);
+    list.Drain();
+    for (size_t i = 0; i < probes.size(); ++i)
+        EXPECT_EQ(probes[i].refreshes, i < PendingList::kInitialRoom ? 3 : 2) << i;
 }
 
 TEST_F(PluginTest, SuspendAndResumeWhileTheAudioThreadPlays) {

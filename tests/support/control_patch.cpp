@@ -67,6 +67,7 @@ std::vector<uint8_t> write_control_patch(double (*level_volts)(int32_t)) {
     f.connect(depth.pin("Signal Out"), f.output());
     f.connect(depth.pin("Signal Out"), meter.pin("Signal in"));
     f.connect(f.midi_input(), select.pin("MIDI In"));
+    f.connect(select.pin("MIDI Out"), f.midi_output());
 
     DocumentHeader h;
     h.id = "KvCt";

@@ -1,0 +1,185 @@
+// The audio thread allocates nothing while a patch plays steadily: real
+// patches through the plug-in object, their audio calls counting the heap
+// allocations they make once the first second (voices made, pools filled)
+// is over. The host's idle pass runs every 10 ms, as a host's GUI thread
+// would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document/module_registry.h"
+#include "tests/plugin/audio_alloc_probe.h"
+#include "tests/plugin/plugin_fixture.h"
+#include "tests/support/control_patch.h"
+#include "tests/support/module_patch.h"
+#include "tests/support/sf2_writer.h"
+#include "tests/support/soundfont_patch.h"
+#include "tools/demo_patch/demo_patch.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int64_t kSecond = 44100;
+
+using alloc_probe::midi_at;
+using alloc_probe::SteadyRun;
+
+// Chords of eight notes, each held for 0.2 s, every quarter second, with a
+// modulation wheel sweep and a pitch bend between them.
+std::vector<TimedMidi> chord_pattern(int64_t frames) {
+    std::vector<TimedMidi> out;
+    int round = 0;
+    for (int64_t at = 0; at < frames; at += kSecond / 4, ++round) {
+        for (int n = 0; n < 8; ++n) {
+            const int note = 40 + (round % 3) * 5 + n * 4;
+            out.push_back(midi_at(at + n, 0x90, note, 90));
+            out.push_back(midi_at(at + kSecond / 5 + n, 0x80, note, 0));
+        }
+        out.push_back(midi_at(at + 100, 0xB0, 1, (round * 17) % 128));
+        out.push_back(midi_at(at + 200, 0xE0, 0, (round * 29) % 128));
+    }
+    sort_timed_midi(out);
+    return out;
+}
+
+class AudioAllocTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        install_patch_document_factory();
+    }
+
+    // The allocations the audio calls made after the first second of `run`
+    // on the patch; -1 when the patch did not play.
+    long steady_allocations(const std::vector<uint8_t>& patch, const SteadyRun& run) {
+        DatFile dat(patch);
+        EXPECT_TRUE(dat.written());
+        TestHost h(host_at(kRate, run.block));
+        std::string error;
+        if (!alloc_probe::load_counting(h, error)) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        h.set_sample_rate(kRate);
+        h.set_block_size(run.block);
+        h.resume();
+        long counted = -1;
+        const RenderResult r = alloc_probe::play_steadily(h, run, counted);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.non_finite, 0);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        h.suspend();
+        return r.error.empty() ? counted : -1;
+    }
+};
+
+// A bank to play: the real TimGM6mb when the package is installed, else a
+// written one of two sine presets.
+std::vector<uint8_t> soundfont_bank(std::string& name) {
+#ifdef _WIN32
+    const char* path = "Z:\\usr\\share\\sounds\\sf2\\TimGM6mb.sf2";
+#else
+    const char* path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+#endif
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        name = "TimGM6mb.sf2";
+        return bytes;
+    }
+    Sf2Bank bank;
+    Sf2Sample s = Sf2Sample::sine("A440", 4410, 40, 69);
+    s.loop_start = 0;
+    s.loop_end = 4410;
+    const int sample = bank.add_sample(s);
+    const int instrument = bank.add_instrument("Sine", {{{gen_sample(sample), gen(54, 1)}}});
+    bank.add_preset("Sine", 0, 0, {{{gen_instrument(instrument)}}});
+    bank.add_preset("Drums", 0, 128, {{{gen_instrument(instrument)}}});
+    name = "sines.sf2";
+    return bank.write();
+}
+
+}  // namespace
+
+// The count itself: an armed thread's allocations, not those inside a
+// pause nor another thread's.
+namespace {
+char* volatile g_kept = nullptr;
+void allocate_once() {
+    g_kept = new char[64];
+    delete[] g_kept;
+}
+}  // namespace
+
+TEST(AudioAllocCount, CountsTheArmedThreadOutsideItsPauses) {
+    alloc_counter::reset_armed_count();
+    {
+        alloc_counter::ThreadArm arm;
+        allocate_once();
+        alloc_counter::Pause pause;
+        allocate_once();
+        std::thread other(allocate_once);
+        other.join();
+    }
+    allocate_once();
+    EXPECT_EQ(alloc_counter::armed_count(), 1);
+}
+
+TEST_F(AudioAllocTest, TheDemoPatchWithMidi) {
+    SteadyRun run;
+    run.midi = chord_pattern(run.frames);
+    EXPECT_EQ(steady_allocations(demo_patch::write_document(GetModuleRegistry()), run), 0);
+}
+
+TEST_F(AudioAllocTest, AStepSequencerPatch) {
+    SteadyRun run;
+    run.block = 441;
+    EXPECT_EQ(steady_allocations(write_step_sequencer_patch(false, 240.0f, true), run), 0);
+}
+
+TEST_F(AudioAllocTest, DelayAndFeedbackDelayPatches) {
+    SteadyRun run;
+    run.sine_hz = 441.0;
+    EXPECT_EQ(steady_allocations(write_module_patch(), run), 0) << "module patch";
+    EXPECT_EQ(steady_allocations(write_feedback_delay_patch(FeedbackRoute::echo_loop), run), 0) << "echo loop";
+}
+
+TEST_F(AudioAllocTest, ASoundFontPatch) {
+    std::string name;
+    const std::vector<uint8_t> bank = soundfont_bank(name);
+    SCOPED_TRACE(name);
+    SteadyRun run;
+    run.frames = 3 * kSecond;
+    run.midi = general_midi_song(3.0);
+    EXPECT_EQ(steady_allocations(write_soundfont_player_patch(bank, name), run), 0);
+}
+
+// Every 32 samples the host moves "Level", "Tone" and "Depth"; every tenth
+// of a second it changes the program, which the "Text Entry" follows too,
+// and a MIDI program change reaches the "Patch Select".
+TEST_F(AudioAllocTest, TextEntryAndSlidersUnderHostAutomation) {
+    SteadyRun run;
+    run.block = 32;
+    for (int64_t at = kSecond / 20; at < run.frames; at += kSecond / 10)
+        run.midi.push_back(midi_at(at, 0xC0, static_cast<int>(at / (kSecond / 10)) % kControlPatchPrograms, 0));
+    std::vector<int32_t> automated;
+    run.before_block = [&automated](TestHost& h, int64_t frame) {
+        if (automated.empty()) {
+            for (int32_t i = 0; i < h.effect()->numParams; ++i) {
+                const std::string name = h.parameter_name(i).text;
+                if (name == "Level" || name == "Tone" || name == "Depth") automated.push_back(i);
+            }
+        }
+        const auto step = static_cast<float>(frame % 4096) / 4096.0f;
+        for (size_t k = 0; k < automated.size(); ++k)
+            h.set_parameter(automated[k], k % 2 ? 1.0f - step : step);
+        if (frame % (kSecond / 10) < 32) h.set_program(static_cast<int32_t>(frame / (kSecond / 10)) % kControlPatchPrograms);
+    };
+    EXPECT_EQ(steady_allocations(write_control_patch(), run), 0);
+    EXPECT_EQ(automated.size(), 3u);
+}
