@@ -1,9 +1,9 @@
 #include "gui/ctl_wnd.h"
 
+#include "document/control.h"
 #include "document/doc_ob.h"
 #include "document/document_link.h"
 #include "gui/group.h"
-#include "panels/control.h"
 #include "platform/dc.h"
 #include "platform/system_colours.h"
 

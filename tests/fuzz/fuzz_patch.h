@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "document/control.h"
 #include "document/module_info.h"
 #include "document/pin_types.h"
 #include "document/programs/fx_file.h"
 #include "document/programs/program_chunk.h"
-#include "panels/control.h"
 
 namespace fuzz {
 

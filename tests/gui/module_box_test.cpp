@@ -4,12 +4,12 @@
 
 #include <memory>
 
+#include "document/control.h"
 #include "document/document_link.h"
 #include "gui/ctl_wnd.h"
 #include "gui/group.h"
 #include "gui/my_view.h"
 #include "gui/visual_state.h"
-#include "panels/control.h"
 #include "tests/gui/gui_fixtures.h"
 
 using namespace gui_test;

@@ -1,0 +1,133 @@
+#pragma once
+// The document base of every module whose value is stored per program and
+// edited on the panel. The module is itself the parameter that panel
+// widgets bind to, that the host automates and that program chunks store:
+// it keeps one value per program of its container (a table of 128), turns
+// values to and from text, adopts the name, range and file type of the pin
+// it is first wired to, and tells its engine object when the value of the
+// current program changes.
+//
+// Program numbers: a negative one means the current program (-1, or -999
+// from the parameter side). A program outside the table is never an index:
+// reads fall back to program 0, writes are ignored.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/cug.h"
+#include "document/generic_parameter.h"
+#include "document/pin_definition.h"
+
+// A class record of its own (never made by the reader), so that the stored
+// control classes derive from the module document.
+class CControl : public CUG, public generic_parameter {
+    KV_DECLARE_SERIAL(CControl)
+public:
+    static constexpr int32_t kTableSize = 128;
+
+    explicit CControl(Module_Info* type = nullptr);
+    // Code 16 with itself to the parent, then the tables go.
+    ~CControl() override;
+
+    // ---- stored fields (load only)
+    // The module part, then (version > 18) the parameter id (version > 83),
+    // the value count and the values by datatype; the panel rectangle; the
+    // hint (version > 60). Values beyond the table are read and dropped.
+    void Serialize(CArchive& ar) override;
+    // A file that stored one value gives it to every program.
+    void AfterLoad() override;
+
+    // ---- programs
+    // The table size, but 1 when the module has no "Ignore Program Change"
+    // pin or that pin holds "1" (0 for a table of size 0).
+    int32_t GetPatchCount();
+    // The parent's current program when the control keeps more than one
+    // value and has a parent with programs, else 0.
+    int32_t GetCurrentPatch();
+    int32_t table_size() const { return table_size_; }
+
+    // ---- values
+    // Allocates the table of the datatype (0 int, 3 double, 1 text; other
+    // codes none).
+    void SetDatatype(int32_t datatype);
+    virtual void NotifyParameters() {}
+    virtual void OnValueChanged(bool by_user);
+    virtual void SetIntValue(int32_t patch, int32_t value);
+    virtual void SetDoubleValue(int32_t patch, double value);
+    virtual void SetValueText(int32_t patch, const std::string& text);
+    virtual double GetDoubleValue(int32_t patch);
+    virtual std::string GetValueText(int32_t patch);
+    virtual void SetRange(const pin_range& range) {}
+    virtual void SetFileType(const std::string& extension) {}
+    virtual void RefreshDisplay();
+    virtual void SendValueToEngine();
+    // The stored integer of a program (same program rule as GetDoubleValue).
+    int32_t control_get_int(int32_t patch);
+    // Stores by datatype with no notification and no modification mark.
+    void StoreValueText(int32_t patch, const std::string& text);
+    void SetAllPatchesText(const std::string& text);
+    // Copies the source program's value into programs first to last.
+    void control_fill_patches(int32_t source, int32_t first, int32_t last);
+    void NotifyStructureChanged();
+
+    std::string GetHint() { return hint_; }
+    void SetHint(const std::string& hint) { hint_ = hint; }
+    void SetParameterId(int32_t id) { parameter_id_ = id; }
+
+    // ---- module and document operations
+    KvRect GetRect(int32_t view_kind) override;
+    void SetRect(int32_t view_kind, const KvRect& rect) override;
+    std::string GetName() override { return CUG::GetName(); }
+    void SetName(const std::string& name) override;
+    ug_base* CreateEngineObject() override;
+    void OnPlugValueChanged(CPlug2* pin) override;
+    void OnWireAdded(CLine2* wire) override;
+    void OnPlugDisconnected(CPlug2* pin) override;
+    void SetProgram(int32_t program) override;
+    void Refresh() override { RefreshFromEngine(); }
+    // The engine object's value text becomes the current program's value.
+    void RefreshFromEngine();
+
+    // ---- parameter face
+    bool IsAutomatable() override { return false; }
+    bool IsOutput() override { return false; }
+    int GetMidiController() override;
+    int GetNrpn() override;
+    void SetMidiController(int controller) override;
+    void SetNrpn(int nrpn) override;
+    std::string GetUnitText() override { return {}; }
+    bool IsPerProgram() override { return GetPatchCount() > 1; }
+    bool IsNameEditable() override { return true; }
+    bool IsValueEditable() override { return true; }
+    std::string GetValueText() override { return GetValueText(-999); }
+    void SetValueText(const std::string& text) override { SetValueText(-1, text); }
+    int32_t GetDatatype() override { return datatype_; }
+    std::string GetListText() override { return {}; }
+    // The hint.
+    std::string GetHelpText() override { return hint_; }
+    std::string GetFileExtension() override { return {}; }
+    bool IsFileName() override { return false; }
+    int32_t GetParameterId() override { return parameter_id_; }
+
+protected:
+    // Derived constructors may change it before they set the datatype.
+    void set_table_size(int32_t size) { table_size_ = size; }
+
+private:
+    bool in_table(int32_t patch) const { return patch >= 0 && patch < table_size_; }
+    // A program the reads use: negative resolved, outside the table 0.
+    int32_t read_patch(int32_t patch);
+    int find_number_parameter(const std::string& name);
+    void set_number_parameter(const std::string& name, int value, int32_t code);
+    void read_values(CArchive& ar, int32_t count);
+
+    int32_t table_size_ = kTableSize;
+    std::string hint_;
+    int32_t datatype_ = 3;
+    std::vector<double> doubles_;
+    std::vector<int32_t> ints_;
+    std::vector<std::string> texts_;
+    KvRect panel_rect_{0, 0, 10, 10};
+    int32_t parameter_id_ = 0;
+    uint8_t fill_after_load_ = 0;
+};
