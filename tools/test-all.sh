@@ -1,13 +1,16 @@
 #!/bin/bash
-# Builds and runs every test: native under ASan/UBSan, win64 under Wine (our
-# test host and the independent JUCE host), the win32 link check, and a
-# short fuzzing run.
+# Checks the layers (tools/check-layers.sh), then builds and runs every test:
+# native under ASan/UBSan, win64 under Wine (our test host and the
+# independent JUCE host), the win32 link check, and a short fuzzing run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 tools/setup.sh
 JOBS="$(nproc)"
 FUZZ_SECONDS="${KV_FUZZ_SECONDS:-20}"
+
+echo "== layers (includes)"
+tools/check-layers.sh
 
 echo "== native (ASan/UBSan)"
 tools/build.sh native
