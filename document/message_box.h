@@ -5,14 +5,7 @@
 // a recorder.
 #include <string>
 
-enum class MessageIcon { none, information, exclamation };
-
-class MessageBoxService {
-public:
-    virtual ~MessageBoxService() = default;
-    // Shows the text with an OK button and returns when it is dismissed.
-    virtual void Show(const std::string& text, MessageIcon icon) = 0;
-};
+#include "platform/message_box_service.h"
 
 // The installed service, or null. Not owned.
 MessageBoxService* message_box_service();

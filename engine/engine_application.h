@@ -41,4 +41,7 @@ public:
     // The patch's vendor text (module libraries may ask for it); read when
     // an engine opens, never on the audio thread.
     virtual std::string vendor_text() { return {}; }
+    // The folder of the plug-in library file, upper case, with its trailing
+    // backslash ("" when there is none).
+    virtual std::string plugin_folder() { return {}; }
 };

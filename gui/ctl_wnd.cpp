@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "document/control.h"
 #include "document/doc_ob.h"
 #include "document/document_link.h"
 #include "gui/group.h"
 #include "gui/widgets/plug_wnd.h"
-#include "panels/control.h"
 #include "platform/dc.h"
 #include "platform/system_colours.h"
 

@@ -4,7 +4,7 @@
 // that "Choice" is wired to, so it changes when "Choice" is rewired.
 #include <string>
 
-#include "panels/control.h"
+#include "document/control.h"
 
 class Ctl_Combo : public CControl {
     KV_DECLARE_SERIAL(Ctl_Combo)

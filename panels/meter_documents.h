@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/control.h"
 #include "document/cug.h"
-#include "panels/control.h"
 
 // The common part: a table of one double value, an output parameter.
 class Ctl_MeterBase : public CControl {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "panels/control.h"
+#include "document/control.h"
 #include "panels/feature_variables.h"
 
 // The position of v between lo and hi: 0..1; 0 for equal bounds and NaN.

@@ -1,10 +1,10 @@
 #include "panels/patch_select.h"
 
 #include "document/container.h"
+#include "document/control.h"
 #include "document/load_version.h"
 #include "document/module_type_resolver.h"
 #include "engine/ug_patch_sel.h"
-#include "panels/control.h"
 
 KV_IMPLEMENT_SERIAL(Ctl_PatchSel, CUG, 1, false)
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/control.h"
 #include "modules/midi/step_seq_document.h"
-#include "panels/control.h"
 #include "panels/parameter_sequencer.h"
 
 class ug_step_sequencer;

@@ -2,7 +2,7 @@
 // The document of the retired "Button": a control with one value in volts
 // per program, kept so that old patches load. On the panel it shows only
 // its title.
-#include "panels/control.h"
+#include "document/control.h"
 
 class Ctl_PushButton : public CControl {
     KV_DECLARE_SERIAL(Ctl_PushButton)

@@ -11,8 +11,8 @@
 // Derived documents override Paint, the mouse and key operations,
 // FillContextMenu and GetSize; the defaults do nothing and ask for a
 // 100 x 100 window.
+#include "document/control.h"
 #include "gui/owner_drawn.h"
-#include "panels/control.h"
 
 class Ctl_SelfDrawing : public CControl, public hasOwnerDrawn {
     KV_DECLARE_SERIAL(Ctl_SelfDrawing)

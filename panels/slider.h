@@ -5,7 +5,7 @@
 // range ends; the range comes from the pin the slider is first wired to.
 #include <string>
 
-#include "panels/control.h"
+#include "document/control.h"
 
 class Ctl_Slider : public CControl {
     KV_DECLARE_SERIAL(Ctl_Slider)

@@ -5,7 +5,7 @@
 // texts of all programs, each entry selecting its program.
 #include <string>
 
-#include "panels/control.h"
+#include "document/control.h"
 
 class Ctl_Text : public CControl {
     KV_DECLARE_SERIAL(Ctl_Text)

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's message boxes: on Windows a modal box with an OK button
 // owned by no window; elsewhere the text goes to the standard error stream.
-#include "document/message_box.h"
+#include "platform/message_box_service.h"
 
 MessageBoxService& platform_message_box_service();

@@ -18,6 +18,7 @@
 #include "engine/kv_audio_master.h"
 #include "engine/ug_base.h"
 #include "plugin/plugin_document.h"
+#include "plugin/plugin_library.h"
 
 namespace {
 std::atomic<float> g_sample_rate{44100.0f};
@@ -68,6 +69,8 @@ std::string CKelvortanAppBase::GetVendorString() {
     GetDocumentStrings(first, second);
     return first;
 }
+
+std::string CKelvortanAppBase::plugin_folder() { return get_plugin_folder(); }
 
 void CKelvortanAppBase::SetDebugFlag(int32_t bit, bool on) {
     if (on)

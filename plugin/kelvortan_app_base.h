@@ -98,6 +98,7 @@ public:
     lookup_table_registry& shared_tables() override { return tables_; }
     const VstTimeInfo* get_host_time_info(int32_t filter) override { return nullptr; }
     std::string vendor_text() override { return GetVendorString(); }
+    std::string plugin_folder() override;
 
     // ---- ApplicationLink
     void ShowHelpTopic(const std::string& anchor) override {}

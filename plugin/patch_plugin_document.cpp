@@ -1,6 +1,7 @@
 #include "plugin/patch_plugin_document.h"
 
 #include "document/container.h"
+#include "document/control.h"
 #include "document/module_registry.h"
 #include "document/patch_source.h"
 #include "document/pin_types.h"
@@ -8,7 +9,6 @@
 #include "document/programs/program_chunk.h"
 #include "engine/kv_exception.h"
 #include "engine/ug_control.h"
-#include "panels/control.h"
 #include "platform/plugin_module.h"
 #include "plugin/application_files.h"
 #include "plugin/kelvortan_app_vst.h"

@@ -1,9 +1,10 @@
 #!/bin/bash
-# Builds and runs every test: native under ASan/UBSan, the threaded plug-in
-# tests under ThreadSanitizer, win64 under Wine (our
-# test host and the independent JUCE host), the win32 link check, and a
-# short fuzzing run. Each stage prints a timestamped line as it starts and
-# ends; tools/ci-times.sh reads them back from the log.
+# Checks the layers (tools/check-layers.sh), then builds and runs every test:
+# native under ASan/UBSan, the threaded plug-in tests under ThreadSanitizer,
+# win64 under Wine (our test host and the independent JUCE host), the win32
+# link check, and the repeatable fuzzing pass. Each stage prints a
+# timestamped line as it starts and ends; tools/ci-times.sh reads them back
+# from the log.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -13,6 +14,9 @@ JOBS="$(nproc)"
 FUZZ_SECONDS="${KV_FUZZ_SECONDS:-}"
 
 kv_stage setup tools/setup.sh
+
+echo "== layers (includes)"
+kv_stage layers tools/check-layers.sh
 
 echo "== native (ASan/UBSan)"
 kv_stage "native build" tools/build.sh native

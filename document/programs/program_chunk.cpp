@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "document/archive/byte_source.h"
+#include "document/control.h"
 #include "document/message_box.h"
-#include "panels/control.h"
 
 const char* const kParametersNotLoadedText = "Some parameters could not be loaded";
 const char* const kChunkDamagedText = "The stored patch settings are damaged and were not loaded.";

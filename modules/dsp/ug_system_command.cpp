@@ -5,10 +5,9 @@
 #include "document/pin_types.h"
 #include "engine/engine_application.h"
 #include "engine/kv_audio_master.h"
+#include "engine/os_command_policy.h"
 #include "modules/dsp/schmitt_trigger.h"
-#include "panels/os_command_policy.h"
 #include "platform/process_launcher.h"
-#include "plugin/plugin_library.h"
 
 std::string quote_program_path(const std::string& command,
                                const std::function<std::string(const std::string&)>& locate) {
@@ -98,7 +97,8 @@ int ug_system_command::launch_pending() {
     task_queued_.store(false);
     const int n = runs_pending_.exchange(0);
     if (n <= 0 || approved_.empty()) return 0;
-    const std::string folder = get_plugin_folder();
+    engine_application* app = master_ ? master_->application() : nullptr;
+    const std::string folder = app ? app->plugin_folder() : std::string();
     // A program named relative to the folder runs from there (the new
     // process's own directory does not take part in the search).
     auto locate = [&folder](const std::string& p) {

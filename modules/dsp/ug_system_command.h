@@ -7,7 +7,7 @@
 // the runs asked for), the program path is quoted, and the process's own
 // current directory is never changed. Only a command fixed in the embedded
 // patch runs: the "Command" pin unwired, or fed by a control whose value
-// no host chunk or program file can change (see os_command_policy.h); any
+// no host chunk or program file can change (see engine/os_command_policy.h); any
 // other command is refused once, with a message, at every engine start.
 #include <atomic>
 #include <cstdint>

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "document/container.h"
+#include "document/control.h"
 #include "document/module_info.h"
 #include "document/patch_document.h"
 #include "document/pin_types.h"
 #include "document/programs/fx_file.h"
 #include "document/programs/program_chunk.h"
-#include "panels/control.h"
 #include "tests/support/control_patch.h"
 
 namespace fuzz {

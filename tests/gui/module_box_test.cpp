@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "document/control.h"
 #include "document/cug.h"
 #include "document/document_link.h"
 #include "document/line.h"
@@ -18,7 +19,6 @@
 #include "gui/my_view.h"
 #include "gui/visual_state.h"
 #include "gui/widgets/plug_wnd.h"
-#include "panels/control.h"
 #include "tests/gui/gui_fixtures.h"
 
 using namespace gui_test;

@@ -1,4 +1,4 @@
-#include "panels/control.h"
+#include "document/control.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "document/patch_document.h"
 #include "document/plug.h"
 #include "document/programs/program_chunk.h"
-#include "panels/os_command_policy.h"
+#include "engine/os_command_policy.h"
 #include "tests/panels/test_controls.h"
 
 using namespace doc_test;

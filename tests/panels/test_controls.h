@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "document/control.h"
 #include "document/programs/fx_file.h"
 #include "document/programs/patch_programs.h"
 #include "engine/control_unit_face.h"
 #include "engine/ug_base.h"
-#include "panels/control.h"
 #include "tests/document/test_modules.h"
 
 namespace ctl_test {

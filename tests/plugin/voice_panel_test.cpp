@@ -27,7 +27,7 @@
 #include "gui/widgets/control_mapper_menu.h"
 #include "gui/widgets/patch_sel_decorator.h"
 #include "gui/widgets/portal_wnd.h"
-#include "panels/control.h"
+#include "document/control.h"
 #include "platform/file_dialog.h"
 #include "platform/gdi_objects.h"
 #include "platform/menu.h"

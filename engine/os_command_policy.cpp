@@ -1,10 +1,10 @@
-#include "panels/os_command_policy.h"
+#include "engine/os_command_policy.h"
 
 #include "document/container.h"
+#include "document/control.h"
 #include "document/cug.h"
 #include "document/patch_document.h"
 #include "document/plug.h"
-#include "panels/control.h"
 
 namespace {
 // The patch whose controls the host sees (and chunks store): the document's
