@@ -15,6 +15,7 @@
 #include "engine/midi_ring.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "platform/answering_lock.h"
 #include "plugin/host_records.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/param_info.h"
@@ -107,8 +108,13 @@ KvVst::~KvVst() {
 
 intptr_t KvVst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     if (is_audio_thread_opcode(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
+std::unique_lock<std::recursive_mutex> KvVst::host_lock() {
+    lock_answering_messages(host_mutex_);
+    return std::unique_lock<std::recursive_mutex>(host_mutex_, std::adopt_lock);
 }
 
 kv_vst_editor* KvVst::vst_editor() const { return static_cast<kv_vst_editor*>(editor); }
@@ -141,7 +147,7 @@ void KvVst::setParameter(int32_t index, float value) {
         p->document_due.store(1);
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     p->set_document_value(value);
 }
 
@@ -189,7 +195,7 @@ void KvVst::getParameterDisplay(int32_t index, char* text) {
 
 void KvVst::setProgram(int32_t program) {
     if (program < 0 || program >= numPrograms) return;
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     curProgram = program;
     if (patch_) patch_->SetCurrentProgram(program);
 }
@@ -231,7 +237,7 @@ int32_t KvVst::setChunk(void* data, int32_t size, bool is_preset) {
 }
 
 void KvVst::OnValueChanged() {
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     generic_parameter* p = GetParameter();
     if (!p) return;
     const int32_t program = static_cast<int32_t>(std::strtol(p->GetValueText().c_str(), nullptr, 10));
@@ -305,7 +311,7 @@ void KvVst::wait_for_audio_exit() {
 }
 
 void KvVst::setSampleRate(float rate) {
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     if (rate == sampleRate) return;
     sampleRate = rate;
     if (running_.load()) {
@@ -315,7 +321,7 @@ void KvVst::setSampleRate(float rate) {
 }
 
 void KvVst::resume() {
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     wait_for_audio_call();
     app_.SetSampleRate(getSampleRate());
     // Events the host gave before this resume are not played.
@@ -329,7 +335,7 @@ void KvVst::resume() {
 }
 
 void KvVst::suspend() {
-    std::lock_guard<std::recursive_mutex> lock(host_mutex_);
+    const auto lock = host_lock();
     wait_for_audio_call();
     app_.CloseEngine();
     // Values the host set for the engine that went reach the document too.

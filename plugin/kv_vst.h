@@ -95,6 +95,9 @@ private:
     bool in_range(int32_t index) const;
     void run_block(float** inputs, float** outputs, int32_t frames, bool replacing_call);
     void wait_for_audio_call();
+    // Takes host_mutex_; a thread with windows answers the messages sent to
+    // them while it waits (the holder may be updating the open editor).
+    std::unique_lock<std::recursive_mutex> host_lock();
     // Audio thread: the events of the last processEvents call, unless a
     // resume came after it; forgets them.
     VstEvents* take_pending_events();

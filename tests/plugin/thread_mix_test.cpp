@@ -1,15 +1,16 @@
 // The plug-in on a real patch driven from three threads at once for ten
 // seconds (KV_THREAD_MIX_SECONDS to change it): the host thread loads
 // banks and program chunks, changes programs and sets parameters; this
-// thread, as the GUI thread, opens and closes the editor (on the native
-// platform's windows), idles, suspends and resumes; the audio thread plays
-// notes. Run under the sanitizers of the build (ASan, or ThreadSanitizer
+// thread, as the GUI thread, opens and closes the editor (into a real host
+// window under Windows, a token natively), idles, suspends and resumes; the
+// audio thread plays notes. Run under the sanitizers of the build (ASan, or ThreadSanitizer
 // in the tsan tree).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/control_patch.h"
 #include "tools/testhost/note_list.h"
@@ -35,8 +36,9 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnTheControlPatch) {
     std::string error;
     ASSERT_TRUE(parse_note_list("60:0.0:0.05,64:0.02:0.1,67:0.05:0.3", notes, error)) << error;
     job.midi = notes_to_timed(notes, 44100.0);
-    int parent = 0;  // the native platform's host window
-    const CheckResult r = run_thread_mix(&kv_vst_main, settings, job, mix_seconds(), &parent);
+    Parent parent(400, 300);
+    ASSERT_TRUE(parent.window());
+    const CheckResult r = run_thread_mix(&kv_vst_main, settings, job, mix_seconds(), parent.window());
     for (const std::string& f : r.failures) ADD_FAILURE() << f;
     // The only message: the skin's images are not beside this program.
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
