@@ -51,7 +51,7 @@ void ug_led::open() {
     // lets time pass.
     const int32_t p = static_cast<int32_t>(sample_rate()) / 6;
     period_ = p > 0 ? p : 1;
-    display_ = -1.0f;
+    display_.store(-1.0f, std::memory_order_relaxed);
     accumulator_ = 0.0f;
     stop_pending_ = 0;
     timer_.post(0, 0);
@@ -79,8 +79,8 @@ void ug_led::led_scan(int offset, int count) {
         if (x[i] > t[i]) {
             accumulator_ = kLit;
             set_block_routine(&ug_base::no_op_routine);
-            if (display_ != kLit) {
-                display_ = kLit;
+            if (display() != kLit) {
+                display_.store(kLit, std::memory_order_relaxed);
                 request_gui_update();
             }
             return;
@@ -96,8 +96,8 @@ void ug_led::peak_scan(int offset, int count) {
 }
 
 void ug_led::led_refresh() {
-    if (display_ != accumulator_) {
-        display_ = accumulator_;
+    if (display() != accumulator_) {
+        display_.store(accumulator_, std::memory_order_relaxed);
         request_gui_update();
     }
     if (stop_pending_) {
@@ -113,10 +113,11 @@ void ug_led::led_refresh() {
 
 void ug_led::peak_refresh() {
     const float target = peak_meter_target(response_, accumulator_);
-    float step = target - display_;
+    const float shown = display();
+    float step = target - shown;
     if (step <= kLargestFall) step = kLargestFall;
     if (step != 0.0f) {
-        display_ += step;
+        display_.store(shown + step, std::memory_order_relaxed);
         request_gui_update();
     }
     float v = get_plug(0)->get_value();

@@ -12,6 +12,7 @@
 //
 // The refresh timer stops one period after the input stopped streaming
 // (the LED then sleeps); a streaming or stepping input restarts it.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/ug_base.h"
@@ -35,7 +36,7 @@ public:
     void peak_refresh();
 
     // What the document shows; -1 from open until the first refresh.
-    float display() const { return display_; }
+    float display() const { return display_.load(std::memory_order_relaxed); }
     int16_t mode() const { return mode_; }
     int32_t period() const { return period_; }
     bool timer_running() const { return timer_running_ != 0; }
@@ -48,7 +49,8 @@ protected:
 private:
     void refresh();
 
-    float display_ = -1.0f;
+    // Written on the audio thread, read by the GUI thread's refresh.
+    std::atomic<float> display_{-1.0f};
     float* threshold_ = nullptr;
     uint8_t stop_pending_ = 0;
     uint8_t timer_running_ = 0;
