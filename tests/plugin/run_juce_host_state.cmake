@@ -1,15 +1,24 @@
 # The host's state round trip in the independent JUCE host, one build of it
-# (one pin-record size), for each of the control patch's 16 programs:
+# (one pin-record size), for the control patch's programs FIRST..LAST (of
+# its 16; one entry runs a part, so that the parts run side by side):
 # - `--program N --save-state`: the second instance the host makes from the
 #   state plays program N with the same parameters and gives back the same
 #   state;
 # - `--load-state` in a later run: program N again, the same parameters;
-# - the last program's state without its trailer (as older versions wrote
-#   it) loads with the fresh instance's program 0 unchanged.
+# - where the part starts at program 0: its last program's state without
+#   its trailer (as older versions wrote it) loads with the fresh
+#   instance's program 0 unchanged.
 # -DRUN_HOST=run-host.sh -DHOST_BUILD=folder of one host build -DPLUGIN=dll
 # -DCONTROL_TOOL=control_patch_tool.exe -DWINE=loader -DHEADLESS_PREFIX=folder -DOUT=folder
+# [-DFIRST=0 -DLAST=15]
 include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
-set(last 15)
+if(NOT DEFINED FIRST)
+  set(FIRST 0)
+endif()
+if(NOT DEFINED LAST)
+  set(LAST 15)
+endif()
+set(last ${LAST})
 kv_plugin_copy()
 kv_wine_step("writing the control patch" out ${CONTROL_TOOL} write ${dll_title}.dat)
 
@@ -41,7 +50,7 @@ function(settings_of out program_var params_var)
   set(${params_var} "${CMAKE_MATCH_2}" PARENT_SCOPE)
 endfunction()
 
-foreach(program RANGE ${last})
+foreach(program RANGE ${FIRST} ${last})
   juce_run(saved --program ${program} --save-state ${program}.fxb)
   settings_of("${saved}" now params)
   if(NOT now EQUAL program)
@@ -63,6 +72,9 @@ foreach(program RANGE ${last})
   message(STATUS "program ${program}: kept through the state round trip and a later load")
 endforeach()
 
+if(NOT FIRST EQUAL 0)
+  return()
+endif()
 # params_0 is program 0's: the fresh instance's program.
 kv_wine_step("taking the trailer off" out ${CONTROL_TOOL} strip-trailer ${last}.fxb old.fxb)
 juce_run(old --no-state --load-state old.fxb)
