@@ -18,8 +18,27 @@ if [ -z "${DISPLAY:-}" ]; then
     break
   done
 fi
-/usr/lib/wine/wineserver64 -p
-/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
+# A prefix that a cut-off run or a full disk left half made fails every
+# start ("could not load kernel32.dll"): the session checks that a program
+# runs in it, makes it again once if not, and stops with Wine's words.
+kv_wine_boot() {
+  /usr/lib/wine/wineserver64 -p
+  /usr/lib/wine/wine64 wineboot -i </dev/null >"$WINEPREFIX.boot.log" 2>&1 || true
+  local rc=0
+  /usr/lib/wine/wine64 cmd.exe /c exit 7 </dev/null >>"$WINEPREFIX.boot.log" 2>&1 || rc=$?
+  [ "$rc" = 7 ]
+}
+if ! kv_wine_boot; then
+  echo "wine-session: $WINEPREFIX does not run a program; making it again" >&2
+  /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+  if ! kv_wine_boot; then
+    echo "wine-session: Wine does not start in $WINEPREFIX:" >&2
+    tail -n 20 "$WINEPREFIX.boot.log" >&2
+    df -h "$WINEPREFIX" >&2
+    return 1 2>/dev/null || exit 1
+  fi
+fi
 
 kv_wine_session_end() {
   /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
