@@ -140,6 +140,12 @@ LRESULT CALLBACK menu_hook(int code, WPARAM wparam, LPARAM lparam) {
 bool Win32HostWindows::mouse(void* parent, Mouse what, int x, int y) {
     HWND editor = editor_of(parent);
     if (!editor) return false;
+    // The pointer goes where the script points first: a move that Wine
+    // makes up for the real pointer then agrees with the script's.
+    POINT screen{x, y};
+    ClientToScreen(editor, &screen);
+    SetCursorPos(screen.x, screen.y);
+    pump_messages();
     HWND target = nullptr;
     POINT p{x, y};
     HWND capture = GetCapture();
