@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "common/cfile.h"
 #include "modules/files/smf_sequence.h"
@@ -48,6 +49,17 @@ Bytes sine_wave(int channels, int frames, bool loop) {
     return wave_file(w);
 }
 
+// A slow sine around 5 V, one period read from a table (the source's own
+// cost stays small beside the player's).
+float streaming_pitch(uint32_t t) {
+    static const std::vector<float> period = [] {
+        std::vector<float> v(62832);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(0.5 + 0.02 * std::sin(static_cast<double>(i) * 1e-4));
+        return v;
+    }();
+    return period[t % period.size()];
+}
+
 // range(0): channels; range(1): 0 at 5 V, 1 at a constant 5.5 V, 2 with a
 // streaming pitch around 5 V.
 void BM_WavePlayer(benchmark::State& state) {
@@ -59,7 +71,7 @@ void BM_WavePlayer(benchmark::State& state) {
     if (pitch == 1) dsp_test::set_input(player, ug_wave_in::PN_PITCH, "5.5");
     if (pitch == 2) {
         auto* lfo = r.add(new dsp_test::FunctionSource(
-                              {{0, ST_RUN, [](uint32_t t) { return static_cast<float>(0.5 + 0.02 * std::sin(t * 1e-4)); }}}),
+                              {{0, ST_RUN, streaming_pitch}}),
                           5);
         ug_base::connect_plugs(lfo->out(), player->get_plug(ug_wave_in::PN_PITCH));
     }
@@ -108,7 +120,7 @@ void BM_RecorderSourcesOnly(benchmark::State& state) {
 void BM_PitchSourceOnly(benchmark::State& state) {
     media_test::MediaRig r(44100.0f, kBlock);
     r.add(new dsp_test::FunctionSource(
-        {{0, ST_RUN, [](uint32_t t) { return static_cast<float>(0.5 + 0.02 * std::sin(t * 1e-4)); }}}));
+        {{0, ST_RUN, streaming_pitch}}));
     r.open();
     for (auto _ : state) r.rig.master.run_sub_blocks(kBlock);
     state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,

@@ -6,6 +6,7 @@
 #include "document/cug.h"
 #include "document/pin_types.h"
 #include "modules/dsp/gate_runs.h"
+#include "modules/files/pitch_steps.h"
 #include "modules/files/soundfont_source.h"
 
 namespace {
@@ -245,7 +246,7 @@ void ug_osc_sf::play(int offset, int count) {
     for (int i = 0; i < count; i += kChunk) {
         const int n = std::min(kChunk, count - i);
         if constexpr (StreamingPitch) {
-            for (int k = 0; k < n; ++k) steps[k] = step_for_pitch(pitch[i + k]);
+            pitch_steps(pitch + i, n, root_pitch_, rate_ratio_, steps, [this](float v) { return step_for_pitch(v); });
         }
         // The right output takes the main sample of a stereo pair.
         const int played = sf_render(held, StreamingPitch ? steps : nullptr, n, level, 0.0f, right + i, left + i);

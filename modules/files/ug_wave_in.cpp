@@ -10,6 +10,7 @@
 #include "engine/engine_application.h"
 #include "engine/kv_audio_master.h"
 #include "modules/dsp/gate_runs.h"
+#include "modules/files/pitch_steps.h"
 #include "modules/files/sinc_interpolate.h"
 
 namespace {
@@ -178,7 +179,8 @@ void ug_wave_in::play(int offset, int count) {
         const int n = std::min(kChunk, count - i);
         if (streams) {
             const double file_rate = reader_.sample_rate(), engine_rate = sample_rate();
-            for (int k = 0; k < n; ++k) steps[k] = pitch_step(pitch_in_[offset + i + k], file_rate, engine_rate);
+            pitch_steps(pitch_in_ + offset + i, n, 0.5, file_rate / engine_rate, steps,
+                        [&](float v) { return pitch_step(v, file_rate, engine_rate); });
         }
         for (int j = 0; j < n;) {
             // Whole frames to the end mark; a step that reaches it refills.

@@ -1,0 +1,60 @@
+// The four-lane form of the pitch steps' estimate (compiled for AVX2 and
+// FMA; called only where the processor has them).
+#include <immintrin.h>
+
+#include <initializer_list>
+
+#include "modules/files/pitch_steps.h"
+
+using namespace pitch_steps_detail;
+
+namespace {
+
+inline __m256d exp2_near(__m256d x) {
+    const __m256d range = _mm256_set1_pd(kRange);
+    const __m256d held = _mm256_min_pd(_mm256_max_pd(x, _mm256_sub_pd(_mm256_setzero_pd(), range)), range);
+    const __m256d y = _mm256_mul_pd(held, _mm256_set1_pd(64.0));
+    const __m256d shifted = _mm256_add_pd(y, _mm256_set1_pd(kRoundWhole));
+    const __m256d t =
+        _mm256_mul_pd(_mm256_sub_pd(y, _mm256_sub_pd(shifted, _mm256_set1_pd(kRoundWhole))), _mm256_set1_pd(kLn2Over64));
+    __m256d series = _mm256_set1_pd(1.0 / 120.0);
+    for (double c : {1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0}) series = _mm256_fmadd_pd(series, t, _mm256_set1_pd(c));
+    const __m256i whole = _mm256_castpd_si256(shifted);
+    const __m256i j = _mm256_and_si256(whole, _mm256_set1_epi64x(63));
+    const __m256d table = _mm256_i64gather_pd(kPitchExp2Table, j, 8);
+    const __m256i biased = _mm256_add_epi32(_mm256_srai_epi32(whole, 6), _mm256_set1_epi32(1023));
+    const __m256i exponent = _mm256_slli_epi64(_mm256_and_si256(biased, _mm256_set1_epi64x(0xFFFFFFFF)), 52);
+    return _mm256_mul_pd(_mm256_mul_pd(table, series), _mm256_castsi256_pd(exponent));
+}
+
+inline int four_steps(const float* pitch, __m256d base, __m256d low, __m256d high, uint32_t* steps) {
+    const __m256d x = _mm256_mul_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(pitch)), base), _mm256_set1_pd(10.0));
+    const __m256d e = exp2_near(x);
+    const __m256d below = _mm256_set1_pd(kSureBelow);
+    const __m256d hi = _mm256_min_pd(_mm256_mul_pd(e, high), below);
+    const __m128i a = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_mul_pd(e, low), below)), b = _mm256_cvttpd_epi32(hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps), a);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))) &
+           _mm256_movemask_pd(_mm256_cmp_pd(hi, below, _CMP_LT_OQ));
+}
+
+}  // namespace
+
+uint64_t pitch_steps_near_avx2(const float* pitch, int n, double root, double ratio, uint32_t* steps) {
+    if (!ratio_taken(ratio)) return all_of(n);
+    const double scale = ratio * 16777216.0;
+    const __m256d base = _mm256_set1_pd(root);
+    const __m256d low = _mm256_set1_pd(scale * (1.0 - kMargin)), high = _mm256_set1_pd(scale * (1.0 + kMargin));
+    uint64_t sure = 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) sure |= static_cast<uint64_t>(four_steps(pitch + i, base, low, high, steps + i)) << i;
+    if (i < n) {
+        float rest[4] = {};
+        uint32_t step[4];
+        const int m = n - i;
+        for (int k = 0; k < m; ++k) rest[k] = pitch[i + k];
+        sure |= static_cast<uint64_t>(four_steps(rest, base, low, high, step) & ((1 << m) - 1)) << i;
+        for (int k = 0; k < m; ++k) steps[i + k] = step[k];
+    }
+    return all_of(n) & ~sure;
+}
