@@ -61,21 +61,31 @@ inline int two_steps(const float* pitch, __m128d base, __m128d low, __m128d high
 
 }  // namespace
 
-uint64_t pitch_steps_near_sse2(const float* pitch, int n, double root, double ratio, uint32_t* steps) {
-    if (!ratio_taken(ratio)) return all_of(n);
-    const double scale = ratio * 16777216.0;
+uint64_t pitch_steps_detail::sure_steps_sse2(const float* pitch, int n, double root, double scale, uint32_t* steps) {
     const __m128d base = _mm_set1_pd(root);
     const __m128d low = _mm_set1_pd(scale * (1.0 - kMargin)), high = _mm_set1_pd(scale * (1.0 + kMargin));
-    uint64_t sure = 0;
-    int i = 0;
-    for (; i + 2 <= n; i += 2) sure |= static_cast<uint64_t>(two_steps(pitch + i, base, low, high, steps + i)) << i;
-    if (i < n) {
-        float last[2] = {pitch[i], 0.0f};
-        uint32_t step[2];
-        sure |= static_cast<uint64_t>(two_steps(last, base, low, high, step) & 1) << i;
-        steps[i] = step[0];
-    }
-    return all_of(n) & ~sure;
+    return sure_in_groups<2>(pitch, n, steps, [&](const float* p, uint32_t* s) { return two_steps(p, base, low, high, s); });
+}
+
+namespace {
+
+// The values a form leaves to the caller: all of them for a ratio it does
+// not take (outside 2^-40..2^30), else those its lanes cannot settle.
+uint64_t near_by(uint64_t (*sure_steps)(const float*, int, double, double, uint32_t*), const float* pitch, int n,
+                 double root, double ratio, uint32_t* steps) {
+    const uint64_t all = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1u;
+    if (!(ratio >= 0x1p-40 && ratio <= 0x1p30)) return all;
+    return all & ~sure_steps(pitch, n, root, ratio * 16777216.0, steps);
+}
+
+}  // namespace
+
+uint64_t pitch_steps_near_sse2(const float* pitch, int n, double root, double ratio, uint32_t* steps) {
+    return near_by(sure_steps_sse2, pitch, n, root, ratio, steps);
+}
+
+uint64_t pitch_steps_near_avx2(const float* pitch, int n, double root, double ratio, uint32_t* steps) {
+    return near_by(sure_steps_avx2, pitch, n, root, ratio, steps);
 }
 
 bool pitch_steps_have_avx2() {

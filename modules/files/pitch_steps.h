@@ -31,15 +31,38 @@ inline void pitch_steps(const float* pitch, int n, double root, double ratio, ui
     }
 }
 
-// The estimate's constants, shared by both routines.
+// The estimate's constants and its lanes, shared by both forms. The AVX2
+// unit is compiled for that processor: nothing it shares with the others
+// may be an out-of-line function (the linker could keep its copy for all).
 namespace pitch_steps_detail {
 constexpr double kRoundWhole = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
 constexpr double kLn2Over64 = 0.6931471805599453 / 64.0;
 // The relative margin a sure step keeps: the estimate is within a few
 // units in the last place of the exact routine's value (about 2^-50).
 constexpr double kMargin = 0x1p-40;
-constexpr double kRange = 60.0;                     // |exponent| the estimate takes
-constexpr double kSureBelow = 2147483648.0;         // steps it settles: below 128 frames
-inline bool ratio_taken(double ratio) { return ratio >= 0x1p-40 && ratio <= 0x1p30; }
-inline uint64_t all_of(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1u; }
+constexpr double kRange = 60.0;              // |exponent| the estimate takes
+constexpr double kSureBelow = 2147483648.0;  // steps it settles: below 128 frames
+
+// The values a group routine settles, as bits; group(p, s) writes Lanes
+// steps from Lanes pitches and returns its sure lanes. The last group
+// reads a padded copy.
+template <int Lanes, class Group>
+__attribute__((always_inline)) inline uint64_t sure_in_groups(const float* pitch, int n, uint32_t* steps, Group group) {
+    uint64_t sure = 0;
+    int i = 0;
+    for (; i + Lanes <= n; i += Lanes) sure |= static_cast<uint64_t>(group(pitch + i, steps + i)) << i;
+    if (i < n) {
+        float rest[Lanes] = {};
+        uint32_t step[Lanes];
+        const int m = n - i;
+        for (int k = 0; k < m; ++k) rest[k] = pitch[i + k];
+        sure |= static_cast<uint64_t>(group(rest, step) & ((1 << m) - 1)) << i;
+        for (int k = 0; k < m; ++k) steps[i + k] = step[k];
+    }
+    return sure;
+}
+
+// The lanes of each form: the sure values as bits (scale: the ratio x 2^24).
+uint64_t sure_steps_sse2(const float* pitch, int n, double root, double scale, uint32_t* steps);
+uint64_t sure_steps_avx2(const float* pitch, int n, double root, double scale, uint32_t* steps);
 }  // namespace pitch_steps_detail

@@ -1,8 +1,7 @@
 // The four-lane form of the pitch steps' estimate (compiled for AVX2 and
-// FMA; called only where the processor has them).
+// FMA; called only where the processor has them). Everything here is
+// file-local or always inlined.
 #include <immintrin.h>
-
-#include <initializer_list>
 
 #include "modules/files/pitch_steps.h"
 
@@ -17,8 +16,11 @@ inline __m256d exp2_near(__m256d x) {
     const __m256d shifted = _mm256_add_pd(y, _mm256_set1_pd(kRoundWhole));
     const __m256d t =
         _mm256_mul_pd(_mm256_sub_pd(y, _mm256_sub_pd(shifted, _mm256_set1_pd(kRoundWhole))), _mm256_set1_pd(kLn2Over64));
-    __m256d series = _mm256_set1_pd(1.0 / 120.0);
-    for (double c : {1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0}) series = _mm256_fmadd_pd(series, t, _mm256_set1_pd(c));
+    __m256d series = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 120.0), t, _mm256_set1_pd(1.0 / 24.0));
+    series = _mm256_fmadd_pd(series, t, _mm256_set1_pd(1.0 / 6.0));
+    series = _mm256_fmadd_pd(series, t, _mm256_set1_pd(0.5));
+    series = _mm256_fmadd_pd(series, t, _mm256_set1_pd(1.0));
+    series = _mm256_fmadd_pd(series, t, _mm256_set1_pd(1.0));
     const __m256i whole = _mm256_castpd_si256(shifted);
     const __m256i j = _mm256_and_si256(whole, _mm256_set1_epi64x(63));
     const __m256d table = _mm256_i64gather_pd(kPitchExp2Table, j, 8);
@@ -40,21 +42,8 @@ inline int four_steps(const float* pitch, __m256d base, __m256d low, __m256d hig
 
 }  // namespace
 
-uint64_t pitch_steps_near_avx2(const float* pitch, int n, double root, double ratio, uint32_t* steps) {
-    if (!ratio_taken(ratio)) return all_of(n);
-    const double scale = ratio * 16777216.0;
+uint64_t pitch_steps_detail::sure_steps_avx2(const float* pitch, int n, double root, double scale, uint32_t* steps) {
     const __m256d base = _mm256_set1_pd(root);
     const __m256d low = _mm256_set1_pd(scale * (1.0 - kMargin)), high = _mm256_set1_pd(scale * (1.0 + kMargin));
-    uint64_t sure = 0;
-    int i = 0;
-    for (; i + 4 <= n; i += 4) sure |= static_cast<uint64_t>(four_steps(pitch + i, base, low, high, steps + i)) << i;
-    if (i < n) {
-        float rest[4] = {};
-        uint32_t step[4];
-        const int m = n - i;
-        for (int k = 0; k < m; ++k) rest[k] = pitch[i + k];
-        sure |= static_cast<uint64_t>(four_steps(rest, base, low, high, step) & ((1 << m) - 1)) << i;
-        for (int k = 0; k < m; ++k) steps[i + k] = step[k];
-    }
-    return all_of(n) & ~sure;
+    return sure_in_groups<4>(pitch, n, steps, [&](const float* p, uint32_t* s) { return four_steps(p, base, low, high, s); });
 }
