@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "common/file_seam.h"
 #include "common/paths.h"
 
@@ -32,14 +38,17 @@ int64_t tell64(FILE* f) {
 }
 
 // The C library mode for the flags, or null for a combination that cannot
-// be opened as asked.
-const char* c_mode(uint32_t flags, bool exists) {
+// be opened as asked. A file to be kept is made empty first where there is
+// none, so that no opener truncates one another has just made.
+const char* c_mode(uint32_t flags, const std::string& host) {
     const uint32_t access = flags & 3u;
     const bool create = (flags & CFile::modeCreate) != 0;
     const bool keep = (flags & CFile::modeNoTruncate) != 0;
+    bool exists = file_exists(host);
     if (access == CFile::modeRead) return create && !exists ? "w+b" : "rb";
     const bool both = access == CFile::modeReadWrite;
-    if (create && !(keep && exists)) return both ? "w+b" : "wb";
+    if (create && keep && !exists) exists = file_seam().CreateNew(host) || file_exists(host);
+    if (create && !keep) return both ? "w+b" : "wb";
     if (!exists) return nullptr;
     return "r+b";  // write in place from the start
 }
@@ -51,10 +60,10 @@ bool CFile::Open(const std::string& path, uint32_t flags) {
     Close();
     const std::string host = host_path(path);
     if (host.empty()) return false;
-    const char* mode = c_mode(flags, file_exists(host));
+    const char* mode = c_mode(flags, host);
     if (!mode) return false;
     failed_ = false;
-    file_ = file_seam().Open(host, mode);
+    file_ = (flags & shareDenyWrite) ? file_seam().OpenLocked(host, mode) : file_seam().Open(host, mode);
     if (file_) path_ = path;
     return file_ != nullptr;
 }
@@ -91,6 +100,19 @@ uint64_t CFile::GetLength() const {
     const int64_t length = tell64(file_);
     seek64(file_, here, SEEK_SET);
     return length > 0 ? static_cast<uint64_t>(length) : 0;
+}
+
+bool CFile::SetLength(uint64_t length) {
+    if (!file_ || std::fflush(file_) != 0) return false;
+    const int64_t here = tell64(file_);
+#ifdef _WIN32
+    const bool ok = _chsize_s(_fileno(file_), static_cast<int64_t>(length)) == 0;
+#else
+    const bool ok = ftruncate(fileno(file_), static_cast<off_t>(length)) == 0;
+#endif
+    const int64_t end = static_cast<int64_t>(length);
+    seek64(file_, here < end ? here : end, SEEK_SET);
+    return ok;
 }
 
 void CFile::Close() {

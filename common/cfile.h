@@ -21,9 +21,11 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
+        shareDenyWrite = 0x0020, // one such opener at a time (on Windows: and no other writer)
         shareDenyNone = 0x0040,  // other readers and writers are always allowed
         modeCreate = 0x1000,     // create, or truncate an existing file
-        modeNoTruncate = 0x2000, // with modeCreate: keep an existing file's bytes
+        modeNoTruncate = 0x2000, // with modeCreate: keep an existing file's bytes (never truncates,
+                                 // also when another opener makes the file at the same time)
         typeBinary = 0x8000,     // files are always raw bytes
     };
     enum SeekPosition { begin, current, end };
@@ -44,6 +46,9 @@ public:
     virtual bool Seek(int64_t offset, SeekPosition from);
     virtual uint64_t GetPosition() const;
     virtual uint64_t GetLength() const;
+    // Cuts or extends the file to `length` bytes (the position stays, or
+    // moves back to the new end); false on failure.
+    bool SetLength(uint64_t length);
     virtual void Close();
     // The path it was opened with (the embedded file's name for memory files).
     const std::string& GetFilePath() const { return path_; }

@@ -11,6 +11,13 @@ public:
     virtual ~FileSeam() = default;
     // std::fopen; null on failure.
     virtual std::FILE* Open(const std::string& path, const char* mode);
+    // std::fopen for a file only one opener at a time holds: null also
+    // while another OpenLocked of it is open (on Windows no other writer
+    // either).
+    virtual std::FILE* OpenLocked(const std::string& path, const char* mode);
+    // Makes an empty file where there is none; false when a file is there
+    // already or none can be made.
+    virtual bool CreateNew(const std::string& path);
     // Bytes actually written.
     virtual size_t Write(std::FILE* file, const void* data, size_t n);
     // False when the buffered bytes could not be written out.

@@ -245,9 +245,10 @@ bool KvAudioMaster::open_file(CFile& file, const std::string& name, const std::s
     return !name.empty() && file.Open(full, flags);
 }
 
-bool KvAudioMaster::open_replacing_file(ReplacingFile& file, const std::string& name,
-                                        const std::string& default_extension, std::string* path) {
+bool KvAudioMaster::open_take(ReplacingFile& file, const std::string& name, const std::string& default_extension,
+                              const std::function<bool(CFile&)>& finish, std::vector<std::string>* kept,
+                              std::string* path) {
     const std::string full = complete_file_name(name, default_extension);
     if (path) *path = full;
-    return !name.empty() && file.OpenReplacing(full);
+    return !name.empty() && file.OpenTake(full, finish, kept);
 }

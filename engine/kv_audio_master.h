@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "document/refreshable.h"
 #include "engine/event_processor.h"
@@ -78,10 +79,13 @@ public:
     // flags. The completed name goes to `path` when given.
     bool open_file(CFile& file, const std::string& name, const std::string& default_extension, uint32_t flags,
                    std::string* path = nullptr);
-    // The same for a file written beside the one of that name, which it
-    // replaces when it is committed.
-    bool open_replacing_file(ReplacingFile& file, const std::string& name, const std::string& default_extension,
-                             std::string* path = nullptr);
+    // The same for a take of a recorder: written beside the file of that
+    // name into a ".part" of its own, it replaces the file when it is
+    // committed. Takes cut short that it meets there are finished with
+    // `finish` and kept beside the file; their names go to `kept`.
+    bool open_take(ReplacingFile& file, const std::string& name, const std::string& default_extension,
+                   const std::function<bool(CFile&)>& finish, std::vector<std::string>* kept,
+                   std::string* path = nullptr);
 
     // UET_IO_FUNC only.
     void handle_event(ug_event* e) override;

@@ -1,6 +1,7 @@
 #include "modules/files/smf_writer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "common/cfile.h"
 
@@ -48,6 +49,7 @@ bool smf_writer::start(CFile* file) {
     file_ = file;
     written_ = 0;
     last_ms_ = 0;
+    events_ = 0;
     used_ = 0;
     uint8_t header[kHeaderSize];
     header_bytes(0, header);
@@ -69,6 +71,7 @@ bool smf_writer::smf_write_event(uint32_t ms, uint32_t word) {
     bytes[n++] = d1;
     const uint8_t kind = status & 0xF0;
     if (kind != 0xC0 && kind != 0xD0) bytes[n++] = d2;
+    ++events_;
     return append(bytes, n);
 }
 
@@ -80,7 +83,7 @@ bool smf_writer::append(const uint8_t* bytes, size_t n) {
     return ok;
 }
 
-bool smf_writer::flush() {
+bool smf_writer::write_buffer() {
     if (used_ == 0) return true;
     const size_t done = file_->Write(buffer_, used_);
     written_ += static_cast<uint32_t>(done);
@@ -89,15 +92,83 @@ bool smf_writer::flush() {
     return ok;
 }
 
+// The track's length so far; the file is then positioned at the track's
+// end. The seeks hand the bytes to the system, the events before the
+// header that counts them.
+bool smf_writer::write_header() {
+    uint8_t header[kHeaderSize];
+    header_bytes(written_, header);
+    bool ok = file_->Seek(0, CFile::begin);
+    ok = ok && file_->Write(header, kHeaderSize) == kHeaderSize;
+    return file_->Seek(static_cast<int64_t>(kHeaderSize) + written_, CFile::begin) && ok;
+}
+
+bool smf_writer::flush() {
+    if (!file_ || used_ == 0) return true;
+    const bool ok = write_buffer();
+    return write_header() && ok;
+}
+
 bool smf_writer::smf_finish() {
     if (!file_) return true;
     static const uint8_t kEndOfTrack[4] = {0x00, 0xFF, 0x2F, 0x00};
     bool ok = append(kEndOfTrack, sizeof kEndOfTrack);
-    ok = flush() && ok;
-    uint8_t header[kHeaderSize];
-    header_bytes(written_, header);
-    ok = file_->Seek(0, CFile::begin) && ok;
-    ok = file_->Write(header, kHeaderSize) == kHeaderSize && ok;
+    ok = write_buffer() && ok;
+    ok = write_header() && ok;
     file_ = nullptr;
     return ok;
+}
+
+namespace {
+
+// The end of the whole event at `at` (a delta, then a channel message
+// with its own status byte, or End-of-Track), or 0 when the bytes there
+// are none.
+size_t event_end(const std::vector<uint8_t>& b, size_t at, bool& end_of_track) {
+    size_t i = at;
+    for (int n = 0; i < b.size() && n < 3 && (b[i] & 0x80); ++n) ++i;
+    if (i >= b.size() || (b[i] & 0x80)) return 0;
+    ++i;  // the delta's last byte
+    if (i + 3 <= b.size() && b[i] == 0xFF && b[i + 1] == 0x2F && b[i + 2] == 0x00) {
+        end_of_track = true;
+        return i + 3;
+    }
+    if (i >= b.size() || b[i] < 0x80 || b[i] >= 0xF0) return 0;
+    const uint8_t kind = b[i] & 0xF0;
+    const size_t data = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+    if (i + 1 + data > b.size()) return 0;
+    for (size_t d = 1; d <= data; ++d)
+        if (b[i + d] & 0x80) return 0;
+    return i + 1 + data;
+}
+
+}  // namespace
+
+bool smf_writer::finish_leftover(CFile& file) {
+    const uint64_t length = file.GetLength();
+    if (length <= kHeaderSize || length > (1u << 28) || !file.Seek(0, CFile::begin)) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+    if (std::memcmp(bytes.data(), "MThd", 4) != 0 || std::memcmp(bytes.data() + 16, "MTrk", 4) != 0) return false;
+    size_t end = kHeaderSize;
+    uint32_t events = 0;
+    bool end_of_track = false;
+    while (!end_of_track) {
+        const size_t next = event_end(bytes, end, end_of_track);
+        if (next == 0) break;
+        if (!end_of_track) {
+            end = next;
+            ++events;
+        }
+    }
+    if (events == 0) return false;
+    static const uint8_t kEndOfTrack[4] = {0x00, 0xFF, 0x2F, 0x00};
+    uint8_t header[kHeaderSize];
+    header_bytes(static_cast<uint32_t>(end + sizeof kEndOfTrack - kHeaderSize), header);
+    file.Seek(static_cast<int64_t>(end), CFile::begin);
+    file.Write(kEndOfTrack, sizeof kEndOfTrack);
+    file.Seek(0, CFile::begin);
+    file.Write(header, kHeaderSize);
+    file.SetLength(end + sizeof kEndOfTrack);
+    return true;
 }

@@ -5,8 +5,9 @@
 // with the track's length, when the file is finished; the track ends with
 // an End-of-Track event.
 //
-// Events are gathered in a buffer and written when it is full and at the
-// end, so recording does not write to the file at every event.
+// Events are gathered in a buffer and written when it is full, when asked
+// and at the end, so recording does not write to the file at every event;
+// each write brings the track's length in the header up to date.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,24 +24,40 @@ public:
     // messages are recorded (a note on of velocity 0 as a note off); false
     // when a write failed (what was written is still counted).
     bool smf_write_event(uint32_t ms, uint32_t word);
+    // Writes the buffered events and the track's new length; false when a
+    // write failed.
+    bool flush();
     // The End-of-Track event, the last write and the headers; false when a
     // write failed. The file stays open (the caller closes it).
     bool smf_finish();
+    // Lets go of the file without writing anything more.
+    void discard() { file_ = nullptr; }
 
-    // Track bytes written to the file so far.
+    // Track bytes written to the file so far, and those waiting.
     uint32_t track_bytes() const { return written_; }
+    size_t buffered() const { return used_; }
+    // Events recorded since the start.
+    uint32_t events() const { return events_; }
     bool started() const { return file_ != nullptr; }
+
+    // Finishes a file that a writer left unfinished (open for reading and
+    // writing): the track ends after its last whole event with an
+    // End-of-Track event (what follows, a cut-off event, is dropped), and
+    // the header tells its length. True when the track holds an event.
+    static bool finish_leftover(CFile& file);
 
     // The 24 header bytes for a track of `track_bytes` bytes.
     static void header_bytes(uint32_t track_bytes, uint8_t out[kHeaderSize]);
 
 private:
     bool append(const uint8_t* bytes, size_t n);
-    bool flush();
+    bool write_buffer();
+    bool write_header();
 
     CFile* file_ = nullptr;
     uint32_t written_ = 0;
     uint32_t last_ms_ = 0;
+    uint32_t events_ = 0;
     uint8_t buffer_[kBufferSize] = {};
     size_t used_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "modules/files/ug_midi_recorder.h"
 
+#include <vector>
+
 #include "document/pin_types.h"
 #include "engine/kv_audio_master.h"
 
@@ -29,13 +31,19 @@ void ug_midi_recorder::open() {
 
 void ug_midi_recorder::close() {
     smf_finish();
+    timer_.cancel();
     ug_base::close();
 }
 
 void ug_midi_recorder::smf_open_for_write() {
     write_error_reported_ = false;
+    flush_due_ = false;
     std::string path;
-    if (!master_ || !master_->open_replacing_file(file_, file_name_, "mid", &path)) {
+    std::vector<std::string> kept;
+    const auto finish = [](CFile& left) { return smf_writer::finish_leftover(left); };
+    const bool opened = master_ && master_->open_take(file_, file_name_, "mid", finish, &kept, &path);
+    for (const std::string& name : kept) report_error("An unfinished take was kept as " + name);
+    if (!opened) {
         report_error("File open error : " + path);
         return;
     }
@@ -58,16 +66,36 @@ void ug_midi_recorder::handle_event(ug_event* e) {
         smf_write_event(e->time_stamp, static_cast<uint32_t>(e->parm1));
         return;
     }
+    if (unit_timer::is_timer_event(*e)) {
+        flush();
+        return;
+    }
     ug_base::handle_event(e);
 }
 
 void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
     const uint32_t rate = static_cast<uint32_t>(sample_rate());
     if (!writer_.smf_write_event(samples_to_ms(time, rate), word)) write_failed();
+    // Waiting events are written within a second.
+    if (writer_.buffered() > 0 && !flush_due_) {
+        flush_due_ = true;
+        timer_.post(time + (rate > 0 ? rate : 1), 0);
+    }
+}
+
+void ug_midi_recorder::flush() {
+    flush_due_ = false;
+    if (!writer_.flush()) write_failed();
 }
 
 void ug_midi_recorder::smf_finish() {
     if (!writer_.started()) return;
+    if (writer_.events() == 0) {
+        // No event: the file of the last take stays.
+        writer_.discard();
+        file_.Abandon();
+        return;
+    }
     // Only a whole file replaces the one of that name (every short write
     // since the start fails the commit).
     if (!writer_.smf_finish()) {

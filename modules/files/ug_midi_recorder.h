@@ -1,17 +1,21 @@
 #pragma once
 // "MIDI Recorder": writes the MIDI arriving at "MIDI In" (channel rule of
 // "Channel") to a Standard MIDI File of format 0 with 1 ms ticks while the
-// engine runs. The file is written beside the named one from when the
-// engine opens and takes its place, complete, when it closes; a failed
-// recording leaves an existing file as it was. A file that cannot be
-// created or written is reported once; recording failures never stop the
-// engine.
+// engine runs. Each engine start writes a take beside the named file, into
+// a ".part" of its own (several instances record at once), which takes the
+// file's place, complete, when the engine closes. A take without an event,
+// and a failed one, leave an existing file as it was. Events wait at most
+// a second before they are written; a take cut short (the process ended)
+// is finished by the next take of that file and kept beside it
+// ("take (recovered 1).mid"). A file that cannot be created or written is
+// reported once; recording failures never stop the engine.
 #include <cstdint>
 #include <string>
 
 #include "common/replacing_file.h"
 #include "engine/midi_ring.h"
 #include "engine/ug_base.h"
+#include "engine/unit_timer.h"
 #include "modules/files/smf_writer.h"
 
 class ug_midi_recorder : public ug_base {
@@ -36,6 +40,7 @@ private:
     void smf_write_event(uint32_t time, uint32_t word);
     void smf_finish();
     void write_failed();
+    void flush();
 
     std::string file_name_;
     midi_input midi_in_;
@@ -43,4 +48,6 @@ private:
     int16_t channel_ = -1;
     smf_writer writer_;
     bool write_error_reported_ = false;
+    bool flush_due_ = false;  // a flush is queued for the waiting events
+    unit_timer timer_{this, 1};
 };

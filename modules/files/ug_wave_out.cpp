@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "document/pin_types.h"
 #include "engine/kv_audio_master.h"
@@ -88,7 +89,16 @@ void ug_wave_out::open() {
 
 int ug_wave_out::wav_open_for_write() {
     std::string path;
-    if (!master_ || !master_->open_replacing_file(file_, file_name_, "wav", &path)) {
+    std::vector<std::string> kept;
+    const int channels = channels_;
+    const bool float_format = format_ == 1;
+    const uint32_t rate = static_cast<uint32_t>(sample_rate());
+    const auto finish = [channels, float_format, rate](CFile& left) {
+        return wav_writer::finish_leftover(left, channels, float_format, rate);
+    };
+    const bool opened = master_ && master_->open_take(file_, file_name_, "wav", finish, &kept, &path);
+    for (const std::string& name : kept) report_error("An unfinished take was kept as " + name);
+    if (!opened) {
         report_error("File open error : " + path);
         return 1;
     }
@@ -146,6 +156,12 @@ void ug_wave_out::on_plug_state_change(uint32_t time, connector* c, int32_t stat
 
 void ug_wave_out::wav_finish() {
     if (!writer_.started()) return;
+    if (writer_.frames_taken() == 0) {
+        // No sample: the file of the last take stays.
+        writer_.discard();
+        file_.Abandon();
+        return;
+    }
     const bool flushed = writer_.flush();
     if (!flushed) write_failed("Error writing file");
     frames_written_ = writer_.frames_written();

@@ -1,13 +1,18 @@
 #pragma once
 // "Wave Recorder" and the hidden "Audio Out": the one or two audio inputs
 // written to a WAVE file (16-bit PCM or 32-bit float) while the engine
-// runs. The file is written beside the named one from every engine start
-// and takes its place, complete, when the time limit is reached or the
-// engine closes, whichever comes first; a failed recording leaves an
-// existing file as it was. "Audio Out" also has "Mode": "Speaker"
-// does nothing inside the plug-in, "No Audio" only counts the time limit.
-// The written file is not played afterwards ("Play Wavefile" is kept for
-// old patches).
+// runs. Each engine start writes a take beside the named file, into a
+// ".part" of its own (several instances record at once); the take takes
+// the file's place, complete, when the time limit is reached or the engine
+// closes, whichever comes first. A take without a sample (an engine
+// started and stopped again before any audio), and a failed one, leave an
+// existing file as it was. Every write of the take brings its header up
+// to date, so a take cut short (the process ended) reads whole up to its
+// last write; the next take of that file finishes it and keeps it beside
+// the file ("take (recovered 1).wav"). "Audio Out" also has "Mode":
+// "Speaker" does nothing inside the plug-in, "No Audio" only counts the
+// time limit. The written file is not played afterwards ("Play Wavefile"
+// is kept for old patches).
 #include <cstdint>
 #include <string>
 

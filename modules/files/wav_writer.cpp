@@ -51,8 +51,9 @@ bool wav_writer::start(CFile* file, int channels, bool float_format, uint32_t sa
     frame_bytes_ = static_cast<uint64_t>(channels) * (float_format ? 4 : 2);
     data_written_ = 0;
     used_ = 0;
-    const uint8_t room[kHeaderSize] = {};
-    return file_->Write(room, kHeaderSize) == kHeaderSize;
+    uint8_t header[kHeaderSize];
+    header_bytes(header, channels_, float_format_, sample_rate_, 0);
+    return file_->Write(header, kHeaderSize) == kHeaderSize;
 }
 
 bool wav_writer::append(const float* left, const float* right, int count) {
@@ -72,8 +73,8 @@ bool wav_writer::append(const float* left, const float* right, int count) {
     return ok;
 }
 
-bool wav_writer::flush() {
-    if (!file_ || used_ == 0) return true;
+bool wav_writer::write_buffer() {
+    if (used_ == 0) return true;
     const size_t done = file_->Write(buffer_, used_);
     data_written_ += done / frame_bytes_ * frame_bytes_;
     const bool ok = done == used_;
@@ -81,13 +82,61 @@ bool wav_writer::flush() {
     return ok;
 }
 
-bool wav_writer::finish() {
-    if (!file_) return true;
-    bool ok = flush();
+// The sizes of the frames written so far; the file is then positioned
+// after the last whole frame. The seeks hand the bytes to the system, the
+// frames before the header that counts them.
+bool wav_writer::write_header() {
     uint8_t header[kHeaderSize];
     header_bytes(header, channels_, float_format_, sample_rate_, static_cast<uint32_t>(data_written_));
-    ok = file_->Seek(0, CFile::begin) && ok;
-    ok = file_->Write(header, kHeaderSize) == kHeaderSize && ok;
+    bool ok = file_->Seek(0, CFile::begin);
+    ok = ok && file_->Write(header, kHeaderSize) == kHeaderSize;
+    return file_->Seek(static_cast<int64_t>(kHeaderSize + data_written_), CFile::begin) && ok;
+}
+
+bool wav_writer::flush() {
+    if (!file_ || used_ == 0) return true;
+    const bool ok = write_buffer();
+    return write_header() && ok;
+}
+
+bool wav_writer::finish() {
+    if (!file_) return true;
+    bool ok = write_buffer();
+    ok = write_header() && ok;
     file_ = nullptr;
     return ok;
+}
+
+namespace {
+
+uint32_t get_le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t get_le32(const uint8_t* p) { return get_le16(p) | (get_le16(p + 2) << 16); }
+
+}  // namespace
+
+bool wav_writer::finish_leftover(CFile& file, int channels, bool float_format, uint32_t sample_rate) {
+    uint8_t h[kHeaderSize] = {};
+    const uint64_t length = file.GetLength();
+    if (length <= kHeaderSize || !file.Seek(0, CFile::begin) || file.Read(h, kHeaderSize) != kHeaderSize)
+        return false;
+    const uint32_t tag = get_le16(h + 20);
+    const uint32_t bits = get_le16(h + 34);
+    const uint32_t count = get_le16(h + 22);
+    const bool ours = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVEfmt ", 8) == 0 &&
+                      get_le32(h + 16) == 16 && std::memcmp(h + 36, "data", 4) == 0 && (count == 1 || count == 2) &&
+                      ((tag == 1 && bits == 16) || (tag == 3 && bits == 32));
+    if (ours) {
+        channels = static_cast<int>(count);
+        float_format = tag == 3;
+        sample_rate = get_le32(h + 24);
+    }
+    const uint64_t frame = static_cast<uint64_t>(channels) * (float_format ? 4 : 2);
+    uint64_t data = (length - kHeaderSize) / frame * frame;
+    if (data > kMaxDataBytes) data = kMaxDataBytes / frame * frame;
+    if (data == 0) return false;
+    header_bytes(h, channels, float_format, sample_rate, static_cast<uint32_t>(data));
+    file.Seek(0, CFile::begin);
+    file.Write(h, kHeaderSize);
+    file.SetLength(kHeaderSize + data);
+    return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Writes a RIFF WAVE file: the canonical 44-byte header (room for it first,
-// the real one when the file is finished), then interleaved frames as
-// 16-bit PCM (each value held to -0.999 .. +0.999 of full scale and
-// rounded) or 32-bit float (unchanged). Frames gather in a 2048-byte
-// buffer that is written whenever it is full and when asked.
+// Writes a RIFF WAVE file: the canonical 44-byte header, then interleaved
+// frames as 16-bit PCM (each value held to -0.999 .. +0.999 of full scale
+// and rounded) or 32-bit float (unchanged). Frames gather in a 2048-byte
+// buffer that is written whenever it is full and when asked; each write
+// brings the header's sizes up to date, so that a file cut short (the
+// process ended) reads whole up to its last write.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,7 +17,7 @@ public:
     // The most data bytes whose sizes the header can hold (RIFF size = data + 36).
     static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
-    // Writes the room for the header; false when that failed.
+    // Writes the header of an empty file; false when that failed.
     bool start(CFile* file, int channels, bool float_format, uint32_t sample_rate);
     bool started() const { return file_ != nullptr; }
 
@@ -24,14 +25,26 @@ public:
     // scale), writing the buffer out whenever it fills; false when a write
     // failed.
     bool append(const float* left, const float* right, int count);
-    // Writes the buffered bytes; false when the write failed.
+    // Writes the buffered bytes and the header's new sizes; false when a
+    // write failed.
     bool flush();
-    // Writes what is buffered and the real header; false when a write
-    // failed. The file stays open (the caller closes it).
+    // Writes what is buffered and the header; false when a write failed.
+    // The file stays open (the caller closes it).
     bool finish();
+    // Lets go of the file without writing anything more.
+    void discard() { file_ = nullptr; }
+
+    // Finishes a file that a writer left unfinished (open for reading and
+    // writing): its header made to tell every whole frame in it, a part
+    // frame at its end cut off. A header that is not this writer's (older
+    // builds wrote it only at the end) gets the format given. True when
+    // the file holds a frame.
+    static bool finish_leftover(CFile& file, int channels, bool float_format, uint32_t sample_rate);
 
     // Frames whose bytes reached the file.
     uint64_t frames_written() const { return data_written_ / frame_bytes_; }
+    // Frames appended, written or not.
+    uint64_t frames_taken() const { return frames_written() + used_ / frame_bytes_; }
     // Frames that fit before the header's sizes would wrap.
     uint64_t max_frames() const { return kMaxDataBytes / frame_bytes_; }
     int frame_bytes() const { return static_cast<int>(frame_bytes_); }
@@ -43,6 +56,9 @@ public:
     static int16_t to_pcm16(float v);
 
 private:
+    bool write_buffer();
+    bool write_header();
+
     CFile* file_ = nullptr;
     int channels_ = 1;
     bool float_format_ = false;

@@ -48,6 +48,28 @@ TEST(CFile, OpenModes) {
     EXPECT_EQ(f.GetFilePath(), path);
 }
 
+// A file opened with shareDenyWrite is held: no second such opener gets
+// it until it is closed. A kept file that is not there yet is made.
+TEST(CFile, HeldFilesAndTheirLength) {
+    TempFolder dir;
+    const std::string path = dir.file("take.part");
+    const uint32_t held = CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::shareDenyWrite;
+    CFile first, second;
+    ASSERT_TRUE(first.Open(path, held));
+    EXPECT_EQ(first.Write("0123456789", 10), 10u);
+    EXPECT_FALSE(second.Open(path, held));
+    EXPECT_TRUE(first.SetLength(4));
+    EXPECT_EQ(first.GetLength(), 4u);
+    EXPECT_EQ(first.GetPosition(), 4u) << "back to the new end";
+    EXPECT_TRUE(first.SetLength(6));
+    EXPECT_EQ(first.GetPosition(), 4u);
+    first.Close();
+    ASSERT_TRUE(second.Open(path, held));
+    EXPECT_EQ(second.GetLength(), 6u) << "kept";
+    second.Close();
+    EXPECT_EQ(slurp(path), std::string("0123\0\0", 6));
+}
+
 TEST(CFile, BackslashFoldersOpenEverywhere) {
     TempFolder dir;
     std::filesystem::create_directory(dir.path() / "sub");

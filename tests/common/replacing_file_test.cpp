@@ -91,3 +91,84 @@ TEST(ReplacingFile, PiecesAreCommittedOrAbandoned) {
     EXPECT_FALSE(f.OpenReplacing(target));
     EXPECT_FALSE(f.OpenReplacing(""));
 }
+
+// Takes of one file written at once each have a ".part" of their own; each
+// commit puts its take in the file's place whole, the last one staying.
+TEST(ReplacingFile, TakesAtOnceEachWriteAPartOfTheirOwn) {
+    TempFolder dir;
+    const std::string target = dir.file("take.wav");
+    ReplacingFile a, b;
+    ASSERT_TRUE(a.OpenTake(target, nullptr, nullptr));
+    ASSERT_TRUE(b.OpenTake(target, nullptr, nullptr));
+    EXPECT_EQ(a.part_path(), part_file_name(target));
+    EXPECT_EQ(b.part_path(), target + ".2.part");
+    const std::string first(5000, 'a'), second(7000, 'b');
+    for (size_t i = 0; i < 7000; i += 1000) {
+        if (i < 5000) a.Write(first.data() + i, 1000);
+        b.Write(second.data() + i, 1000);
+    }
+    ASSERT_TRUE(a.Commit());
+    EXPECT_EQ(slurp(target), first);
+    {
+        ReplacingFile c;
+        ASSERT_TRUE(c.OpenTake(target, nullptr, nullptr)) << "the first part is free again";
+        EXPECT_EQ(c.part_path(), part_file_name(target));
+    }
+    ASSERT_TRUE(b.Commit());
+    EXPECT_EQ(slurp(target), second);
+    EXPECT_FALSE(std::filesystem::exists(part_file_name(target)));
+    EXPECT_FALSE(std::filesystem::exists(target + ".2.part"));
+}
+
+// A ".part" that no take holds is what a take cut short left: it is
+// finished and kept beside the file under the first free name, never
+// truncated; one without anything worth keeping takes the new take; one
+// another take holds is left alone.
+TEST(ReplacingFile, LeftoversAreFinishedAndKept) {
+    TempFolder dir;
+    const std::string target = dir.file("take.wav");
+    const auto part = [&](int n) { return take_part_name(target, n); };
+    std::ofstream(target, std::ios::binary) << "last take";
+    std::ofstream(dir.file("take (recovered 1).wav"), std::ios::binary) << "kept before";
+    std::ofstream(part(1), std::ios::binary) << "cut short";
+    std::ofstream(part(2), std::ios::binary) << "empty";
+    std::ofstream(part(3), std::ios::binary) << "held";
+    CFile holder;  // the take of another process
+    ASSERT_TRUE(holder.Open(part(3), CFile::modeReadWrite | CFile::shareDenyWrite));
+    std::vector<std::string> finished;
+    const ReplacingFile::FinishLeftover finish = [&](CFile& f) {
+        char text[16] = {};
+        f.Read(text, sizeof text - 1);
+        finished.push_back(text);
+        if (finished.back() == "empty") return false;
+        f.Seek(0, CFile::end);
+        f.Write(" (finished)", 11);
+        return true;
+    };
+    std::vector<std::string> kept;
+    ReplacingFile take, next, third;
+    ASSERT_TRUE(take.OpenTake(target, finish, &kept));
+    EXPECT_EQ(take.part_path(), part(1)) << "a kept leftover frees its name";
+    EXPECT_EQ(kept, std::vector<std::string>{dir.file("take (recovered 2).wav")});
+    EXPECT_EQ(slurp(kept[0]), "cut short (finished)");
+    EXPECT_EQ(slurp(dir.file("take (recovered 1).wav")), "kept before");
+    ASSERT_TRUE(next.OpenTake(target, finish, &kept));
+    EXPECT_EQ(next.part_path(), part(2));
+    EXPECT_EQ(std::filesystem::file_size(part(2)), 0u);
+    ASSERT_TRUE(third.OpenTake(target, finish, &kept));
+    EXPECT_EQ(third.part_path(), part(4));
+    EXPECT_EQ(finished, (std::vector<std::string>{"cut short", "empty"}));
+    EXPECT_EQ(slurp(part(3)), "held");
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(slurp(target), "last take");
+
+    // A leftover that cannot be moved stays where it is, whole.
+    holder.Close();
+    FailingFileSeam seam(Fault::replace_fails);
+    ReplacingFile stuck;
+    ASSERT_TRUE(stuck.OpenTake(target, finish, &kept));
+    EXPECT_EQ(stuck.part_path(), part(5));
+    EXPECT_EQ(slurp(part(3)), "held (finished)");
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("take (recovered 3).wav")));
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -77,9 +78,11 @@ TEST(MidiRecorder, ChannelsKindsAndTheChannelRule) {
     for (const Case& c : cases) {
         MediaRig r;
         const Bytes file = record(r, {{0, c.word}}, 100, c.channel);
-        Bytes events;
-        if (!c.stored.empty()) events = cat({0x00}, c.stored);
-        events = cat(events, {0x00, 0xFF, 0x2F, 0x00});
+        if (c.stored.empty()) {
+            EXPECT_TRUE(file.empty()) << c.what << ": a take without an event writes no file";
+            continue;
+        }
+        const Bytes events = cat(cat({0x00}, c.stored), {0x00, 0xFF, 0x2F, 0x00});
         EXPECT_EQ(file, cat(header(static_cast<uint32_t>(events.size())), events)) << c.what;
     }
 }
@@ -144,6 +147,112 @@ TEST(MidiRecorder, AFailedTakeKeepsTheLastOne) {
         EXPECT_EQ(r.app.messages.size(), 1u);
         EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.mid.part")));
     }
+}
+
+void put_file(MediaRig& r, const std::string& name, const Bytes& bytes) {
+    std::FILE* f = std::fopen(r.app.media.path(name).c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<std::string> files_in(const MediaRig& r) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(r.app.media.folder.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const Bytes kEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+
+// An engine started and stopped without an event recorded (no MIDI, or
+// only what is not recorded) leaves the file of the last take as it was.
+TEST(MidiRecorder, ATakeWithoutEventsKeepsTheLastTake) {
+    const Bytes events = {0x00, 0x90, 0x3C, 0x7F};
+    const Bytes last = cat(header(8), cat(events, kEndOfTrack));
+    for (const std::vector<TimedWord>& script : {std::vector<TimedWord>{}, std::vector<TimedWord>{{10, 0xF8}}}) {
+        MediaRig r;
+        put_file(r, "take.mid", last);
+        EXPECT_EQ(record(r, script, script.empty() ? 0 : 1000), last);
+        EXPECT_EQ(files_in(r), std::vector<std::string>{"take.mid"});
+        EXPECT_TRUE(r.app.messages.empty());
+    }
+}
+
+// Events wait at most a second before they reach the file, whose header
+// then tells the track so far; what a take cut short leaves is finished by
+// the next take of that file (a cut-off event dropped, End-of-Track added)
+// and kept beside it.
+TEST(MidiRecorder, ATakeCutShortIsKeptBesideTheFile) {
+    const Bytes events = {0x00, 0x90, 0x3C, 0x7F, 0x00, 0x80, 0x3C, 0x00};  // at 0 and 1 ms
+    Bytes left_behind;
+    {
+        MediaRig r;
+        auto* source = r.add(new MidiScript({{0, 0x7F3C90}, {44, 0x003C80}}), 2);
+        auto* rec = r.add(new ug_midi_recorder(), 1);
+        ug_base::connect_plugs(source->out(), rec->get_plug(R::PN_MIDI_IN));
+        set_input(rec, R::PN_FILE_NAME, "take");
+        apply_defaults(rec);
+        r.open();
+        r.run(44000);
+        EXPECT_TRUE(r.app.media.read("take.mid.part").empty()) << "still waiting";
+        r.run(200);
+        left_behind = r.app.media.read("take.mid.part");
+        EXPECT_EQ(left_behind, cat(header(8), events));
+    }
+    const Bytes finished = cat(header(12), cat(events, kEndOfTrack));
+    const struct {
+        const char* what;
+        Bytes part;
+        Bytes kept;  // empty: none
+    } cases[] = {
+        {"as the process left it", left_behind, finished},
+        {"with an event cut off", cat(left_behind, {0x81, 0x00, 0x90, 0x3C}), finished},
+        {"finished but not yet in its place", finished, finished},
+        {"no event: it holds the new take", header(0), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaRig r;
+        const Bytes last = cat(header(4), kEndOfTrack);
+        put_file(r, "take.mid", last);
+        put_file(r, "take.mid.part", c.part);
+        EXPECT_EQ(record(r, {{10, 0x403C90}}, 100), cat(header(8), cat({0x00, 0x90, 0x3C, 0x40}, kEndOfTrack)));
+        EXPECT_EQ(r.app.media.read("take (recovered 1).mid"), c.kept);
+        ASSERT_EQ(r.app.messages.size(), c.kept.empty() ? 0u : 1u);
+        if (!c.kept.empty())
+            EXPECT_EQ(r.app.messages[0],
+                      "ug_midi_recorder : An unfinished take was kept as " + r.app.media.path("take (recovered 1).mid"));
+        EXPECT_EQ(files_in(r).size(), c.kept.empty() ? 1u : 2u) << "no part left";
+    }
+}
+
+// Two instances of a patch recording one file at once: each take is
+// written whole, and the file holds the one that finished last.
+TEST(MidiRecorder, TwoTakesOfOneFileAtOnce) {
+    MediaRig r;
+    ug_midi_recorder* recorders[2];
+    for (int i = 0; i < 2; ++i) {
+        std::vector<TimedWord> script;
+        for (uint32_t n = 0; n < 2000; ++n) script.push_back({n * 20, 0x403C90u | static_cast<uint32_t>(i)});
+        auto* source = r.add(new MidiScript(script), 2);
+        recorders[i] = r.add(new ug_midi_recorder(), 1);
+        ug_base::connect_plugs(source->out(), recorders[i]->get_plug(R::PN_MIDI_IN));
+        set_input(recorders[i], R::PN_FILE_NAME, "take");
+        apply_defaults(recorders[i]);
+    }
+    r.open();
+    r.run(40000);
+    for (int i : {1, 0}) {
+        recorders[i]->close();
+        const Bytes file = r.app.media.read("take.mid");
+        ASSERT_EQ(file.size(), 24u + 2000 * 4 + 4) << i;
+        for (size_t n = 0; n < 2000; ++n) ASSERT_EQ(file[24 + 4 * n + 1], 0x90 | i) << i << " " << n;
+    }
+    r.close();
+    EXPECT_EQ(files_in(r), std::vector<std::string>{"take.mid"});
+    EXPECT_TRUE(r.app.messages.empty());
 }
 
 #ifndef _WIN32

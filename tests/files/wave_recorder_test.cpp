@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,146 @@ TEST(WaveRecorder, AFailedTakeKeepsTheLastOne) {
         EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.wav.part")));
         EXPECT_FALSE(r.rig.master.queue_refused());
     }
+}
+
+void put_file(MediaRig& r, const std::string& name, const Bytes& bytes) {
+    std::ofstream(r.app.media.path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A recorder in `r` writing "take.wav" (16-bit) from a constant on the left
+// and, when given, one on the right.
+ug_wave_out* add_recorder(MediaRig& r, float left, const float* right = nullptr, const std::string& limit = "4") {
+    auto* rec = r.add(new ug_wave_recorder(), 1);
+    ug_base::connect_plugs(r.add(new FunctionSource(stream([left](uint32_t) { return left; })), 5)->out(),
+                           rec->get_plug(0));
+    if (right) {
+        const float v = *right;
+        ug_base::connect_plugs(r.add(new FunctionSource(stream([v](uint32_t) { return v; })), 5)->out(),
+                               rec->get_plug(1));
+    }
+    set_input(rec, 2, "take");
+    set_input(rec, 4, limit);
+    apply_defaults(rec);
+    return rec;
+}
+
+Bytes take_of(int frames, int16_t left, const int16_t* right = nullptr) {
+    const int channels = right ? 2 : 1;
+    Bytes f(44);
+    wav_writer::header_bytes(f.data(), channels, false, 44100, static_cast<uint32_t>(frames * 2 * channels));
+    for (int i = 0; i < frames; ++i) {
+        put_le16(f, static_cast<uint16_t>(left));
+        if (right) put_le16(f, static_cast<uint16_t>(*right));
+    }
+    return f;
+}
+
+std::vector<std::string> files_in(const MediaRig& r) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(r.app.media.folder.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Hosts start and stop the engine without audio between (a scan, a project
+// loaded, a new rate): the file of the last take stays as it was.
+TEST(WaveRecorder, AStartWithoutAudioKeepsTheLastTake) {
+    const Bytes last = take_of(1000, 8192);
+    MediaRig r;
+    put_file(r, "take.wav", last);
+    add_recorder(r, -0.5f);
+    r.open();
+    r.close();
+    EXPECT_EQ(r.app.media.read("take.wav"), last);
+    EXPECT_EQ(files_in(r), std::vector<std::string>{"take.wav"});
+    EXPECT_TRUE(r.app.messages.empty());
+}
+
+// While a take is written, every write leaves it a whole WAVE file up to
+// that write: what a process that ended there leaves behind.
+TEST(WaveRecorder, EveryWriteBringsTheHeaderUpToDate) {
+    const float right = -0.25f;
+    for (const char* format : {"0", "1"}) {
+        SCOPED_TRACE(format);
+        const bool floats = format[0] == '1';
+        const int interval = floats ? 256 : 512;  // frames a write, stereo
+        MediaRig r;
+        auto* rec = add_recorder(r, 0.5f, &right);
+        set_input(rec, 3, format);
+        r.open();
+        for (int at : {interval / 2, interval * 3 + 5, interval * 20 + 100}) {
+            r.run(at - static_cast<int>(r.rig.master.master_clock()));
+            const Bytes part = r.app.media.read("take.wav.part");
+            const uint32_t data = static_cast<uint32_t>(at / interval * interval) * (floats ? 8 : 4);
+            if (data == 0) {
+                EXPECT_TRUE(part.empty()) << "nothing written yet";
+                continue;
+            }
+            ASSERT_EQ(part.size(), 44u + data) << at;
+            Bytes header(44);
+            wav_writer::header_bytes(header.data(), 2, floats, 44100, data);
+            EXPECT_TRUE(std::equal(header.begin(), header.end(), part.begin())) << at;
+            EXPECT_TRUE(r.app.media.read("take.wav").empty());
+        }
+        r.close();
+        EXPECT_EQ(le32(r.app.media.read("take.wav"), 40), static_cast<uint32_t>(interval * 20 + 100) * (floats ? 8 : 4));
+    }
+}
+
+// What a take cut short leaves (the process ended while it was written) is
+// finished by the next take of that file and kept beside it; the file of
+// the last take stays until the new take replaces it.
+TEST(WaveRecorder, ATakeCutShortIsKeptBesideTheFile) {
+    const int16_t right = -16384;
+    const Bytes left_behind = take_of(2560, 8192, &right);  // five writes of stereo 16-bit
+    Bytes part_frame = left_behind;
+    part_frame.insert(part_frame.end(), {1, 2, 3});
+    Bytes no_header = left_behind;
+    std::fill(no_header.begin(), no_header.begin() + 44, 0);
+    const struct {
+        const char* what;
+        Bytes part;
+    } cases[] = {{"as the process left it", left_behind},
+                 {"a part of a frame at its end", part_frame},
+                 {"a header never written (older builds): the recorder's format", no_header}};
+    const float r_value = -0.5f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaRig r;
+        const Bytes last = take_of(100, 1);
+        put_file(r, "take.wav", last);
+        put_file(r, "take.wav.part", c.part);
+        add_recorder(r, 0.25f, &r_value);
+        r.open();
+        EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), left_behind);
+        EXPECT_EQ(r.app.media.read("take.wav"), last);
+        r.run(300);
+        r.close();
+        EXPECT_EQ(r.app.media.read("take.wav"), take_of(300, 8192, &right));
+        EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), left_behind);
+        EXPECT_EQ(files_in(r), (std::vector<std::string>{"take (recovered 1).wav", "take.wav"}));
+        ASSERT_EQ(r.app.messages.size(), 1u);
+        EXPECT_EQ(r.app.messages[0],
+                  "ug_wave_recorder : An unfinished take was kept as " + r.app.media.path("take (recovered 1).wav"));
+    }
+}
+
+// Two instances of a patch recording one file at once: each take is
+// written whole, and the file holds the one that finished last.
+TEST(WaveRecorder, TwoTakesOfOneFileAtOnce) {
+    MediaRig r;
+    add_recorder(r, 0.25f, nullptr, "0.05");  // finishes at 2205 samples
+    add_recorder(r, -0.5f);
+    r.open();
+    r.run(3000);
+    EXPECT_EQ(r.app.media.read("take.wav"), take_of(2205, 8192));
+    r.run(2000);
+    r.close();
+    EXPECT_EQ(r.app.media.read("take.wav"), take_of(5000, -16384));
+    EXPECT_EQ(files_in(r), std::vector<std::string>{"take.wav"});
+    EXPECT_TRUE(r.app.messages.empty());
 }
 
 TEST(WaveRecorder, ChangesWhileRunningWaitForTheNextStart) {

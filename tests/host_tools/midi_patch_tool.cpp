@@ -3,12 +3,15 @@
 //       writes the patch and its song
 //   midi_patch_tool check <drums|controllers> <file.wav> <song.mid>
 //       0 when the rendered outputs follow the song (tests/support/midi_patch_check.h)
+//   midi_patch_tool write recorders <file.dat> <take>
+//       writes the recorder patch (tests/support/recorder_patch.h)
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/support/midi_patch.h"
 #include "tests/support/midi_patch_check.h"
+#include "tests/support/recorder_patch.h"
 #include "tools/testhost/smf_reader.h"
 #include "tools/testhost/wave_reader.h"
 
@@ -48,8 +51,10 @@ int check(const std::string& patch, const char* wave, const char* midi) {
 int main(int argc, char** argv) {
     const std::string command = argc == 5 ? argv[1] : "";
     const std::string patch = argc == 5 ? argv[2] : "";
+    if (command == "write" && patch == "recorders") return write_file(argv[3], write_recorder_patch(argv[4])) ? 0 : 1;
     if ((command != "write" && command != "check") || (patch != "drums" && patch != "controllers")) {
-        std::printf("usage: midi_patch_tool write|check drums|controllers <file.dat|file.wav> <song.mid>\n");
+        std::printf("usage: midi_patch_tool write|check drums|controllers <file.dat|file.wav> <song.mid>\n"
+                    "       midi_patch_tool write recorders <file.dat> <take>\n");
         return 2;
     }
     if (command == "check") return check(patch, argv[3], argv[4]);

@@ -1,7 +1,8 @@
 // The file modules in the DLL: a patch plays an embedded MIDI file into a
 // "MIDI Recorder" and an embedded WAVE file to the outputs and into a
-// "Wave Recorder"; the recorders' files are complete after the suspend,
-// and the ended song leaves the engine and its panel messages running.
+// "Wave Recorder"; the recorders' files are complete after the suspend and
+// stay so through a resume and suspend without audio, and the ended song
+// leaves the engine and its panel messages running.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +91,14 @@ TEST_F(PluginTest, FilePlayersAndRecordersInThePlugin) {
         EXPECT_EQ(l, wav_writer::to_pcm16(r.outputs[0][static_cast<size_t>(n)])) << n;
         EXPECT_EQ(rr, wav_writer::to_pcm16(r.outputs[1][static_cast<size_t>(n)])) << n;
     }
+
+    // A resume and suspend without audio between (a host scanning, loading
+    // a project, changing the rate) leaves both takes as they were.
+    h.resume();
+    h.suspend();
+    EXPECT_EQ(read_file(files.midi_take), midi);
+    EXPECT_EQ(read_file(files.wave_take), wave);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 }  // namespace

@@ -28,10 +28,13 @@ public:
     FailingFileSeam& operator=(const FailingFileSeam&) = delete;
 
     std::FILE* Open(const std::string& path, const char* mode) override {
-        const bool writes = std::string(mode).find_first_of("wa+") != std::string::npos;
-        if (writes) opened_for_writing.push_back(path);
-        if (writes && fault_ == Fault::read_only_folder) return nullptr;
-        return FileSeam::Open(path, mode);
+        return refuses(path, mode) ? nullptr : FileSeam::Open(path, mode);
+    }
+    std::FILE* OpenLocked(const std::string& path, const char* mode) override {
+        return refuses(path, mode) ? nullptr : FileSeam::OpenLocked(path, mode);
+    }
+    bool CreateNew(const std::string& path) override {
+        return !refuses(path, "w") && FileSeam::CreateNew(path);
     }
     size_t Write(std::FILE* file, const void* data, size_t n) override {
         if (fault_ != Fault::disk_full) return FileSeam::Write(file, data, n);
@@ -55,6 +58,12 @@ public:
     std::vector<std::string> removed;
 
 private:
+    bool refuses(const std::string& path, const char* mode) {
+        const bool writes = std::string(mode).find_first_of("wa+") != std::string::npos;
+        if (writes) opened_for_writing.push_back(path);
+        return writes && fault_ == Fault::read_only_folder;
+    }
+
     Fault fault_;
     uint64_t room_;
     uint64_t written_ = 0;

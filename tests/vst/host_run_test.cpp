@@ -77,6 +77,17 @@ TEST(HostRun, ParsesCommandLines) {
     EXPECT_EQ(o.notes[1].velocity, 90);
     EXPECT_EQ(o.notes[1].channel, 2);
     EXPECT_FALSE(o.float_wave);
+    EXPECT_EQ(o.cycles, 0);
+    EXPECT_LT(o.kill_at, 0.0);
+    EXPECT_EQ(o.second_seconds, 0.0);
+
+    ASSERT_TRUE(parse_run_options({"p.dll", "o.wav", "1", "44100", "64", "--cycles=3", "--kill-at=0.5",
+                                   "--second-instance=2"},
+                                  o, error))
+        << error;
+    EXPECT_EQ(o.cycles, 3);
+    EXPECT_EQ(o.kill_at, 0.5);
+    EXPECT_EQ(o.second_seconds, 2.0);
 
     struct Case {
         std::vector<std::string> args;
@@ -109,6 +120,9 @@ TEST(HostRun, ParsesCommandLines) {
         {{"p.dll", "o.wav", "1", "44100", "64", "--programs=1:0,0.5:1"}, "--programs needs seconds:program"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--programs=0:1.5"}, "--programs needs seconds:program"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--programs=-1:0"}, "--programs needs seconds:program"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--cycles=0"}, "--cycles needs"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--kill-at=-1"}, "--kill-at needs"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--second-instance=0"}, "--second-instance needs"},
     };
     for (const Case& c : bad) {
         error.clear();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 #include <ostream>
 
@@ -237,6 +238,41 @@ int64_t print_probes(const std::vector<std::vector<float>>& outputs, const RunOp
     return silent;
 }
 
+// The instance of --second-instance: resumed with the first, it plays the
+// first's blocks until its own length, then it is suspended.
+class SecondInstance {
+public:
+    SecondInstance(const HostSettings& settings, int64_t frames) : host_(settings), frames_(frames) {}
+    bool start(VstPluginEntry entry, std::string& error) {
+        if (!host_.load(entry, error)) return false;
+        host_.open();
+        host_.set_sample_rate(host_.settings().sample_rate);
+        host_.set_block_size(host_.settings().block_size);
+        host_.resume();
+        return true;
+    }
+    bool playing() const { return host_.resumed(); }
+    // The block of the first's render that starts at `frame`.
+    void play(const RenderJob& job, int64_t frame) {
+        if (!host_.resumed()) return;
+        RenderJob block;
+        block.frames = std::min<int64_t>(host_.settings().block_size, frames_ - frame);
+        block.sine_hz = job.sine_hz;
+        block.sine_amplitude = job.sine_amplitude;
+        for (const TimedMidi& m : job.midi)
+            if (m.frame >= frame && m.frame < frame + block.frames) {
+                block.midi.push_back(m);
+                block.midi.back().frame -= frame;
+            }
+        if (block.frames > 0) host_.render(block);
+        if (frame + block.frames >= frames_) host_.suspend();
+    }
+
+private:
+    TestHost host_;
+    int64_t frames_;
+};
+
 }  // namespace
 
 std::string run_usage() {
@@ -256,6 +292,9 @@ std::string run_usage() {
            "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
            "  --programs=LIST  seconds:program,...: the host selects each program from the block that holds\n"
            "                 its time on\n"
+           "  --cycles=N     after the render, N more resume and suspend pairs without audio between\n"
+           "  --kill-at=S    end the process at the block that holds S seconds, at once, as a crash would\n"
+           "  --second-instance=S  a second instance beside the first, played S seconds, then suspended\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
            "                 output, peak, nonzero and denormal samples of all outputs, and whether each listed\n"
            "                 note sounds at its pitch (a failed note makes the run fail)\n";
@@ -322,6 +361,22 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!flag(options.conformance)) return false;
         } else if (name == "--answer-messages") {
             if (!flag(options.answer_messages)) return false;
+        } else if (name == "--cycles") {
+            if (!whole_number(value, 1, 1000, options.cycles)) {
+                error = "--cycles needs 1 to 1000";
+                return false;
+            }
+        } else if (name == "--kill-at") {
+            if (!number_text(value, options.kill_at) || options.kill_at < 0.0) {
+                error = "--kill-at needs seconds, 0 or more";
+                return false;
+            }
+        } else if (name == "--second-instance") {
+            if (!number_text(value, options.second_seconds) || options.second_seconds <= 0.0 ||
+                options.second_seconds > 3600.0) {
+                error = "--second-instance needs more than 0 and at most 3600 seconds";
+                return false;
+            }
         } else if (name == "--probe") {
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--programs") {
@@ -372,7 +427,8 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
     return true;
 }
 
-int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out, HostWindows* windows) {
+int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out, HostWindows* windows,
+             EndProcess end_process) {
     HostSettings settings;
     settings.sample_rate = options.sample_rate;
     settings.block_size = options.block_size;
@@ -415,6 +471,19 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         << " parameters, " << effect->numPrograms << " programs\n";
     print_parameters(host, out);
 
+    if (options.kill_at >= 0.0 && !end_process) {
+        out << "error: --kill-at needs the Windows program\n";
+        return 1;
+    }
+    std::unique_ptr<SecondInstance> second;
+    if (options.second_seconds > 0.0) {
+        second = std::make_unique<SecondInstance>(
+            settings, static_cast<int64_t>(std::llround(options.second_seconds * options.sample_rate)));
+        if (!second->start(entry, error)) {
+            out << "error: second instance: " << error << "\n";
+            return 1;
+        }
+    }
     host.resume();
     RenderJob job;
     job.frames = static_cast<int64_t>(std::llround(options.seconds * options.sample_rate));
@@ -428,7 +497,15 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         }
     const int64_t idle_every = static_cast<int64_t>(options.idle_every) * options.block_size;
     size_t next_program = 0;
+    const int64_t kill_frame =
+        options.kill_at >= 0.0 ? static_cast<int64_t>(std::llround(options.kill_at * options.sample_rate)) : -1;
     job.before_block = [&](int64_t frame) {
+        if (kill_frame >= 0 && frame + options.block_size > kill_frame) {
+            out << "killed at frame " << frame << "\n";
+            out.flush();
+            end_process();
+        }
+        if (second) second->play(job, frame);
         if (idle_every > 0 && frame > 0 && frame % idle_every == 0) host.idle();
         while (next_program < options.programs.size() &&
                std::llround(options.programs[next_program].seconds * options.sample_rate) < frame + options.block_size) {
@@ -442,6 +519,9 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         out << "error: " << result.error << "\n";
         return 1;
     }
+    for (int64_t frame = job.frames; second && second->playing(); frame += options.block_size)
+        second->play(job, frame);
+    if (second) out << "second instance: " << fixed(options.second_seconds, 3) << " s, suspended\n";
     host.idle();
     if (options.editor && run_editor(host, windows, options, out) > 0) {
         host.suspend();
@@ -449,6 +529,11 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     }
     if (options.chunk) chunk_round_trip(host, out);
     host.suspend();
+    for (int i = 0; i < options.cycles; ++i) {
+        host.resume();
+        host.suspend();
+    }
+    if (options.cycles > 0) out << "resumed and suspended without audio: " << options.cycles << " times\n";
 
     out << "rate: " << options.sample_rate << " Hz, block: " << options.block_size << ", frames: " << job.frames
         << ", blocks: " << result.blocks << ", call: " << (options.accumulate ? "process" : "processReplacing")

@@ -44,11 +44,26 @@ struct RunOptions {
         int program = 0;
     };
     std::vector<ProgramChange> programs;
+    // After the render and its suspend: this many more resume and suspend
+    // pairs without an audio call between (as hosts do when they scan, load
+    // a project or change the rate).
+    int cycles = 0;
+    // The process ends at the block that holds this time (seconds; below 0:
+    // never), at once and without clean-up, as a crash would end it.
+    double kill_at = -1.0;
+    // A second instance of the plug-in, resumed with the first and played
+    // block by block beside it with the same input and MIDI for this many
+    // seconds, then suspended (0: none).
+    double second_seconds = 0.0;
 };
+
+// Ends this process at once (--kill-at).
+using EndProcess = void (*)();
 
 // Arguments after the program name. False with a message for a bad line.
 bool parse_run_options(const std::vector<std::string>& args, RunOptions& options, std::string& error);
 std::string run_usage();
 
 // Exit code: 0 done, 1 failed (the message is printed).
-int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out, HostWindows* windows = nullptr);
+int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out, HostWindows* windows = nullptr,
+             EndProcess end_process = nullptr);

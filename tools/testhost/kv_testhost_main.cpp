@@ -34,6 +34,9 @@ VstPluginEntry find_entry(HMODULE module) {
     return nullptr;
 }
 
+// --kill-at: no clean-up of any kind, not even of the libraries loaded.
+void end_process_now() { TerminateProcess(GetCurrentProcess(), 9); }
+
 // The library unloaded and loaded again in this process must work as
 // after its first load.
 int reload_and_check(const RunOptions& options) {
@@ -87,7 +90,7 @@ int run(int argc, char** argv) {
     Win32HostWindows windows;
     std::unique_ptr<MessageBoxAnswerer> answerer;
     if (options.answer_messages) answerer = std::make_unique<MessageBoxAnswerer>();
-    int code = run_host(entry, options, std::cout, &windows);
+    int code = run_host(entry, options, std::cout, &windows, &end_process_now);
     std::cout.flush();
     FreeLibrary(module);
     if (code == 0 && options.conformance) code = reload_and_check(options);
