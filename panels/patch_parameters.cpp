@@ -146,9 +146,13 @@ ug_base* ui_param_float_in::CreateEngineObject() {
 float ui_param_float_in::get_normalised() { return patch_parameter_position(GetDoubleValue(-1), lo_.Get(), hi_.Get()); }
 
 // Its unit makes the same number of a normalised value from the same range.
-void ui_param_float_in::set_normalised(float x) { CControl::SetDoubleValue(-1, value_in_range(lo_.Get(), hi_.Get(), x)); }
+void ui_param_float_in::set_normalised(float x) {
+    CControl::SetDoubleValue(-1, value_in_range(lo_.Get(), hi_.Get(), x));
+}
 
-std::string ui_param_float_in::text_for_normalised(float x) { return volts_text(value_in_range(lo_.Get(), hi_.Get(), x)); }
+std::string ui_param_float_in::text_for_normalised(float x) {
+    return volts_text(value_in_range(lo_.Get(), hi_.Get(), x));
+}
 
 // ---- Patch Parameter - Level Out -------------------------------------------------------
 

@@ -12,6 +12,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
 kv_plugin_copy()
 kv_wine_step("writing the fine-values patch" out ${CONTROL_TOOL} write-fine ${dll_title}.dat)
 
+# A wineserver that outlives each run (by 30 s) spares every run its start;
+# its output goes nowhere, so no run waits on it.
+get_filename_component(wine_dir ${WINE} DIRECTORY)
+if(EXISTS ${wine_dir}/wineserver64)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${HEADLESS_PREFIX}
+    bash -c "'${wine_dir}/wineserver64' -p30 </dev/null >/dev/null 2>&1")
+endif()
+
 # Runs the host without a display (a message box returns at once there).
 function(juce_run out_var)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY BUILD=${HOST_BUILD}
