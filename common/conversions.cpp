@@ -1,7 +1,10 @@
 #include "common/conversions.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +53,13 @@ std::string double_to_text(double value) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%f", value);
     return buf;
+}
+
+std::string double_to_exact_text(double value) {
+    if (std::isnan(value)) return "nan";  // whatever its sign
+    std::array<char, 32> text{};  // the longest takes 24 ("-2.2250738585072014e-308")
+    const std::to_chars_result r = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), r.ptr);
 }
 
 std::string int_to_text(int value) {

@@ -24,6 +24,9 @@ double text_to_double(const std::string& text);
 int text_to_int(const std::string& text, int radix);
 
 std::string double_to_text(double value);  // "%f"
+// The shortest text that text_to_double reads back as the same double
+// ("0.5", "1.2345600128173828", "5e-05"; "nan", "inf", "-inf").
+std::string double_to_exact_text(double value);
 std::string int_to_text(int value);        // "%d"
 
 // Copies text and terminator; cuts to size - 1 characters when too long.

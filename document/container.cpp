@@ -625,9 +625,10 @@ void CContainer::hook_midi_automation() {
         if (CPlug2* channel = out_doc->FindPlug("Channel"))
             if (CPlug2* other = channel->GetConnectedPlug())
                 if (other->owner() && other->owner()->engine_object()) x = other->owner();
-    if (x) {
-        if (auto* mc = dynamic_cast<generic_parameter*>(x)) mc->SetMidiController(-1);
-    }
+    // The control that picks the automator's channel answers no controller
+    // in this engine; its document keeps the assignment.
+    if (x)
+        if (UPlug* id = x->engine_object()->find_plug_by_name("MIDI Controller ID")) id->set_value_from_text("-1");
     if (!automator) return;
     for (CUG* m : ModuleChildren()) {
         auto* gp = dynamic_cast<generic_parameter*>(m);

@@ -24,7 +24,9 @@ constexpr const char* kIgnoreProgramChange = "Ignore Program Change";
 constexpr const char* kMidiControllerId = "MIDI Controller ID";
 constexpr const char* kMidiNrpn = "MIDI NRPN";
 
-std::string format_double(double value) {
+// The number as the panel shows it: rounded to single precision, 3
+// decimals below 1 (negative values too), 2 below 100, else 1.
+std::string shown_number(double value) {
     const double v = static_cast<float>(value);
     const char* format = v < 1.0 ? "%.3f" : v < 100.0 ? "%.2f" : "%.1f";
     char text[64];
@@ -181,10 +183,21 @@ std::string CControl::GetValueText(int32_t patch) {
     switch (datatype_) {
         case DT_ENUM: return p < ints_.size() ? int_to_text(ints_[p]) : std::string();
         case DT_DOUBLE:
-        case DT_FLOAT: return p < doubles_.size() ? format_double(doubles_[p]) : std::string();
+        case DT_FLOAT: return p < doubles_.size() ? double_to_exact_text(doubles_[p]) : std::string();
         case DT_TEXT: return p < texts_.size() ? texts_[p] : std::string();
         default: return "UnSupported Datatype";
     }
+}
+
+std::string CControl::ShownValueText(int32_t patch) {
+    const std::string text = GetValueText(patch);
+    if (datatype_ != DT_DOUBLE && datatype_ != DT_FLOAT) return text;
+    return text.empty() ? text : shown_number(text_to_double(text));
+}
+
+std::string CControl::GetDisplayText() {
+    if (datatype_ == DT_DOUBLE || datatype_ == DT_FLOAT) return ShownValueText(-999);
+    return generic_parameter::GetDisplayText();
 }
 
 void CControl::StoreValueText(int32_t patch, const std::string& text) {
@@ -246,6 +259,7 @@ void CControl::SendValueToEngine() {
 std::unique_ptr<control_value_table> CControl::MakeValueTable() {
     auto t = std::make_unique<control_value_table>();
     t->current_program = GetCurrentPatch();
+    t->has_range = GetValueRange(t->range_lo, t->range_hi);
     const int32_t n = std::max(table_size_, 0);
     switch (datatype_) {
         case DT_ENUM:

@@ -59,7 +59,12 @@ public:
     virtual void SetDoubleValue(int32_t patch, double value);
     virtual void SetValueText(int32_t patch, const std::string& text);
     virtual double GetDoubleValue(int32_t patch);
+    // The text of the stored value: a number reads back exactly (the
+    // shortest text that does), a text is itself.
     virtual std::string GetValueText(int32_t patch);
+    // The value as the panel shows it: a number with 3 decimals below 1, 2
+    // below 100, else 1; other datatypes their value text.
+    std::string ShownValueText(int32_t patch);
     virtual void SetRange(const pin_range& range) {}
     // The range stored values are held to: true with its bounds; false for
     // a control without one (texts, displays).
@@ -124,6 +129,9 @@ public:
     bool IsNameEditable() override { return true; }
     bool IsValueEditable() override { return true; }
     std::string GetValueText() override { return GetValueText(-999); }
+    // Numbers as ShownValueText; other datatypes as every parameter shows
+    // them.
+    std::string GetDisplayText() override;
     void SetValueText(const std::string& text) override { SetValueText(-1, text); }
     int32_t GetDatatype() override { return datatype_; }
     std::string GetListText() override { return {}; }

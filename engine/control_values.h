@@ -18,6 +18,10 @@ struct control_value_table {
     std::vector<std::string> texts;
     // The longest text, so that a unit can keep room for every program's.
     size_t longest_text = 0;
+    // The range the document holds the numbers to, as it reads it.
+    bool has_range = false;
+    double range_lo = 0.0;
+    double range_hi = 0.0;
 
     // A negative program means the current one; one outside the table
     // reads entry 0; an empty table reads 0 or "".

@@ -104,6 +104,8 @@ float clamp_normalised(float x) {
     return x < 1.0f ? x : 1.0f;
 }
 
+double value_in_range(double lo, double hi, float x) { return lo + (hi - lo) * clamp_normalised(x); }
+
 float normalised_in_range(float v, float lo, float hi) {
     const float span = hi - lo;
     if (span == 0.0f) return 0.0f;

@@ -86,3 +86,6 @@ private:
 float clamp_normalised(float x);
 // (v - lo) / (hi - lo) limited to 0..1; 0 for equal bounds and for NaN.
 float normalised_in_range(float v, float lo, float hi);
+// lo + (hi - lo) x, x limited to 0..1: the value a normalised x sets, in
+// the document and in the engine alike (so both hold the same number).
+double value_in_range(double lo, double hi, float x);

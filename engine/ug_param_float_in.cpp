@@ -1,7 +1,6 @@
 #include "engine/ug_param_float_in.h"
 
-#include <cstdio>
-
+#include "common/conversions.h"
 #include "document/pin_types.h"
 
 ug_param_float_in::ug_param_float_in() {
@@ -34,11 +33,13 @@ void ug_param_float_in::glide_to(float v, int32_t samples) {
 
 void ug_param_float_in::recall_value(int32_t program, bool transmit) {
     bool known = false;
+    double volts = 0.0;
     values().read([&](const control_value_table& t) {
-        value_ = static_cast<float>(t.number(program) * 0.1);
+        volts = t.number(program);
+        value_ = static_cast<float>(volts * 0.1);
         known = true;
     });
-    shown_value_.store(value_, std::memory_order_relaxed);
+    if (known) shown_volts_.store(volts, std::memory_order_relaxed);
     if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? static_cast<int32_t>(sample_rate()) / 32 : 0);
 }
 
@@ -52,7 +53,7 @@ bool ug_param_float_in::set_normalised(float x) {
     const float v = (lo + (hi - lo) * clamp_normalised(x)) * 0.1f;
     if (v == value_) return false;
     value_ = v;
-    shown_value_.store(v, std::memory_order_relaxed);
+    shown_volts_.store(value_in_range(lo, hi, x), std::memory_order_relaxed);
     wake();
     glide_to(v, static_cast<int32_t>(sample_rate()) / 32);
     request_gui_update();
@@ -60,9 +61,7 @@ bool ug_param_float_in::set_normalised(float x) {
 }
 
 std::string ug_param_float_in::value_text() {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown_value_.load(std::memory_order_relaxed)) * 10.0);
-    return text;
+    return double_to_exact_text(shown_volts_.load(std::memory_order_relaxed));
 }
 
 float ug_param_float_in::get_normalised() {

@@ -29,7 +29,8 @@ public:
 
     void recall_value(int32_t program, bool transmit) override;
     bool set_normalised(float x) override;
-    // Any thread: the value the unit last took.
+    // Any thread: the volts the unit last took, in a text that reads back
+    // exactly.
     std::string value_text() override;
     // 0 for equal bounds; always within 0..1.
     float get_normalised() override;
@@ -44,7 +45,9 @@ private:
     void glide_to(float v, int32_t samples);
 
     float value_ = 0.0f;  // 1.0 = 10 V
-    std::atomic<float> shown_value_{0.0f};  // value_, for the GUI thread's refresh
+    // value_ in volts as the document holds them, for the GUI thread's
+    // refresh.
+    std::atomic<double> shown_volts_{0.0};
     std::atomic<float> maximum_{10.0f};
     std::atomic<float> minimum_{0.0f};
     smart_output output_;

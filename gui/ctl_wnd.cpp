@@ -80,7 +80,7 @@ std::string Ctl_Wnd::GetToolTipText() {
     auto* control = dynamic_cast<CControl*>(GetDocOb());
     if (!control) return {};
     const std::string hint = control->GetHint();
-    return hint + (hint.empty() ? "" : " : ") + control->GetValueText(-999);
+    return hint + (hint.empty() ? "" : " : ") + control->ShownValueText(-999);
 }
 
 void Ctl_Wnd::HandleKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {

@@ -9,6 +9,7 @@
 #include "document/plug_feature.h"
 #include "engine/parameter_unit_faces.h"
 #include "engine/ug_base.h"
+#include "engine/ug_control.h"
 
 KV_IMPLEMENT_SERIAL(ui_param_float_in, CControl, 1, false)
 KV_IMPLEMENT_SERIAL(ui_param_float_out, CControl, 1, false)
@@ -144,14 +145,13 @@ ug_base* ui_param_float_in::CreateEngineObject() {
 
 float ui_param_float_in::get_normalised() { return patch_parameter_position(GetDoubleValue(-1), lo_.Get(), hi_.Get()); }
 
+// Its unit makes the same number of a normalised value from the same range.
 void ui_param_float_in::set_normalised(float x) {
-    const float u = std::clamp(sanitised(x), 0.0f, 1.0f);
-    CControl::SetDoubleValue(-1, lo_.Get() + (hi_.Get() - lo_.Get()) * static_cast<double>(u));
+    CControl::SetDoubleValue(-1, value_in_range(lo_.Get(), hi_.Get(), x));
 }
 
 std::string ui_param_float_in::text_for_normalised(float x) {
-    const float u = std::clamp(sanitised(x), 0.0f, 1.0f);
-    return volts_text(lo_.Get() + (hi_.Get() - lo_.Get()) * static_cast<double>(u));
+    return volts_text(value_in_range(lo_.Get(), hi_.Get(), x));
 }
 
 // ---- Patch Parameter - Level Out -------------------------------------------------------

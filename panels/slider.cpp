@@ -65,12 +65,6 @@ float Ctl_Slider::get_normalised() {
     return n < 1.0 ? static_cast<float>(n) : 1.0f;  // NaN gives 1
 }
 
-void Ctl_Slider::set_normalised(float x) {
-    const double lo = lo_value(), hi = hi_value();
-    SetDoubleValue(-1, lo + (hi - lo) * clamp_normalised(x));
-}
+void Ctl_Slider::set_normalised(float x) { SetDoubleValue(-1, value_in_range(lo_value(), hi_value(), x)); }
 
-std::string Ctl_Slider::text_for_normalised(float x) {
-    const double lo = lo_value(), hi = hi_value();
-    return volts_text(lo + (hi - lo) * clamp_normalised(x));
-}
+std::string Ctl_Slider::text_for_normalised(float x) { return volts_text(value_in_range(lo_value(), hi_value(), x)); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/enum_list.h"
+#include "document/generic_parameter.h"
 #include "document/pin_types.h"
 #include "gui/visual_state.h"
 #include "gui/widgets/widget_window.h"
@@ -10,7 +11,13 @@
 
 namespace {
 constexpr uint32_t kTab = 9, kEnter = 13;
+
+// A number as the parameter shows it; any other value as its text.
+std::string edit_text(generic_parameter& p) {
+    const int32_t datatype = p.GetDatatype();
+    return datatype == DT_DOUBLE || datatype == DT_FLOAT ? p.GetDisplayText() : p.GetValueText();
 }
+}  // namespace
 
 CMyEdit::CMyEdit(int32_t datatype, int32_t width_chars) : CMyEdit(KvRect{}, datatype, width_chars) {}
 
@@ -34,7 +41,7 @@ void CMyEdit::show(const std::string& text) {
 }
 
 void CMyEdit::OnValueChanged() {
-    if (generic_parameter* p = GetParameter()) show(p->GetValueText());
+    if (generic_parameter* p = GetParameter()) show(edit_text(*p));
     modified_ = false;
 }
 
@@ -57,7 +64,7 @@ void CMyEdit::Open() {
         EnableToolTips(true);
     }
     OnEnableChanged();
-    if (generic_parameter* p = GetParameter()) show(p->GetValueText());
+    if (generic_parameter* p = GetParameter()) show(edit_text(*p));
     modified_ = false;
     CVisualOb::Open();
 }

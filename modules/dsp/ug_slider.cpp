@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/conversions.h"
 #include "document/pin_types.h"
 
 int32_t slider_ramp_length(int32_t appearance, float sample_rate) {
@@ -61,11 +62,13 @@ void ug_slider::recall_value(int32_t program, bool transmit) {
     // The document's value of the program, snapped for the button
     // appearances when the table was made.
     bool known = false;
+    double volts = 0.0;
     values().read([&](const control_value_table& t) {
-        value_ = static_cast<float>(t.number(program) * 0.1);
+        volts = t.number(program);
+        value_ = static_cast<float>(volts * 0.1);
         known = true;
     });
-    shown_value_.store(value_, std::memory_order_relaxed);
+    if (known) shown_volts_.store(volts, std::memory_order_relaxed);
     if (known && has_flag(UGF_OPEN)) glide_to(value_, transmit ? ramp_length() : 0);
 }
 
@@ -74,18 +77,18 @@ bool ug_slider::set_normalised(float x) {
     const float v = (lo_volts_ + (hi_volts_ - lo_volts_) * n) * 0.1f;
     if (v == value_) return false;
     value_ = v;
-    shown_value_.store(v, std::memory_order_relaxed);
+    double volts = value_in_range(lo_volts_, hi_volts_, n);
+    values().read([&](const control_value_table& t) {
+        if (t.has_range) volts = value_in_range(t.range_lo, t.range_hi, n);
+    });
+    shown_volts_.store(volts, std::memory_order_relaxed);
     wake();
     glide_to(v, ramp_length());
     request_gui_update();
     return true;
 }
 
-std::string ug_slider::value_text() {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown_value_.load(std::memory_order_relaxed)) * 10.0);
-    return text;
-}
+std::string ug_slider::value_text() { return double_to_exact_text(shown_volts_.load(std::memory_order_relaxed)); }
 
 float ug_slider::get_normalised() { return normalised_in_range(value_ * 10.0f, lo_volts_, hi_volts_); }
 

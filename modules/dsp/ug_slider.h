@@ -32,7 +32,8 @@ public:
 
     void recall_value(int32_t program, bool transmit) override;
     bool set_normalised(float x) override;
-    // Any thread: the value the unit last took.
+    // Any thread: the volts the unit last took, in a text that reads back
+    // exactly.
     std::string value_text() override;
     // 0 when "Lo Value" equals "Hi Value"; always within 0..1.
     float get_normalised() override;
@@ -46,7 +47,10 @@ private:
     void glide_to(float v, int32_t samples);
 
     float value_ = 0.0f;  // 1.0 = 10 V
-    std::atomic<float> shown_value_{0.0f};  // value_, for the GUI thread's refresh
+    // value_ in volts as the document holds them, for the GUI thread's
+    // refresh: the program's number, or what the document's own range
+    // makes of a normalised value.
+    std::atomic<double> shown_volts_{0.0};
     float hi_volts_ = 10.0f;
     float lo_volts_ = 0.0f;
     int16_t appearance_ = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstring>
 
@@ -49,6 +50,36 @@ TEST(Conversions, NumberTexts) {
     EXPECT_EQ(text_to_int("99999999999", 10), INT_MAX);  // same on every build
     EXPECT_EQ(double_to_text(0.5), "0.500000");
     EXPECT_EQ(int_to_text(-7), "-7");
+}
+
+// The shortest text that reads back bit for bit, also where three decimals
+// would lose the value.
+TEST(Conversions, ExactNumberTexts) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.5, "0.5"},
+        {250.0, "250"},
+        {-3.0, "-3"},
+        {10.0 * static_cast<double>(0.123456f), "1.2345600128173828"},
+        {0.0005 * static_cast<double>(0.123456f), "6.172800064086914e-05"},
+        {5e-05, "5e-05"},
+        {-0.0, "-0"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {-DBL_MIN, "-2.2250738585072014e-308"},
+        {HUGE_VAL, "inf"},
+        {-HUGE_VAL, "-inf"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = double_to_exact_text(c.value);
+        EXPECT_EQ(text, c.text);
+        const double back = text_to_double(text);
+        EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << text;
+    }
+    EXPECT_EQ(double_to_exact_text(std::nan("")), "nan");
+    EXPECT_EQ(double_to_exact_text(-std::nan("")), "nan");
+    EXPECT_TRUE(std::isnan(text_to_double(double_to_exact_text(std::nan("")))));
 }
 
 TEST(Conversions, SwapWordsBigEndian) {

@@ -444,7 +444,7 @@ TEST(ProgramChunk, ValueTextsAreCheckedAndHeldToTheControlsRange) {
     EXPECT_EQ(p.cutoff->GetDoubleValue(0), 2.0);
     // What was applied comes back as the chunk.
     EXPECT_EQ(MakeProgramChunk(p.patch, true),
-              chunk_of(kChunkMagic, {11, 13, 14, 12, 15}, {}, {"N"}, {"2.00", "", "plain", "0", "0.000"}).bytes());
+              chunk_of(kChunkMagic, {11, 13, 14, 12, 15}, {}, {"N"}, {"2", "", "plain", "0", "0"}).bytes());
 }
 
 TEST(ProgramChunk, ReadingFromAStoringArchiveIsTheWriteOnlyError) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/conversions.h"
 #include "dsp_support.h"
 #include "engine/control_values.h"
 #include "engine/midi_ring.h"
@@ -61,7 +62,7 @@ TEST(PanelSources, SliderTakesNormalisedValues) {
     rig.open();
     EXPECT_TRUE(s->set_normalised(0.75f));
     EXPECT_FLOAT_EQ(s->value(), 0.25f);
-    EXPECT_EQ(s->value_text(), "2.500");
+    EXPECT_EQ(s->value_text(), "2.5");
     EXPECT_FLOAT_EQ(s->get_normalised(), 0.75f);
     EXPECT_FALSE(s->set_normalised(0.75f));
     const std::vector<float> out = render(rig, s->get_plug(ug_slider::PN_SIGNAL_OUT), 100);
@@ -99,7 +100,7 @@ TEST(PanelSources, PatchParameterMapsOntoItsRange) {
     EXPECT_TRUE(p->set_normalised(0.5f));
     EXPECT_FLOAT_EQ(p->value(), 0.3f);
     EXPECT_FLOAT_EQ(p->get_normalised(), 0.5f);
-    EXPECT_EQ(p->value_text(), "3.000");
+    EXPECT_EQ(p->value_text(), "3");
     p->set_value_range(4.0, 4.0);
     EXPECT_FLOAT_EQ(p->get_normalised(), 0.0f);
     EXPECT_TRUE(p->set_normalised(kNaN));
@@ -141,6 +142,48 @@ TEST(PanelSources, ValueUnitsRecallTheirProgramsFromTheHandedOverTable) {
     out = render(rig, slider->get_plug(ug_slider::PN_SIGNAL_OUT), 100);
     EXPECT_NEAR(out[749], 0.4f, 1e-4f) << "half way from 6 V to 2 V over 1500 samples";
     EXPECT_FLOAT_EQ(out[1499], 0.2f);
+}
+
+// What a unit reports for the refresh reads back as the number its
+// document would hold: the program's entry, or the document's own range
+// (in the table, not the unit's single-precision pins) applied to a host's
+// or a controller's normalised value.
+TEST(PanelSources, ValueTextsReadBackAsTheDocumentsNumbers) {
+    Rig rig(16);
+    auto* slider = rig.root->add(new ug_slider(), 1);
+    auto* param = rig.root->add(new ug_param_float_in(), 1);
+    set_input(slider, ug_slider::PN_HI_VALUE, "0.0005");
+    apply_defaults(slider);
+    rig.open();
+    auto table = [] {
+        auto t = std::make_unique<control_value_table>();
+        t->numbers = {0.0003, 1.0 / 3.0};
+        t->has_range = true;
+        t->range_lo = 0.0;
+        t->range_hi = 0.0005;
+        return t;
+    };
+    slider->take_values(table());
+    param->take_values(table());
+    param->set_value_range(-5.0, 0.0005);
+    const float x = 0.123456f;
+    const struct {
+        ug_control* unit;
+        double expected;
+    } cases[] = {
+        {slider, value_in_range(0.0, 0.0005, x)},
+        {param, value_in_range(-5.0, static_cast<float>(0.0005), x)},  // its range as the document's floats
+    };
+    for (const auto& c : cases) {
+        c.unit->recall_value(1, false);
+        EXPECT_EQ(text_to_double(c.unit->value_text()), 1.0 / 3.0);
+        c.unit->recall_value(0, false);
+        EXPECT_EQ(c.unit->value_text(), "3e-04");
+        ASSERT_TRUE(c.unit->set_normalised(x));
+        EXPECT_EQ(text_to_double(c.unit->value_text()), c.expected);
+    }
+    EXPECT_NE(value_in_range(0.0, 0.0005, x), value_in_range(0.0, static_cast<float>(0.0005), x))
+        << "the slider's pin alone would not give the document's number";
 }
 
 // The curve is read with the input clamped in floating point.

@@ -116,8 +116,7 @@ TEST(ModuleBox, TheTooltipIsTheHintAndTheValueOfAControl) {
     CControl control;
     control.SetDatatype(3);
     control.SetValueText(-1, "2.5");
-    const std::string value = control.GetValueText(-999);
-    ASSERT_FALSE(value.empty());
+    const std::string value = "2.50";  // as the panel shows it
     Ctl_Wnd box(&control);
     control.SetHint("Cutoff");
     EXPECT_EQ(box.GetToolTipText(), "Cutoff : " + value);

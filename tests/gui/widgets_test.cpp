@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "document/control.h"
 #include "document/doc_ob.h"
 #include "document/panel_services.h"
 #include "document/pin_types.h"
@@ -87,6 +88,25 @@ TEST(EditWidget, CommitsTheWholeTypedTextOnFocusLossOnly) {
     EXPECT_EQ(edit.shown_text(), "from the model");
     edit.CommitText();
     EXPECT_EQ(p.writes, 3) << "the buddy's commit writes without typing";
+}
+
+// A control's number shows with the panel's decimals while its value text
+// keeps every digit; leaving the edit untouched keeps the value.
+TEST(EditWidget, AControlsNumberShowsAsThePanelShowsIt) {
+    CControl control;
+    control.SetDatatype(DT_DOUBLE);
+    const double value = 10.0 * static_cast<double>(0.123456f);
+    control.SetDoubleValue(0, value);
+    CMyEdit edit(3);
+    edit.SetParameter(&control);
+    edit.Open();
+    EXPECT_EQ(edit.shown_text(), "1.23");
+    EXPECT_EQ(control.GetValueText(), "1.2345600128173828");
+    edit.OnFocusLost();
+    EXPECT_EQ(control.GetDoubleValue(0), value);
+    control.SetDoubleValue(0, 250.0);
+    EXPECT_EQ(edit.shown_text(), "250.0");
+    edit.SetParameter(nullptr);
 }
 
 TEST(EditWidget, AReadOnlyEditTakesNoTypingAndSizesByDatatype) {

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "document/container.h"
+#include "document/control.h"
 #include "document/module_registry.h"
 #include "document/module_type_resolver.h"
 #include "document/plug.h"
+#include "document/programs/program_chunk.h"
 #include "engine/midi_event.h"
 #include "engine/ug_container.h"
 #include "engine/ug_control.h"
@@ -19,6 +22,7 @@
 #include "modules/midi/ug_midi_automator_out.h"
 #include "modules/midi/ug_midi_controllers.h"
 #include "panels/midi_automator.h"
+#include "tests/document/test_modules.h"
 #include "tests/engine/document_build.h"
 #include "tests/engine/test_bench.h"
 
@@ -389,6 +393,74 @@ TEST(MidiAutomatorDocument, BuildsThePairAndWiresFromItsMidiOut) {
     std::vector<uint32_t> words;
     while (!reader.is_empty()) words.push_back(reader.pop().word);
     EXPECT_EQ(words, (std::vector<uint32_t>{cc(7, 63), cc(39, 64)}));
+}
+
+namespace {
+
+// Whether a wire runs from `from` to `to` in the engine.
+bool wired(UPlug* from, UPlug* to) {
+    if (!from || !to) return false;
+    for (connector* c : from->connections)
+        if (c->from == from && c->to == to) return true;
+    return false;
+}
+
+}  // namespace
+
+// The automation pass at each build: the automatable controls hear the
+// automator ("Hidden Output" to "MIDI In") and report to its output
+// ("MIDI Out" to "Hidden Input"); the list entry that picks the
+// automator's channel answers no controller in the engine and is not
+// hooked, and a text entry is not automatable. The document is left as it
+// was: the same chunk to the byte, no modified mark, no code 32, the
+// list entry's stored controller kept.
+TEST(MidiAutomatorDocument, TheAutomationPassHooksTheControlsAndLeavesTheDocumentAlone) {
+    doc_test::FakeDocument document;  // outlives the container
+    DocumentBuild d;
+    d.top->SetDocument(&document);
+    d.top->FindPlug("MIDI Automation")->SetValueText("1");
+    auto* doc = static_cast<CMidiAutomator*>(d.add("MIDI Automator"));
+    CUG* channel = d.add("List Entry");
+    CUG* level = d.add("Slider");
+    CUG* name = d.add("Text Entry");
+    d.wire(channel, "Choice", doc, "Channel");
+    channel->FindPlug("MIDI Controller ID")->SetValueText("7");
+    level->FindPlug("MIDI Controller ID")->SetValueText("7");
+    doc_test::NoteLog notes;
+    static_cast<generic_parameter*>(dynamic_cast<CControl*>(channel))->AddListener(&notes);
+    const std::vector<uint8_t> chunk = MakeProgramChunk(*d.top, false);
+    const int modified = document.modified;
+
+    for (int build = 0; build < 2; ++build) {
+        d.build();
+        d.start();
+        d.rig.master.run_sub_blocks(64);
+        ug_base* automator = doc->engine_object();
+        ug_base* out = doc->output_unit();
+        ASSERT_TRUE(automator && out);
+        UPlug* hidden_out = automator->find_plug_by_name("Hidden Output");
+        UPlug* hidden_in = out->find_plug_by_name("Hidden Input");
+        auto* level_unit = dynamic_cast<ug_control*>(level->engine_object());
+        auto* channel_unit = dynamic_cast<ug_control*>(channel->engine_object());
+        ASSERT_TRUE(level_unit && channel_unit && name->engine_object());
+        EXPECT_TRUE(wired(hidden_out, level_unit->find_plug_by_name("MIDI In"))) << build;
+        EXPECT_TRUE(wired(level_unit->find_plug_by_name("MIDI Out"), hidden_in)) << build;
+        for (ug_base* u : {static_cast<ug_base*>(channel_unit), name->engine_object()}) {
+            EXPECT_FALSE(wired(hidden_out, u->find_plug_by_name("MIDI In"))) << build;
+            EXPECT_FALSE(wired(u->find_plug_by_name("MIDI Out"), hidden_in)) << build;
+        }
+        EXPECT_EQ(hidden_out->connections.size(), 1u);
+        EXPECT_EQ(hidden_in->connections.size(), 1u);
+        EXPECT_EQ(level_unit->get_controller_id(), 7);
+        EXPECT_EQ(channel_unit->get_controller_id(), -1) << "the channel's control is not automated";
+
+        EXPECT_EQ(MakeProgramChunk(*d.top, false), chunk) << build;
+        EXPECT_EQ(document.modified, modified) << build;
+        EXPECT_EQ(notes.count(NC_MIDI_CONTROLLER), 0) << build;
+        EXPECT_EQ(channel->FindPlug("MIDI Controller ID")->GetValueText(), "7");
+        d.stop();
+    }
+    static_cast<generic_parameter*>(dynamic_cast<CControl*>(channel))->RemoveListener(&notes);
 }
 
 // A disabled module makes neither unit; a build that makes no output

@@ -38,20 +38,38 @@ generic_parameter& param(CControl* c) { return *c; }
 
 }  // namespace
 
+// A number's value text reads back exactly; the panel shows it with 3
+// decimals below 1, 2 below 100, else 1.
 TEST(Control, DoubleTextsByMagnitude) {
     Fixture f;
     TestControl* c = f.add("Test Slider");
     const struct {
         double value;
         const char* text;
-    } cases[] = {{0.5, "0.500"}, {12.345, "12.35"}, {250, "250.0"}, {-3, "-3.000"}, {99.999, "100.00"}, {0, "0.000"}};
+        const char* shown;
+    } cases[] = {
+        {0.5, "0.5", "0.500"},
+        {12.345, "12.345", "12.35"},
+        {250, "250", "250.0"},
+        {-3, "-3", "-3.000"},
+        {99.999, "99.999", "100.00"},
+        {0, "0", "0.000"},
+        {10.0 * static_cast<double>(0.123456f), "1.2345600128173828", "1.23"},
+        {0.0003, "3e-04", "0.000"},
+        {0.0005 * static_cast<double>(0.123456f), "6.172800064086914e-05", "0.000"},
+    };
     for (const auto& k : cases) {
         c->SetDoubleValue(0, k.value);
         EXPECT_EQ(c->GetValueText(0), k.text) << k.value;
+        EXPECT_EQ(c->ShownValueText(0), k.shown) << k.value;
+        EXPECT_EQ(param(c).GetDisplayText(), k.shown) << k.value;
+        c->SetValueText(1, c->GetValueText(0));
+        EXPECT_EQ(c->GetDoubleValue(1), k.value) << "read back exactly";
     }
     TestControl* n = f.add("Test Choice");
     n->SetValueText(0, "42");
     EXPECT_EQ(n->GetValueText(0), "42");
+    EXPECT_EQ(n->ShownValueText(0), "42");
     EXPECT_EQ(n->control_get_int(0), 42);
     TestControl* t = f.add("Test Entry");
     t->SetValueText(0, "a, b = c");
@@ -82,12 +100,12 @@ TEST(Control, ProgramCountFollowsIgnoreProgramChange) {
     EXPECT_DOUBLE_EQ(slider->GetDoubleValue(5), 2.0);
     EXPECT_DOUBLE_EQ(slider->GetDoubleValue(0), 0.0);
     EXPECT_DOUBLE_EQ(meter->GetDoubleValue(0), 3.0);
-    EXPECT_EQ(param(slider).GetValueText(), "2.00");
+    EXPECT_EQ(param(slider).GetValueText(), "2");
 
     slider->FindPlug("Ignore Program Change")->SetValueText("1");
     EXPECT_EQ(slider->GetPatchCount(), 1);
     EXPECT_EQ(slider->GetCurrentPatch(), 0);
-    EXPECT_EQ(param(slider).GetValueText(), "0.000");
+    EXPECT_EQ(param(slider).GetValueText(), "0");
 }
 
 TEST(Control, ProgramChangeNotifiesOnlyPerProgramControls) {
@@ -260,8 +278,8 @@ TEST(Control, FirstWireAdoptsTheInputsNameRangeAndValue) {
     EXPECT_EQ(c->ranges[0].value_min, 0);
     ASSERT_EQ(c->file_types.size(), 1u);
     EXPECT_EQ(c->file_types[0], "");
-    EXPECT_EQ(c->GetValueText(0), "5.00");
-    EXPECT_EQ(c->GetValueText(127), "5.00");
+    EXPECT_EQ(c->GetValueText(0), "5");
+    EXPECT_EQ(c->GetValueText(127), "5");
     EXPECT_EQ(c->FindPlug("Ignore Program Change")->GetValueText(), "0");
 
     // A second wire changes nothing.

@@ -14,6 +14,7 @@
 #include "document/container.h"
 #include "document/programs/fx_file.h"
 #include "document/programs/program_chunk.h"
+#include "engine/ug_control.h"
 #include "engine/ug_patch_sel.h"
 #include "panels/combo.h"
 #include "panels/patch_select.h"
@@ -277,9 +278,10 @@ TEST_F(ControlPatchTest, ChunkRestoresEveryValueInAFreshInstance) {
     Ctl_Slider* tone = child<Ctl_Slider>(*plugin, "Tone");
     Ctl_Combo* wave = child<Ctl_Combo>(*plugin, "Wave");
     ASSERT_TRUE(level && tone && wave);
-    EXPECT_DOUBLE_EQ(level->GetDoubleValue(2), 9.0);
+    // Exactly what the host's values made of the ranges 0..10 and -5..5.
+    EXPECT_EQ(level->GetDoubleValue(2), 10.0 * static_cast<double>(0.9f));
     EXPECT_EQ(wave->control_get_int(2), 6);
-    EXPECT_DOUBLE_EQ(tone->GetDoubleValue(7), -4.0);
+    EXPECT_EQ(tone->GetDoubleValue(7), -5.0 + 10.0 * static_cast<double>(0.1f));
     for (int32_t p : {0, 5, 15}) {
         if (p == 2 || p == 7) continue;
         EXPECT_DOUBLE_EQ(level->GetDoubleValue(p), control_patch_level(p)) << p;
@@ -608,6 +610,79 @@ TEST_F(ControlPatchTest, AStoredPatchPlaysWithinTheControlsRange) {
     EXPECT_FLOAT_EQ(h.get_parameter(index), 1.0f);
     h.set_program(1);
     EXPECT_FLOAT_EQ(play(h, 4096)[0].back(), 0.0f);
-    EXPECT_EQ(child<Ctl_Slider>(*plugin, "Level")->GetValueText(1), "0.000");
+    EXPECT_EQ(child<Ctl_Slider>(*plugin, "Level")->GetValueText(1), "0");
     h.suspend();
+}
+
+// ---- exact values -------------------------------------------------------------------------------
+
+namespace {
+
+// The fine-values patch's host parameters.
+enum : int32_t { kFine = 0, kLevel = 1, kTrim = 2 };
+
+}  // namespace
+
+// Stored values of controls whose whole range lies below 0.001 V, and a
+// host's value of 0.123456 (set while no engine runs, or taken by the
+// engine and brought back by the panel's refresh): the document holds
+// exactly what the host's value makes of each range, and a fresh instance
+// given the bank or the program chunk shows the host the same values and
+// gives back the same chunk, to the byte.
+TEST_F(ControlPatchTest, StoredAndHostValuesComeBackExactly) {
+    dat.reset();
+    dat = std::make_unique<DatFile>(write_fine_values_patch());
+    ASSERT_TRUE(dat->written());
+    const float x = 0.123456f;
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool host_values = pass > 0, engine = pass == 2;
+        std::vector<uint8_t> bank, program;
+        std::vector<float> values;
+        {
+            TestHost h;
+            KvVst* plugin = load_at(h, 44100.0, 256);
+            ASSERT_TRUE(plugin);
+            ASSERT_EQ(h.effect()->numParams, 3);
+            EXPECT_EQ(h.parameter_name(kFine).text, "Fine");
+            EXPECT_EQ(h.parameter_name(kTrim).text, "Trim");
+            Ctl_Slider* fine = child<Ctl_Slider>(*plugin, "Fine");
+            Ctl_Slider* level = child<Ctl_Slider>(*plugin, "Level");
+            auto* trim = child<CControl>(*plugin, "Trim");
+            ASSERT_TRUE(fine && level && trim);
+            if (engine) {
+                h.resume();
+                play(h, 256);
+            }
+            if (host_values)
+                for (int32_t i : {kFine, kLevel, kTrim}) h.set_parameter(i, x);
+            if (engine) {
+                play(h, 256);
+                h.idle();  // the values the engine took reach the document
+            }
+            values = parameters_of(h);
+            if (host_values) {
+                EXPECT_EQ(values, (std::vector<float>{x, x, x})) << pass;
+                EXPECT_EQ(fine->GetDoubleValue(0), value_in_range(0.0, kFinePatchHi, x)) << pass;
+                EXPECT_EQ(level->GetDoubleValue(0), value_in_range(0.0, 10.0, x)) << pass;
+                EXPECT_EQ(trim->GetDoubleValue(0), value_in_range(0.0, static_cast<float>(kFinePatchHi), x)) << pass;
+            } else {
+                EXPECT_EQ(fine->GetDoubleValue(0), kFinePatchFine);
+                EXPECT_EQ(trim->GetDoubleValue(0), kFinePatchTrim);
+                EXPECT_EQ(values[kFine], static_cast<float>(kFinePatchFine / kFinePatchHi));
+                EXPECT_EQ(fine->ShownValueText(0), "0.000") << "the panel shows three decimals";
+            }
+            bank = h.get_chunk(false);
+            program = h.get_chunk(true);
+            if (engine) h.suspend();
+        }
+        for (bool one_program : {false, true}) {
+            TestHost h;
+            ASSERT_TRUE(load(h));
+            EXPECT_EQ(h.set_chunk(one_program ? program : bank, one_program), 1) << pass;
+            EXPECT_EQ(parameters_of(h), values) << pass << one_program;
+            EXPECT_EQ(h.get_chunk(false), bank) << pass << one_program;
+            EXPECT_EQ(h.get_chunk(true), program) << pass << one_program;
+        }
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }

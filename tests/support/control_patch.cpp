@@ -75,3 +75,23 @@ std::vector<uint8_t> write_control_patch(double (*level_volts)(int32_t)) {
     h.plugin_flags = 1;
     return f.write(h);
 }
+
+std::vector<uint8_t> write_fine_values_patch() {
+    PatchWriter w(GetModuleRegistry());
+    PatchFrame f(w, "Fine");
+    PatchWriter::Module& level = slider(f, "Level", "3", 0.0, 10.0, [](int32_t) { return 2.0; });
+    PatchWriter::Module& fine = slider(f, "Fine", "3", 0.0, kFinePatchHi, [](int32_t) { return kFinePatchFine; });
+    PatchWriter::Module& trim = f.add("Patch Parameter - Voltage", "Trim");
+    patch_parameter_range(trim, 0.0, kFinePatchHi, kFinePatchTrim);
+    trim.control->doubles.assign(128, kFinePatchTrim);
+    f.place_io();
+    f.connect(level.pin("Signal Out"), f.output());
+    f.connect(fine.pin("Signal Out"), f.output());
+    f.connect(trim.pin("Signal Out"), f.output());
+
+    DocumentHeader h;
+    h.id = "KvFn";
+    h.program_count = 1;
+    h.plugin_flags = 1;
+    return f.write(h);
+}

@@ -30,3 +30,15 @@ std::string control_patch_program_name(int32_t p);
 // `level` gives the volts stored for "Level" in each program (a damaged
 // or hand-edited patch may store any number there).
 std::vector<uint8_t> write_control_patch(double (*level)(int32_t) = &control_patch_level);
+
+// The fine-values patch: controls whose values three decimals would lose.
+// Inside "Fine" (one program, no Patch Select; host parameters 0 "Fine", 1
+// "Level", 2 "Trim"):
+//   output 0  "Level" Slider, Knob, 0..10 V, stored 2 V
+//   output 1  "Fine"  Slider, Knob, 0..0.0005 V, stored 0.0003 V
+//   output 2  "Trim"  Patch Parameter - Voltage, 0..0.0005 V, stored
+//             0.0002 V
+constexpr double kFinePatchHi = 0.0005;
+constexpr double kFinePatchFine = 0.0003;
+constexpr double kFinePatchTrim = 0.0002;
+std::vector<uint8_t> write_fine_values_patch();
