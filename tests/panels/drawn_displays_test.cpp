@@ -348,8 +348,12 @@ TEST(EnvelopeDisplay, PaintsTheEnvelope) {
 // The zoom buttons are the library's bitmap 166, copied to (w - 25, 1) of
 // the 100 x 50 window with its black, greys and white in the system's
 // button colours; other colours stay. Without the bitmap nothing is drawn
-// there.
+// there. (Natively the bitmap comes from the installed library's resource
+// bytes; on Windows from the program's own resources.)
 TEST(EnvelopeDisplay, ZoomButtonsFromTheLibrarysBitmap) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows maps the program's own bitmap (envelope_window_test)";
+#endif
     std::vector<uint32_t> picture(24 * 11, 0xC0C0C0);
     picture[0] = 0x000000;
     picture[1] = 0x808080;
