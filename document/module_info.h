@@ -70,5 +70,6 @@ private:
 };
 
 // The program's string table as module types use it; empty for an id
-// without a string.
+// without a string. The library's STRINGTABLE resource holds the same
+// texts (plugin/resources/kelvortan.rc.in).
 std::string module_type_string(int32_t text_id);

@@ -10,7 +10,6 @@
 #include "document/module_info.h"
 #include "document/plug.h"
 #include "common/enum_list.h"
-#include "common/it_enum_list.h"
 #include "document/pin_types.h"
 #include "gui/bmp_ctrl.h"
 #include "gui/control_frame2.h"
@@ -22,6 +21,7 @@
 #include "gui/widgets/my_combobox.h"
 #include "gui/widgets/my_edit.h"
 #include "gui/widgets/my_spin_button_ctrl.h"
+#include "gui/widgets/param_msg_map.h"
 #include "gui/dialogs/modeless_dialogs.h"
 #include "gui/dialogs/patch_copy.h"
 #include "gui/dialogs/pattern_copy.h"
@@ -30,6 +30,7 @@
 #include "gui/module_title.h"
 #include "gui/my_view.h"
 #include "gui/scroll_decorator.h"
+#include "gui/text_label.h"
 #include "gui/title_icons.h"
 #include "gui/widgets/panel_box_wnd.h"
 #include "gui/widgets/patch_sel_decorator.h"
@@ -50,17 +51,32 @@ namespace {
 // scrolled view).
 constexpr int32_t kPropertiesScrollMode = 3;
 
+// An edit box for a value of datatype 1, 3, 5 or 6 is 10 characters wide.
+constexpr int32_t kValueEditChars = 10;
+
 template <class T>
 T* owned(T* visual) {
     visual->SetFlags(VF_OWNED, true);
     return visual;
 }
 
-// The widest entry of an enum list in characters, within 2..12.
+// Default controls that fill their cell's width: drop-down lists, edit
+// boxes, labels and grid groups.
+template <class T>
+T* filling(T* visual) {
+    visual->SetFlags(VF_OWNED | VF_FILL_WIDTH, true);
+    return visual;
+}
+
+// The drop-down's width in characters: the longest item of the list text
+// that a comma follows (the last item does not count), within 2..12.
 int32_t combo_width(const std::string& list) {
     size_t widest = 0;
-    it_enum_list it(list);
-    for (it.First(); !it.IsDone(); it.Next()) widest = std::max(widest, it.CurrentItem().text.size());
+    size_t start = 0;
+    for (size_t comma = list.find(','); comma != std::string::npos; comma = list.find(',', start)) {
+        widest = std::max(widest, comma - start);
+        start = comma + 1;
+    }
     return static_cast<int32_t>(std::clamp<size_t>(widest, 2, 12));
 }
 
@@ -74,13 +90,13 @@ bool is_range_list(const std::string& list) {
 CVisualOb* enum_control(generic_parameter& p) {
     const std::string list = p.GetListText();
     if (!is_range_list(list)) {
-        auto* combo = new CMyCombobox;
+        auto* combo = filling(new CMyCombobox);
         combo->SetWidthChars(combo_width(list));
         combo->SetParameter(&p);
         return combo;
     }
-    auto* group = new CGroup;
-    auto* edit = owned(new CMyEdit(DT_ENUM));
+    auto* group = filling(new CGroup);
+    auto* edit = filling(new CMyEdit(p.GetDatatype()));
     auto* spin = owned(new CMySpinButtonCtrl);
     edit->SetParameter(&p);
     spin->SetParameter(&p);
@@ -90,28 +106,31 @@ CVisualOb* enum_control(generic_parameter& p) {
     return group;
 }
 
+// The knob, and beside it the default control of a view of the parameter's
+// displayed value (the group owns the view).
 CVisualOb* knob_control(generic_parameter& p) {
-    auto* group = new CGroup;
+    auto* group = filling(new CGroup);
     group->AddChildAt(owned(new CMyBmpCtrl("knob_sm", new control_mapper_bmc_param(&p))), 0, 0);
-    auto* readout = owned(new CMyTextLabel("", {}, true));
-    readout->SetParameter(&p);
-    group->AddChildAt(readout, 1, 0);
+    auto* value = new ParamMsgMap(&p, ParamMsgMap::kValue);
+    group->AddOwnedChild(value);
+    if (CVisualOb* shown = value->create_default_control()) group->AddChildAt(shown, 0, 1);
     return group;
 }
 
 CVisualOb* value_control(generic_parameter& p) {
     if (!p.IsValueEditable()) {
-        auto* label = new CMyTextLabel("", {}, true);
+        auto* label = filling(new CMyTextLabel("", {}, true));
+        label->SetTextColor(0x000000);
         label->SetParameter(&p);
         return label;
     }
-    auto* edit = new CMyEdit(p.GetDatatype());
+    auto* edit = filling(new CMyEdit(p.GetDatatype(), kValueEditChars));
     edit->SetParameter(&p);
     if (!p.IsFileName()) return edit;
-    auto* group = new CGroup;
+    auto* group = filling(new CGroup);
     auto* browse = owned(new CMyBrowseButton(group));
     browse->SetParameter(&p);
-    group->AddChildAt(owned(edit), 0, 0);
+    group->AddChildAt(edit, 0, 0);
     group->AddChildAt(browse, 0, 1);
     return group;
 }
@@ -125,7 +144,11 @@ CVisualOb* GuiPanelServices::CreateDefaultControl(generic_parameter& p) {
         case DT_MIDI: return nullptr;
         case DT_BOOL: control = new CMyBmpCtrl("button_sm", new control_mapper_bmc_param(&p)); break;
         case DT_KNOB: control = knob_control(p); break;
-        default: control = value_control(p); break;
+        case DT_TEXT:
+        case DT_DOUBLE:
+        case DT_FSAMPLE:
+        case DT_FLOAT: control = value_control(p); break;
+        default: return nullptr;
     }
     return owned(control);
 }

@@ -15,6 +15,7 @@
 #include "modules/dsp/ug_envelope_ms.h"
 #include "panels/display_drawing.h"
 #include "platform/dc.h"
+#include "platform/gdi_bitmap.h"
 #include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/wnd.h"
@@ -315,7 +316,7 @@ void Ctl_Env_Edit::KeyDown(CWnd* window, uint32_t key, uint32_t, uint32_t flags)
     const KvSize size = display::client_size(window, GetSize());
     switch (key) {
         case kTab: {
-            const int next = selected_ + (shift_key_down() ? -1 : 1);
+            const int next = selected_ + (shift_key_down() || control_key_down() ? -1 : 1);
             if (selected_ < 0 || next < 0 || next >= static_cast<int>(points_.size())) return;
             select(next);
             NotifyRepaint();
@@ -432,22 +433,6 @@ void Ctl_Env_Edit::draw_scales(CDC& dc, int32_t w, int32_t h, SkinInfo* skin) {
     font.Restore();
 }
 
-namespace {
-// The zoom buttons at (x, y), 24 x 11: a magnifier with "+", one with "-".
-void draw_zoom_buttons(CDC& dc, int32_t x, int32_t y) {
-    const uint32_t face = display::rgb(192, 192, 192);
-    for (int half = 0; half < 2; ++half) {
-        const int32_t left = x + 12 * half;
-        dc.FillSolidRect({left, y, left + 11, y + 11}, face);
-        const KvPoint lens[5] = {{left + 1, y + 1}, {left + 8, y + 1}, {left + 8, y + 8}, {left + 1, y + 8}, {left + 1, y + 1}};
-        dc.Polyline(lens, 5, display::kBlack, 1);
-        display::line(dc, left + 8, y + 8, left + 11, y + 11, display::kBlack);
-        display::line(dc, left + 3, y + 4, left + 7, y + 4, display::kBlack);
-        if (half == 0) display::line(dc, left + 5, y + 2, left + 5, y + 7, display::kBlack);
-    }
-}
-}  // namespace
-
 void Ctl_Env_Edit::Paint(CWnd* window, CDC& dc) {
     const display::area a = display::begin_paint(window, dc, GetSize());
     draw_scales(dc, a.w, a.h, a.skin);
@@ -467,5 +452,7 @@ void Ctl_Env_Edit::Paint(CWnd* window, CDC& dc) {
         }
         from = p;
     }
-    draw_zoom_buttons(dc, a.w - 25, 1);
+    // The zoom buttons' picture, in the system's button colours.
+    if (const auto zoom = GdiBitmap::LoadMappedResource(kZoomBitmapId))
+        dc.DrawBitmap(*zoom, a.w - 25, 1, zoom->width(), zoom->height(), 0, 0);
 }

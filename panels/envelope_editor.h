@@ -9,8 +9,9 @@
 // On the panel the envelope is drawn over a time scale that zooms (the
 // magnifier buttons, held) and scrolls (a drag on the ground); points are
 // dragged with the mouse (the engine follows every move, the text is
-// written at the release), moved by the arrow keys, chosen with Tab, and
-// deleted, inserted or made the sustain point from the context menu. A
+// written at the release), moved by the arrow keys, chosen with Tab
+// (Shift+Tab or Ctrl+Tab go back), and deleted, inserted or made the
+// sustain point from the context menu. A
 // strip below edits the selected point's index, duration and level. Every
 // edit other than a drag's moves ends with the text written back, so what
 // is heard is what is stored.
@@ -41,6 +42,8 @@ public:
     static constexpr float kMaxSpan = 1000.0f;
     static constexpr float kLastTime = 999.0f;
     static constexpr const char* kDefaultText = "(0.1,1.0)S(0.4,0.8)(1.0,0.0)";
+    // The library's bitmap of the zoom buttons (24 x 11: "+" left, "-" right).
+    static constexpr int32_t kZoomBitmapId = 166;
     // Points beyond this many are not handed to the engine (its segment
     // indexes are 16-bit).
     static constexpr size_t kMaxTablePoints = 32000;

@@ -44,8 +44,11 @@ public:
     ug_base* CreateEngineObject() override;
 
     bool IsAutomatable() override { return true; }
-    int GetMidiController() override { return -1; }
-    int GetNrpn() override { return -1; }
+    // Controller and NRPN read 0 and cannot be set: the unit has no
+    // controller pins, so no MIDI controller reaches it (its own controller
+    // id stays -1).
+    int GetMidiController() override { return 0; }
+    int GetNrpn() override { return 0; }
     void SetRange(const pin_range&) override {}
     float get_normalised() override;
     void set_normalised(float x) override;

@@ -21,6 +21,9 @@ struct BitmapPixels {
 bool load_bitmap_file(const std::string& path, BitmapPixels& out);
 // The portable reader (used natively; tests run it on every platform).
 bool read_bmp_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out);
+// A bitmap resource: the same picture without the file's 14-byte header
+// (its info header, palette and rows).
+bool read_dib_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out);
 
 // The bytes a file's header is read from: its file and largest info header.
 constexpr size_t kBmpHeadBytes = 14 + 124;

@@ -97,3 +97,32 @@ bool read_bmp_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out) {
     }
     return true;
 }
+
+bool read_dib_bytes(const uint8_t* bytes, size_t size, BitmapPixels& out) {
+    out = {};
+    if (!bytes || size < 40) return false;
+    const uint32_t header_size = u32(bytes);
+    const uint16_t bpp = u16(bytes + 14);
+    const uint32_t compression = u32(bytes + 16);
+    const uint32_t colours_used = u32(bytes + 32);
+    if (header_size < 40 || header_size > size) return false;
+    // The rows follow the header, the bit masks of a 40-byte header with bit
+    // fields, and the palette.
+    uint64_t offset = 14ull + header_size;
+    if (compression == 3 && header_size == 40) offset += 12;
+    if (bpp <= 8) {
+        const uint32_t max_colours = 1u << bpp;
+        offset += 4ull * (colours_used == 0 || colours_used > max_colours ? max_colours : colours_used);
+    }
+    if (offset > 14ull + size) return false;
+    std::vector<uint8_t> file(14 + size);
+    file[0] = 'B';
+    file[1] = 'M';
+    const uint64_t file_size = file.size();
+    for (int i = 0; i < 4; ++i) {
+        file[2 + i] = static_cast<uint8_t>(file_size >> (8 * i));
+        file[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    }
+    std::memcpy(file.data() + 14, bytes, size);
+    return read_bmp_bytes(file.data(), file.size(), out);
+}

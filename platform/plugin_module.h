@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The resource type of bitmaps (RT_BITMAP) as a type name.
+constexpr const char* kBitmapResourceType = "#2";
+
 class PluginModule {
 public:
     virtual ~PluginModule() = default;

@@ -11,6 +11,8 @@ enum SystemColour : int {
     KV_COLOR_INACTIVECAPTIONTEXT = 19,
     KV_COLOR_BTNFACE = 15,
     KV_COLOR_BTNSHADOW = 16,
+    KV_COLOR_BTNTEXT = 18,
+    KV_COLOR_BTNHIGHLIGHT = 20,
 };
 
 uint32_t system_colour(int index);

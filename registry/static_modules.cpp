@@ -26,6 +26,11 @@
 
 namespace {
 
+// Skinned panel controls and their groups (panel objects, no engine unit).
+const ModuleRegistration kControlGroup("Control Group", 120, 0x88, &control_group_ob::Create, nullptr, 520, 32829);
+const ModuleRegistration kImage("Image", -1, 0x180, &control_ob_bitmap::Create, nullptr, 32826, 32829);
+const ModuleRegistration kTintedImage("Tinted Image", -1, 0x180, &control_ob_bitmap_tinted::Create, nullptr, 32827,
+                                      32829);
 const ModuleRegistration kControlPlugs("Control Plugs", 121, 0x100, &CControlPlugs::Create, engine_of<ug_control_plugs>,
                                        521, 32829);
 const ModuleRegistration kDelay2("Delay2", 117, 0x100, document_of<CUG>, engine_of<ug_delay2>, 517, 317);
@@ -54,9 +59,5 @@ const ModuleRegistration kPatchParameterLevelOut("Patch Parameter - Level Out", 
                                                  &ui_param_float_out::Create, engine_of<ug_param_float_out>, 32833,
                                                  32829);
 const ModuleRegistration kScaler("Scaler", -1, 0x100, &ui_scaler::Create, nullptr, 32830, 32829);
-// Skinned panel controls and their groups (panel objects, no engine unit).
-const ModuleRegistration kImage("Image", -1, 0x180, &control_ob_bitmap::Create, nullptr);
-const ModuleRegistration kTintedImage("Tinted Image", -1, 0x180, &control_ob_bitmap_tinted::Create, nullptr);
-const ModuleRegistration kControlGroup("Control Group", 120, 0x88, &control_group_ob::Create, nullptr);
 
 }  // namespace

@@ -245,10 +245,12 @@ void CopyPrograms(PatchPrograms& programs, int32_t start, int32_t end) {
     if (current < 0 || current >= kProgramCount) return;
     start = std::max(start, 0);
     end = std::min(end, kProgramCount - 1);
-    const std::string source = programs.GetProgramName(current);
+    // The source name is read for every copy: a range that holds the
+    // current program renames it first, and the later copies carry both
+    // prefixes.
     int k = 1;
     for (int32_t i = start; i <= end; ++i, ++k)
-        programs.SetProgramName(i, "(Copy " + std::to_string(k) + ") " + source);
+        programs.SetProgramName(i, "(Copy " + std::to_string(k) + ") " + programs.GetProgramName(current));
     for (generic_parameter* p : programs.GetProgramParameters())
         if (auto* control = dynamic_cast<CControl*>(p)) control->control_fill_patches(current, start, end);
 }

@@ -15,6 +15,8 @@ uint32_t system_colour(int index) {
         case KV_COLOR_WINDOW: return 0xFFFFFFu;
         case KV_COLOR_BTNFACE: return 0xF0F0F0u;
         case KV_COLOR_BTNSHADOW: return 0xA0A0A0u;
+        case KV_COLOR_BTNTEXT: return 0x000000u;
+        case KV_COLOR_BTNHIGHLIGHT: return 0xFFFFFFu;
         case KV_COLOR_ACTIVECAPTION: return 0xD1B499u;
         case KV_COLOR_INACTIVECAPTION: return 0xDBCDBFu;
         case KV_COLOR_CAPTIONTEXT: return 0x000000u;

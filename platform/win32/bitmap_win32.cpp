@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 
 #include "platform/bitmap_file.h"
@@ -93,4 +95,46 @@ std::unique_ptr<GdiBitmap> GdiBitmap::Create(int32_t width, int32_t height, cons
         }
     GdiFlush();
     return std::make_unique<Win32GdiBitmap>(bitmap, width, height, rgb);
+}
+
+namespace {
+// The library that holds this code (its resources).
+HINSTANCE resource_module() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&resource_module), &module);
+    return module;
+}
+}  // namespace
+
+std::unique_ptr<GdiBitmap> GdiBitmap::LoadMappedResource(int32_t id) {
+    HINSTANCE module = resource_module();
+    if (!module || !FindResourceA(module, MAKEINTRESOURCEA(id), RT_BITMAP)) return nullptr;
+    HBITMAP bitmap = CreateMappedBitmap(module, id, 0, nullptr, 0);
+    if (!bitmap) return nullptr;
+    // The pixels too, for the software surface.
+    BITMAP info{};
+    bool ok = GetObjectA(bitmap, sizeof info, &info) != 0 && info.bmWidth > 0 && info.bmHeight > 0 &&
+              info.bmWidth <= kMaxBitmapSide && info.bmHeight <= kMaxBitmapSide;
+    std::vector<uint32_t> pixels;
+    if (ok) {
+        BITMAPINFO header{};
+        header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        header.bmiHeader.biWidth = info.bmWidth;
+        header.bmiHeader.biHeight = -info.bmHeight;  // top-down rows
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        header.bmiHeader.biCompression = BI_RGB;
+        pixels.assign(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight), 0);
+        HDC screen = GetDC(nullptr);
+        ok = GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &header, DIB_RGB_COLORS) ==
+             info.bmHeight;
+        ReleaseDC(nullptr, screen);
+        for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    }
+    if (!ok) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return std::make_unique<Win32GdiBitmap>(bitmap, info.bmWidth, info.bmHeight, std::move(pixels));
 }

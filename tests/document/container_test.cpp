@@ -207,6 +207,17 @@ TEST(ContainerDocument, ProgramsAndShowControls) {
     EXPECT_THROW(top->GetProgramName(128), std::invalid_argument);
 }
 
+// Copying program 0 over programs 0 and 1 renames program 0 first; the
+// copy in program 1 takes that new name.
+TEST(ContainerDocument, CopyProgramOverTheCurrentProgramReadsItsNewName) {
+    TestTypes types;
+    std::unique_ptr<CContainer> top(types.make<CContainer>("Container"));
+    top->CopyProgram(0, 1);
+    EXPECT_EQ(top->GetProgramName(0), "(Copy 1) Patch 1");
+    EXPECT_EQ(top->GetProgramName(1), "(Copy 2) (Copy 1) Patch 1");
+    EXPECT_EQ(top->GetProgramName(2), "Patch 3");
+}
+
 // "Program" is held to the 128 programs, so the current name can always be
 // read; "Program Name" lists every name as one entry of its own value.
 TEST(ContainerDocument, ProgramIsHeldToItsRangeAndNamesAreListedOneEntryEach) {

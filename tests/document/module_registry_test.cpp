@@ -260,6 +260,28 @@ TEST(ModuleRegistry, PinDefinitionSnapshot) {
     }
 }
 
+// The string table holds four texts; the panel objects' ids (and the
+// category 32829) have none, so their display names and categories are
+// empty, not their type names.
+TEST(ModuleRegistry, DisplayNamesFromTheStringTable) {
+    const struct {
+        int32_t id;
+        const char* text;
+    } strings[] = {{32819, "Oscillator"}, {32820, "Waveform"}, {32821, "ADSR"}, {32822, "Phase Dist Osc"},
+                   {32826, ""},           {32827, ""},         {520, ""},       {32829, ""}};
+    for (const auto& c : strings) EXPECT_EQ(module_type_string(c.id), c.text) << c.id;
+    ModuleRegistry& r = GetModuleRegistry();
+    for (const char* name : {"Image", "Tinted Image", "Control Group"}) {
+        Module_Info* type = r.FindModule(name);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_EQ(type->GetDisplayName(), "") << name;
+        EXPECT_EQ(type->GetCategory(), "") << name;
+    }
+    EXPECT_EQ(r.FindModule("Oscillator")->GetDisplayName(), "Oscillator");
+    EXPECT_EQ(r.FindModule("Oscillator")->GetCategory(), "Waveform");
+    EXPECT_EQ(r.FindModule("Phase Dist Osc")->GetDisplayName(), "Phase Dist Osc");
+}
+
 // The snapshot text shows every field of a definition.
 TEST(ModuleRegistry, SnapshotFormat) {
     TestTypes types;

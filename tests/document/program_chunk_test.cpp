@@ -459,13 +459,16 @@ TEST(ProgramChunk, ReadingFromAStoringArchiveIsTheWriteOnlyError) {
     }
 }
 
-TEST(ProgramChunk, CopyProgramsNamesFromTheSourceNameTakenOnce) {
+// Each copy is named from the current program's name as it is then: a
+// range that holds the current program renames it first.
+TEST(ProgramChunk, CopyProgramsNamesFromTheCurrentNameAtEachCopy) {
     const struct {
         int32_t current, start, end;
         std::vector<std::pair<int, std::string>> names;
     } cases[] = {
         {0, 3, 5, {{3, "(Copy 1) Src"}, {4, "(Copy 2) Src"}, {5, "(Copy 3) Src"}, {6, "Patch 7"}}},
-        {0, 0, 1, {{0, "(Copy 1) Src"}, {1, "(Copy 2) Src"}}},
+        {0, 0, 1, {{0, "(Copy 1) Src"}, {1, "(Copy 2) (Copy 1) Src"}}},
+        {1, 0, 2, {{0, "(Copy 1) Src"}, {1, "(Copy 2) Src"}, {2, "(Copy 3) (Copy 2) Src"}}},
         {2, 126, 400, {{126, "(Copy 1) Src"}, {127, "(Copy 2) Src"}}},
         {2, -3, 0, {{0, "(Copy 1) Src"}, {1, "Patch 2"}}},
     };

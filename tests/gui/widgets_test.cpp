@@ -12,6 +12,7 @@
 #include "document/panel_services.h"
 #include "document/pin_types.h"
 #include "gui/bmp_ctrl.h"
+#include "gui/group.h"
 #include "gui/gui_panel_services.h"
 #include "gui/text_label.h"
 #include "gui/widgets/widget_window.h"
@@ -25,6 +26,7 @@
 #include "gui/widgets/my_edit.h"
 #include "gui/widgets/my_slider_ctrl.h"
 #include "gui/widgets/my_spin_button_ctrl.h"
+#include "gui/widgets/param_msg_map.h"
 #include "platform/software_dc.h"
 #include "platform/system_colours.h"
 #include "tests/document/test_parameter.h"
@@ -307,9 +309,10 @@ TEST(DefaultControl, EachDatatypeGetsItsWidgetBoundAndOwned) {
     ASSERT_NE(dynamic_cast<CMyBmpCtrl*>(button.get()), nullptr);
     std::unique_ptr<CVisualOb> knob_group(knob.create_default_control());
     kids = children_of(*knob_group);
-    ASSERT_EQ(kids.size(), 2u);
+    ASSERT_EQ(kids.size(), 3u) << "the knob, the view of its value and that view's label";
     EXPECT_NE(dynamic_cast<CMyBmpCtrl*>(kids[0]), nullptr);
-    EXPECT_NE(dynamic_cast<CMyTextLabel*>(kids[1]), nullptr);
+    EXPECT_NE(dynamic_cast<ParamMsgMap*>(kids[1]), nullptr);
+    EXPECT_NE(dynamic_cast<CMyTextLabel*>(kids[2]), nullptr);
 
     std::unique_ptr<CVisualOb> text_edit(text.create_default_control());
     EXPECT_NE(dynamic_cast<CMyEdit*>(text_edit.get()), nullptr);
@@ -319,4 +322,115 @@ TEST(DefaultControl, EachDatatypeGetsItsWidgetBoundAndOwned) {
     kids = children_of(*file_group);
     ASSERT_EQ(kids.size(), 2u);
     EXPECT_NE(dynamic_cast<CMyBrowseButton*>(kids[1]), nullptr);
+}
+
+namespace {
+// The child in a group's cell, or null.
+CVisualOb* at_cell(CVisualOb& group, int32_t row, int32_t column) {
+    auto* g = dynamic_cast<CGroup*>(&group);
+    if (!g) return nullptr;
+    for (const group_item& cell : g->cells())
+        if (cell.row == row && cell.column == column) return cell.visual;
+    return nullptr;
+}
+
+// An owned control that fills its cell's width.
+bool fills(CVisualOb& v) { return v.HasFlag(VF_OWNED) && v.HasFlag(VF_FILL_WIDTH); }
+
+int32_t edit_chars(CMyEdit& edit) { return (edit.GetPreferredSize().cx - 2) / control_edit_char_size(edit).cx; }
+}  // namespace
+
+// The layout of the default controls: a knob at (0, 0) with the label of a
+// view of its displayed value at (0, 1); edit boxes of datatypes 1, 3, 5 and
+// 6 10 characters wide; a black label for a value that cannot be edited;
+// fill-width on the drop-down, the edits, the label and the groups.
+TEST(DefaultControl, GridCellsWidthsAndFlags) {
+    PanelLayer layer;
+    Counted knob("Cutoff", DT_KNOB, "5");
+    std::unique_ptr<CVisualOb> knob_group(knob.create_default_control());
+    EXPECT_TRUE(knob_group->HasFlag(VF_OWNED));
+    EXPECT_TRUE(knob_group->HasFlag(VF_FILL_WIDTH));
+    auto* bmp = dynamic_cast<CMyBmpCtrl*>(at_cell(*knob_group, 0, 0));
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_TRUE(bmp->HasFlag(VF_OWNED));
+    auto* readout = dynamic_cast<CMyTextLabel*>(at_cell(*knob_group, 0, 1));
+    ASSERT_NE(readout, nullptr) << "the value view's own default control beside the knob";
+    auto* view = dynamic_cast<ParamMsgMap*>(readout->GetParameter());
+    ASSERT_NE(view, nullptr) << "bound to a view of the knob's parameter, not to the parameter";
+    EXPECT_EQ(view->kind(), ParamMsgMap::kValue);
+    EXPECT_EQ(view->target(), &knob);
+    EXPECT_EQ(view->GetParent(), knob_group.get()) << "owned by the group";
+    EXPECT_TRUE(readout->HasFlag(VF_FILL_WIDTH));
+    EXPECT_EQ(at_cell(*knob_group, 1, 0), nullptr) << "nothing below the knob";
+
+    for (int32_t type : {DT_TEXT, DT_DOUBLE, DT_FSAMPLE, DT_FLOAT}) {
+        Counted value("V", type, "1");
+        std::unique_ptr<CVisualOb> control(value.create_default_control());
+        auto* edit = dynamic_cast<CMyEdit*>(control.get());
+        ASSERT_NE(edit, nullptr) << type;
+        EXPECT_EQ(edit_chars(*edit), 10) << type;
+        EXPECT_EQ(edit->datatype(), type);
+        EXPECT_TRUE(fills(*edit)) << type;
+
+        FileName file("F", type, "a.wav");
+        std::unique_ptr<CVisualOb> file_group(file.create_default_control());
+        EXPECT_TRUE(fills(*file_group)) << type;
+        auto* file_edit = dynamic_cast<CMyEdit*>(at_cell(*file_group, 0, 0));
+        ASSERT_NE(file_edit, nullptr) << type;
+        EXPECT_EQ(edit_chars(*file_edit), 10) << type;
+        EXPECT_TRUE(file_edit->HasFlag(VF_FILL_WIDTH)) << type;
+        auto* browse = dynamic_cast<CMyBrowseButton*>(at_cell(*file_group, 0, 1));
+        ASSERT_NE(browse, nullptr) << type;
+        EXPECT_TRUE(browse->HasFlag(VF_OWNED));
+
+        value.editable = false;
+        std::unique_ptr<CVisualOb> shown(value.create_default_control());
+        auto* label = dynamic_cast<CMyTextLabel*>(shown.get());
+        ASSERT_NE(label, nullptr) << type;
+        EXPECT_EQ(label->text_colour(), 0x000000u) << "black text";
+        EXPECT_TRUE(fills(*label)) << type;
+    }
+
+    Counted range("Voices", DT_ENUM, "6", "Range 1,200");
+    std::unique_ptr<CVisualOb> spin_group(range.create_default_control());
+    EXPECT_TRUE(fills(*spin_group)) << "\"range\" in any case";
+    auto* range_edit = dynamic_cast<CMyEdit*>(at_cell(*spin_group, 0, 0));
+    ASSERT_NE(range_edit, nullptr);
+    EXPECT_TRUE(fills(*range_edit));
+    auto* spin = dynamic_cast<CMySpinButtonCtrl*>(at_cell(*spin_group, 0, 1));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(spin->HasFlag(VF_OWNED));
+
+    Counted flag("On", DT_BOOL, "0");
+    std::unique_ptr<CVisualOb> button(flag.create_default_control());
+    EXPECT_TRUE(button->HasFlag(VF_OWNED));
+    Counted beyond("Odd", 8, "0");
+    EXPECT_EQ(beyond.create_default_control(), nullptr) << "datatypes above 7 get none";
+}
+
+// The drop-down is as wide as the longest item that a comma follows; the
+// last item does not count; the "=value" belongs to the item.
+TEST(DefaultControl, DropDownWidthCountsTheItemsBeforeEachComma) {
+    PanelLayer layer;
+    const struct {
+        const char* list;
+        int32_t chars;
+    } cases[] = {
+        {"Volts,dB,VU Stretch (-20 to +3)", 5},
+        {"a,b", 2},
+        {"x=10,yy", 4},
+        {"Off=-1,On", 6},
+        {"twenty characters ok,b", 12},
+        {"single entry", 2},
+        {"", 2},
+        {"abc,,", 3},
+    };
+    for (const auto& c : cases) {
+        Counted list("L", DT_ENUM, "0", c.list);
+        std::unique_ptr<CVisualOb> control(list.create_default_control());
+        auto* combo = dynamic_cast<CMyCombobox*>(control.get());
+        ASSERT_NE(combo, nullptr) << c.list;
+        EXPECT_TRUE(fills(*combo));
+        EXPECT_EQ(combo->GetPreferredSize().cx, c.chars * control_edit_char_size(*combo).cx) << c.list;
+    }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "panels/genprog_document.h"
 #include "panels/scope_document.h"
 #include "panels/wave_shaper.h"
+#include "platform/keyboard.h"
+#include "platform/plugin_module.h"
+#include "platform/system_colours.h"
+#include "tests/support/skin_writer.h"
 #include "tests/gui/gui_fixtures.h"
 
 using namespace gui_test;
@@ -298,10 +303,36 @@ generic_parameter* field(Ctl_Env_Edit& env, const std::string& name) {
 
 }  // namespace
 
+namespace {
+// The library's bitmap resource 166, as a stand-in library holds it.
+class ZoomBitmapModule : public PluginModule {
+public:
+    explicit ZoomBitmapModule(const std::vector<uint32_t>& picture) {
+        const std::vector<uint8_t> file = encode_bmp(24, 11, picture);
+        dib.assign(file.begin() + 14, file.end());  // a bitmap resource has no file header
+        set_plugin_module(this);
+    }
+    ~ZoomBitmapModule() override { set_plugin_module(nullptr); }
+    std::string FilePath() override { return {}; }
+    std::optional<std::vector<uint8_t>> ResourceBytes(int id, const std::string& type) override {
+        if (id != Ctl_Env_Edit::kZoomBitmapId || type != kBitmapResourceType) return std::nullopt;
+        return dib;
+    }
+    std::string StringResource(int) override { return {}; }
+    std::optional<std::vector<uint8_t>> LibraryResourceBytes(const std::string&, int, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> dib;
+};
+
+uint32_t button_colour(int index) { return swap_red_blue(system_colour(index)); }
+}  // namespace
+
 // The default envelope in a 100 x 50 window over 3 s: the segment to the
 // selected first point in white, the others green, the sustain mark above
 // its point, the zoom buttons at the top right.
 TEST(EnvelopeDisplay, PaintsTheEnvelope) {
+    ZoomBitmapModule library(std::vector<uint32_t>(24 * 11, 0xC0C0C0));
     auto env = envelope();
     EXPECT_EQ(env->GetSize(), (KvSize{100, 50}));
     TextSurface s(100, 50);
@@ -310,8 +341,44 @@ TEST(EnvelopeDisplay, PaintsTheEnvelope) {
     EXPECT_EQ(s.PixelAt(16, 5), kGreen) << "the square of point 1 at (13, 5)";
     EXPECT_EQ(s.PixelAt(36, 25), kGreen) << "the square of point 2 at (33, 25)";
     EXPECT_EQ(s.PixelAt(13, 5 + 5 + 3), kGreen) << "the S below its point near the top edge";
-    EXPECT_EQ(s.PixelAt(85, 2), 0xC0C0C0u) << "zoom buttons";
+    EXPECT_EQ(s.PixelAt(85, 2), button_colour(KV_COLOR_BTNFACE)) << "zoom buttons";
     EXPECT_EQ(s.PixelAt(50, 10), kGrid) << "the vertical axis";
+}
+
+// The zoom buttons are the library's bitmap 166, copied to (w - 25, 1) of
+// the 100 x 50 window with its black, greys and white in the system's
+// button colours; other colours stay. Without the bitmap nothing is drawn
+// there. (Natively the bitmap comes from the installed library's resource
+// bytes; on Windows from the program's own resources.)
+TEST(EnvelopeDisplay, ZoomButtonsFromTheLibrarysBitmap) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows maps the program's own bitmap (envelope_window_test)";
+#endif
+    std::vector<uint32_t> picture(24 * 11, 0xC0C0C0);
+    picture[0] = 0x000000;
+    picture[1] = 0x808080;
+    picture[2] = 0xFFFFFF;
+    picture[3] = 0x123456;
+    picture[24 * 11 - 1] = 0x000000;
+    auto env = envelope();
+    {
+        ZoomBitmapModule library(picture);
+        TextSurface s(100, 50);
+        env->Paint(nullptr, s);
+        EXPECT_EQ(s.PixelAt(75, 1), button_colour(KV_COLOR_BTNTEXT));
+        EXPECT_EQ(s.PixelAt(76, 1), button_colour(KV_COLOR_BTNSHADOW));
+        EXPECT_EQ(s.PixelAt(77, 1), button_colour(KV_COLOR_BTNHIGHLIGHT));
+        EXPECT_EQ(s.PixelAt(78, 1), 0x123456u) << "not a button colour";
+        EXPECT_EQ(s.PixelAt(79, 1), button_colour(KV_COLOR_BTNFACE));
+        EXPECT_EQ(s.PixelAt(98, 11), button_colour(KV_COLOR_BTNTEXT)) << "the last pixel, 24 x 11";
+        EXPECT_EQ(s.PixelAt(99, 11), 0u) << "right of the picture";
+        EXPECT_EQ(s.PixelAt(98, 12), 0u) << "below the picture";
+        EXPECT_EQ(s.PixelAt(74, 1), 0u) << "left of the picture";
+        EXPECT_EQ(s.PixelAt(75, 0), 0u) << "above the picture";
+    }
+    TextSurface bare(100, 50);
+    env->Paint(nullptr, bare);
+    EXPECT_EQ(bare.PixelAt(79, 1), 0u) << "no bitmap: black ground";
 }
 
 // Stored points out of every range (a hand-edited or damaged patch; what
@@ -434,6 +501,27 @@ TEST(EnvelopeDisplay, Keys) {
     EXPECT_EQ(env->selected_point(), 2) << "no point after the last";
     env->KeyDown(nullptr, 0x26, 1, 0);
     EXPECT_EQ(env->points()[2].level, 0.0f) << "the last point stays at 0";
+}
+
+namespace {
+bool key_held() { return true; }
+}  // namespace
+
+// Shift+Tab and Ctrl+Tab select the previous point, none before the first.
+TEST(EnvelopeDisplay, ShiftOrControlTabGoesBack) {
+    for (void (*hold)(bool (*)()) : {&set_shift_key_source, &set_control_key_source}) {
+        auto env = envelope();
+        env->KeyDown(nullptr, 0x09, 1, 0);
+        env->KeyDown(nullptr, 0x09, 1, 0);
+        ASSERT_EQ(env->selected_point(), 2);
+        hold(&key_held);
+        env->KeyDown(nullptr, 0x09, 1, 0);
+        EXPECT_EQ(env->selected_point(), 1);
+        env->KeyDown(nullptr, 0x09, 1, 0);
+        env->KeyDown(nullptr, 0x09, 1, 0);
+        EXPECT_EQ(env->selected_point(), 0) << "no point before the first";
+        hold(nullptr);
+    }
 }
 
 // The menu at a point and its three commands, each written back.

@@ -92,8 +92,8 @@ TEST(PatchParameters, VoltageFeatures) {
     EXPECT_EQ(p.unscaled(), 0.0f);
     p.set_feature(ui_param_float_in::SCALED, kNaN);
     EXPECT_EQ(p.unscaled(), 0.0f);
-    EXPECT_EQ(p.GetMidiController(), -1);
-    EXPECT_EQ(p.GetNrpn(), -1);
+    EXPECT_EQ(p.GetMidiController(), 0);
+    EXPECT_EQ(p.GetNrpn(), 0);
     EXPECT_TRUE(p.IsAutomatable());
 }
 
@@ -109,6 +109,21 @@ TEST(PatchParameters, VoltageNormalisedValue) {
     EXPECT_DOUBLE_EQ(p.GetDoubleValue(-1), 5.0) << "set is limited to 0..1";
     p.set_normalised(kNaN);
     EXPECT_DOUBLE_EQ(p.GetDoubleValue(-1), -5.0);
+}
+
+// "Patch Parameter - Voltage" answers controller 0 and NRPN 0, and setting
+// either changes nothing; "Level Out" (an output) answers -1 for both.
+TEST(PatchParameters, ControllerAndNrpnAnswers) {
+    ui_param_float_in in;
+    EXPECT_EQ(in.GetMidiController(), 0);
+    EXPECT_EQ(in.GetNrpn(), 0);
+    in.SetMidiController(7);
+    in.SetNrpn(300);
+    EXPECT_EQ(in.GetMidiController(), 0);
+    EXPECT_EQ(in.GetNrpn(), 0);
+    ui_param_float_out out;
+    EXPECT_EQ(out.GetMidiController(), -1);
+    EXPECT_EQ(out.GetNrpn(), -1);
 }
 
 // The range reaches the engine unit at its creation and on every change.
