@@ -221,6 +221,7 @@ const VstTimeInfo* KvAudioMaster::get_time_info(int32_t filter) {
     time_info_.samplePos += delta;
     if (filter & kVstPpqPosValid) {
         time_info_.ppqPos = f / 24.0;
+        if (filter & kVstBarsValid) time_info_.barStartPos = std::floor(time_info_.ppqPos);
         if (h > 0.0) {
             double s = (std::floor(f) - f) / h;  // 0 or negative: samples since the last clock
             if (s < -2147483647.0) s = -2147483647.0;

@@ -72,6 +72,9 @@ public:
 
     void queue_message(const std::string& text);
     // The host's time information adjusted to the current grid cell, or null.
+    // Asked for the musical position (kVstPpqPosValid), the ppq position and
+    // the samples to the next MIDI clock follow the cell; asked for bars too
+    // (kVstBarsValid), the bar start is that ppq position rounded down.
     const VstTimeInfo* get_time_info(int32_t filter);
     // Completes the name (the default extension when it has none, the
     // application's folder for the file type when it is relative; without

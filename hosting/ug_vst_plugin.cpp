@@ -205,11 +205,16 @@ void ug_vst_plugin::build_cc_map() {
 
 void ug_vst_plugin::queue_cc_automation(int n) {
     midi_output* ring = midi_in_.source();
-    if (!ring) return;
-    int32_t index = cc_read_index_ >= 0 ? cc_read_index_ : midi_in_.read_index();
-    // Messages the routine has read already are not looked at again.
+    if (!ring || ring->size() <= 0) return;
+    // Only the messages still waiting in the ring count: the place where
+    // the last call stopped is kept (those before it were queued already)
+    // while it lies between the reader and the writer, else the look
+    // starts at the reader.
     const int32_t behind = midi_in_.read_index();
-    if (cc_read_index_ < 0 || ring->is_empty_at(behind)) index = behind;
+    const auto ahead = [ring, behind](int32_t at) { return (at - behind + ring->size()) % ring->size(); };
+    int32_t index = behind;
+    if (cc_read_index_ >= 0 && cc_read_index_ < ring->size() && ahead(cc_read_index_) <= ahead(ring->write_index()))
+        index = cc_read_index_;
     const uint32_t end = own_clock_ + static_cast<uint32_t>(n);
     const uint32_t delay = alignment_fix_ ? kAlign : 0;
     while (!ring->is_empty_at(index)) {
@@ -271,7 +276,10 @@ void ug_vst_plugin::on_gui_message(int32_t code, int32_t value) {
 }
 
 void ug_vst_plugin::process_with_events(int n) {
-    if (midi_automation_) queue_cc_automation(n);
+    if (midi_automation_)
+        queue_cc_automation(n);
+    else
+        cc_read_index_ = -1;  // the plug-in has the controllers; back on, the look starts at the reader
     ug_base::process_with_events(n);
 }
 

@@ -84,7 +84,8 @@ private:
     int16_t nrpn_ = -1;
     int16_t rpn_ = -1;
     std::vector<parameter_vst*> cc_map_[128];
-    // The next "MIDI In" message automation has not looked at.
+    // The next "MIDI In" message automation has not looked at (-1: the
+    // reader's; so while automation is off).
     int32_t cc_read_index_ = -1;
 
     std::vector<UPlug*> inputs_;

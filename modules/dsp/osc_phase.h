@@ -1,15 +1,40 @@
 #pragma once
 // Phase offsets of the table oscillators (2^32 is one cycle). Every float
-// becomes an offset through a 64-bit integer of which the low 32 bits are
-// kept, so an offset of a whole cycle or more wraps; NaN and infinities give
-// offset 0 and never reach a table index.
+// becomes an offset as the low 32 bits of its whole part, so an offset of a
+// whole cycle or more wraps; NaN and infinities give offset 0 and never
+// reach a table index.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
-// The low 32 bits of trunc(v).
-inline uint32_t phase_wrap(float v) {
+// The low 32 bits of trunc(v) through 32-bit integers only: below 2^31 in
+// magnitude by the truncating 32-bit conversion; above it a float is a
+// whole number, mantissa x 2^e with e >= 8, whose low bits are shifted out
+// of its bits.
+inline uint32_t phase_wrap_32(float v) {
+    if (std::fabs(v) < 2147483648.0f) return static_cast<uint32_t>(static_cast<int32_t>(v));
+    const auto bits = std::bit_cast<uint32_t>(v);
+    const int e = static_cast<int>((bits >> 23) & 0xFFu) - 150;  // NaN and inf: 105
+    const uint32_t magnitude = e < 32 ? ((bits & 0x7FFFFFu) | 0x800000u) << e : 0u;
+    return (bits >> 31) != 0 ? 0u - magnitude : magnitude;
+}
+
+// The same through a 64-bit conversion, one instruction on a 64-bit
+// processor.
+inline uint32_t phase_wrap_64(float v) {
     if (!(std::fabs(v) < 9223372036854775808.0f)) return 0;  // NaN, inf, or a multiple of 2^32
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
+}
+
+// The low 32 bits of trunc(v). The 32-bit build would make the 64-bit
+// conversion on the x87 unit, switching its rounding mode around every
+// sample, so it goes through 32 bits.
+inline uint32_t phase_wrap(float v) {
+#if INTPTR_MAX == INT32_MAX
+    return phase_wrap_32(v);
+#else
+    return phase_wrap_64(v);
+#endif
 }
 
 // Phase Mod x PM Depth x 2^32, rounded to single precision, as a signed

@@ -26,7 +26,10 @@ void ug_envelope_ms::declare_pins(InterfaceObjectArray& list) {
 }
 
 void ug_envelope_ms::open() {
+    // A voice clone runs after its voice-0 unit, as note sources and wave
+    // shapers do, and starts from its segments.
     if (auto* original = dynamic_cast<ug_envelope_ms*>(get_original()); original && original != this) {
+        set_sort_order(original->sort_order() - 1);
         if (!tables_) tables_ = original->tables_;
         segments_ = original->segments_;
     }
@@ -110,6 +113,12 @@ void ug_envelope_ms::start_segment() {
             overall_ = overall_value();
             set_segment_routine(&ug_envelope_base::segment_static_output);
             reset_static_countdown();
+            // ST_ONE_OFF, not ST_STOP: an output that is already ST_STOP
+            // announces a second ST_STOP to nobody, so a hold at a new value
+            // (a new static "Overall Level", a reloaded table) would leave
+            // the modules downstream with the old one. A one-off is always
+            // announced and then reads as ST_STOP, as the pin-defined
+            // envelopes' static holds do.
             state = ST_ONE_OFF;
         }
     } else {

@@ -197,7 +197,11 @@ double ug_sample_player2::segment_samples(double t, double rate) {
 void ug_sample_player2::segment(float target, float t) {
     const double x = segment_samples(t, sample_rate());
     increment_ = static_cast<float>((target - level_) / x);
-    next_time_ = static_cast<int64_t>(own_clock_) + static_cast<int64_t>(x);
+    // A segment ends within reach of the engine's 32-bit clock (13.5 hours
+    // at 44.1 kHz; the longest a bank can ask for is years). The 32-bit
+    // conversion is made with SSE in every build.
+    const double samples = x < 2147483647.0 ? x : 2147483647.0;
+    next_time_ = static_cast<int64_t>(own_clock_) + static_cast<int32_t>(samples);
 }
 
 void ug_sample_player2::envelope_step() {

@@ -77,12 +77,15 @@ wav_reader::load_result wav_reader::wav_load(std::unique_ptr<CFile> file) {
     if (!blocks.format || data_bytes < 0 || static_cast<size_t>(format_count) * 2 < kFormatBytes) return WAV_NOT_WAVE;
 
     const auto* f = static_cast<const uint8_t*>(blocks.format);
-    const int tag = le16(f);
+    int tag = le16(f);
     const int channels = le16(f + 2);
     const uint32_t rate = le32(f + 4);
     const int bits = le16(f + 14);
     if (channels > 2) return WAV_MULTICHANNEL;
     if (channels == 0 || rate == 0) return WAV_NOT_WAVE;
+    // A float tag on 8 or 16 bits is read as PCM of that size; float of
+    // another size than 32 bits is refused.
+    if (tag == kTagFloat && (bits == 8 || bits == 16)) tag = kTagPcm;
     if (tag == kTagPcm) {
         if (bits != 8 && bits != 16) return WAV_PCM_SIZE;
     } else if (tag != kTagFloat || bits != 32) {

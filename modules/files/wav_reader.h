@@ -1,7 +1,8 @@
 #pragma once
 // A RIFF WAVE file read for streaming: the "fmt " chunk (PCM 8 or 16 bit,
-// IEEE float 32 bit; mono or stereo), where the "data" chunk lies, and the
-// first loop of a "smpl" chunk. Frames are then read in pieces as floats
+// IEEE float 32 bit, a float tag on 8 or 16 bits read as PCM; mono or
+// stereo), where the "data" chunk lies, and the first loop of a "smpl"
+// chunk. Frames are then read in pieces as floats
 // (8-bit as (byte - 128) / 256, 16-bit as value / 32768, float as stored),
 // optionally repeating the loop.
 //
@@ -24,7 +25,7 @@ public:
         WAV_NOT_WAVE,        // another form, no format or no data
         WAV_MULTICHANNEL,    // more than 2 channels
         WAV_PCM_SIZE,        // PCM of another sample size than 8 or 16 bits
-        WAV_FORMAT,          // another format, or float of another size than 32 bits
+        WAV_FORMAT,          // another format, or float of another size than 8, 16 or 32 bits
     };
     static constexpr size_t kMaxFramesPerRead = 4096;
 
@@ -42,7 +43,7 @@ public:
 
     int channels() const { return channels_; }
     int bits() const { return bits_; }
-    int format_tag() const { return format_tag_; }
+    int format_tag() const { return format_tag_; }  // 1 PCM (also for float-tagged 8 and 16 bits), 3 float
     uint32_t sample_rate() const { return sample_rate_; }
     uint32_t data_size() const { return data_size_; }  // bytes, whole frames
     int frame_bytes() const { return frame_bytes_; }

@@ -113,6 +113,79 @@ TEST(FreqAnalyser, BinCentredSinePeaksAtItsBin) {
     EXPECT_NEAR(centre, hz, hz * 0.02);
 }
 
+namespace {
+
+// The band levels of the spectrum m (m[0] to m[512] and one beyond) at
+// 44100 Hz: 528 bands of 1/48 octave from 10 Hz, their edges in bins moved
+// by half a bin, the band's share of m summed with linear interpolation,
+// in dB after the scale 0.1025390625.
+std::vector<double> band_levels(const std::vector<double>& m) {
+    std::vector<double> out;
+    const auto lerp = [&m](int x, double t) { return m[static_cast<size_t>(x)] * (1 - t) + m[static_cast<size_t>(x) + 1] * t; };
+    for (int i = 0; i < 528; ++i) {
+        const double p = i * 11.0 / 528.0;
+        const double h = 11.0 / 528.0 / 2.0;
+        const double a = 10.0 * std::exp2(p - h) / 44100.0 * 1024.0 + 0.5;
+        const double b = std::min(10.0 * std::exp2(p + h) / 44100.0 * 1024.0 + 0.5, 512.0);
+        double power = 0.0;
+        if (a <= 512.0) {
+            const int lo = static_cast<int>(a);
+            const int hi = static_cast<int>(b);
+            if (lo == hi) {
+                const double c = (a + b) / 2.0;
+                power = lerp(lo, c - std::floor(c)) * (b - a);
+            } else {
+                const double t = a - std::floor(a);
+                power = lerp(lo, t) * (1 - t);
+                for (int j = lo + 1; j < hi; ++j) power += (m[static_cast<size_t>(j)] + m[static_cast<size_t>(j) + 1]) / 2.0;
+                const double u = b - std::floor(b);
+                power += u * lerp(hi, u);
+            }
+        }
+        out.push_back(10.0 * std::log10(std::max(power, 1e-11) * 0.1025390625));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A sine of amplitude A at the centre of bin k: the periodic Hann window
+// leaves |X(k)| = 256 A and |X(k +- 1)| = 128 A of the 1024-point transform
+// and nothing elsewhere, so the bands over bins k - 1 to k + 1 read the
+// levels that spectrum gives, and every band clear of them lies at least
+// 50 dB below the loudest (the float transform's own noise, summed over
+// the wide bands at the top, comes to some 60 dB below). Bin 3 (129 Hz)
+// lies in bands narrower than a bin, bin 100 (4307 Hz) in bands wider.
+TEST(FreqAnalyser, BandLevelsOfASineInItsBands) {
+    const struct {
+        int bin;
+        double amplitude;
+    } cases[] = {{3, 1.0}, {20, 0.1}, {100, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bin);
+        const double hz = c.bin * 44100.0 / 1024.0;
+        const double a = c.amplitude;
+        AnalyserRig t([hz, a](uint32_t s) { return static_cast<float>(a * std::sin(2.0 * std::numbers::pi * hz * s / 44100.0)); });
+        ASSERT_GE(t.run_to(8 * 1024), 3u);
+        std::vector<double> m(514, 0.0);
+        m[static_cast<size_t>(c.bin)] = 256.0 * a;
+        m[static_cast<size_t>(c.bin) - 1] = m[static_cast<size_t>(c.bin) + 1] = 128.0 * a;
+        const std::vector<double> want = band_levels(m);
+        const double loudest = *std::max_element(want.begin(), want.end());
+        EXPECT_NEAR(*std::max_element(t.bands.begin(), t.bands.end()), loudest, 0.01);
+        int near = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (want[i] > loudest - 40.0) {
+                ++near;
+                EXPECT_NEAR(t.bands[i], want[i], 0.01) << "band " << i;
+            } else if (want[i] < -119.0) {
+                EXPECT_LT(t.bands[i], loudest - 50.0) << "band " << i;
+            }
+        }
+        EXPECT_GE(near, 1);
+    }
+}
+
 // Silence: every band at 10 log10(1e-11 x 0.1025390625), the spectrum
 // moving towards 10 log10(1e-11 x 0.0083984...) from its -100.
 TEST(FreqAnalyser, SilenceFloors) {

@@ -4,6 +4,7 @@
 // engine rebuilds with voice clones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -217,6 +218,44 @@ TEST(MultistageEnv, UseCountsBalanceThroughRebuilds) {
     }
     for (size_t i = 0; i < tables->size(); ++i) EXPECT_EQ(tables->at(i)->use_count.load(), 0) << i;
     EXPECT_LE(tables->size(), 3u);
+}
+
+// A voice clone lowers its sort order by one: opened before its voice-0
+// unit, it still runs after it in every pass; each plays the same table.
+TEST(MultistageEnv, VoiceClonesRunAfterTheirVoiceZeroUnit) {
+    Rig rig(g);
+    auto tables = std::make_shared<envelope_segment_tables>();
+    tables->publish(table_of("(0.01,1.0)S(0.06,0.5)(0.2,0.0)"));
+    auto* env = rig.root->add(new ug_envelope_ms(), 5);
+    env->attach_segment_tables(tables);
+    std::vector<ug_base*> clones;
+    for (int v = 0; v < 3; ++v) clones.push_back(rig.root->add(env->clone(), 5));
+    apply_defaults(env);
+    for (ug_base* c : clones) apply_defaults(c);
+    // The clones open first.
+    std::rotate(rig.root->units.begin(), rig.root->units.begin() + 1, rig.root->units.end());
+    rig.open();
+    EXPECT_EQ(env->sort_order(), 5);
+    for (ug_base* c : clones) EXPECT_EQ(c->sort_order(), 4);
+    std::vector<const EventProcessor*> list;
+    for (const EventProcessor* u = rig.master.active_head(); u; u = u->next_active()) list.push_back(u);
+    const auto at = [&list](const EventProcessor* u) { return std::find(list.begin(), list.end(), u) - list.begin(); };
+    ASSERT_LT(at(env), static_cast<std::ptrdiff_t>(list.size()));
+    for (ug_base* c : clones) {
+        EXPECT_LT(at(c), static_cast<std::ptrdiff_t>(list.size()));
+        EXPECT_GT(at(c), at(env));
+    }
+    std::vector<std::vector<float>> outs(4);
+    for (int b = 0; b < 8; ++b) {
+        rig.master.run_sub_blocks(g);
+        for (size_t k = 0; k < 4; ++k) {
+            const ug_base* u = k == 0 ? env : clones[k - 1];
+            const float* out = u->get_plug(ug_envelope_ms::PN_SIGNAL_OUT)->get_buffer();
+            outs[k].insert(outs[k].end(), out, out + g);
+        }
+    }
+    EXPECT_GT(outs[0].back(), 0.0f);
+    for (size_t k = 1; k < 4; ++k) EXPECT_EQ(outs[k], outs[0]) << "clone " << k;
 }
 
 // The document's own unit with a high gate: the default envelope reaches

@@ -26,6 +26,38 @@ std::vector<float> tail(const std::vector<float>& x, size_t skip) { return {x.be
 
 }  // namespace
 
+// A phase offset is the low 32 bits of the float's whole part, for every
+// exponent and both signs (a whole cycle or more wraps; from 2^56 on the
+// low bits are all 0); NaN and infinities give 0. The 32-bit build's way
+// through 32-bit integers gives the same as the 64-bit conversion.
+TEST(Oscillator, PhaseOffsetsAreTheLow32BitsOfTheWholePart) {
+    const auto want = [](float v) -> uint32_t {
+        if (!(std::fabs(v) < 9223372036854775808.0f)) return 0;
+        return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
+    };
+    for (uint32_t e = 0; e < 255; ++e)
+        for (uint32_t m : {0u, 1u, 0x2A5A5Au, 0x400000u, 0x7FFFFFu})
+            for (uint32_t sign : {0u, 0x80000000u}) {
+                uint32_t bits = sign | e << 23 | m;
+                float v;
+                std::memcpy(&v, &bits, sizeof v);
+                ASSERT_EQ(phase_wrap_32(v), want(v)) << v;
+                ASSERT_EQ(phase_wrap_64(v), want(v)) << v;
+                ASSERT_EQ(phase_wrap(v), want(v)) << v;
+            }
+    const struct {
+        float v;
+        uint32_t offset;
+    } cases[] = {{2147483648.0f, 0x80000000u},          {-2147483648.0f, 0x80000000u},
+                 {4294967296.0f * 1.5f, 0x80000000u},   {-0.75f * 4294967296.0f, 0x40000000u},
+                 {-1.5f, 0xFFFFFFFFu},                  {std::numeric_limits<float>::quiet_NaN(), 0u},
+                 {std::numeric_limits<float>::infinity(), 0u}, {-std::numeric_limits<float>::infinity(), 0u}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(phase_wrap_32(c.v), c.offset) << c.v;
+        EXPECT_EQ(phase_wrap_64(c.v), c.offset) << c.v;
+    }
+}
+
 // Defaults: a band-limited rising saw at 440 Hz, about +-5 V, read from the
 // table whose top harmonic (36) stays two semitones below Nyquist.
 TEST(Oscillator, DefaultSawAt440Hz) {

@@ -305,10 +305,12 @@ TEST(TimeInfo, AdjustedToTheGridCell) {
     EXPECT_DOUBLE_EQ(r->seen[2].samplePos, 1028.0);
     EXPECT_NEAR(r->seen[2].ppqPos, (48.0 + 0.028) / 24.0, 1e-12);
     EXPECT_NEAR(r->seen[2].samplesToNextClock, -28, 1);
-    for (const VstTimeInfo& t : r->seen) {
-        EXPECT_EQ(t.flags, host.flags);           // OR-ed in: unchanged when already set
-        EXPECT_DOUBLE_EQ(t.barStartPos, 1.0);   // the host's bar start stays
-    }
+    for (const VstTimeInfo& t : r->seen) EXPECT_EQ(t.flags, host.flags);  // OR-ed in: unchanged when already set
+    // Bars asked for: the bar start is the cell's ppq position rounded down
+    // (2.0, then 1.9958 in the cell that began in the earlier block, 2.0012).
+    EXPECT_DOUBLE_EQ(r->seen[0].barStartPos, 2.0);
+    EXPECT_DOUBLE_EQ(r->seen[1].barStartPos, 1.0);
+    EXPECT_DOUBLE_EQ(r->seen[2].barStartPos, 2.0);
 }
 
 TEST(TimeInfo, FlagAddedOnceTempoZeroAndNoHostRecord) {
@@ -320,12 +322,15 @@ TEST(TimeInfo, FlagAddedOnceTempoZeroAndNoHostRecord) {
     rig.app.time.ppqPos = 3.5;
     rig.app.time.tempo = 0.0;
     rig.app.time.samplesToNextClock = 12;
+    rig.app.time.barStartPos = 1.25;
     rig.app.time.flags = kVstTransportPlaying;
     rig.master.run_sub_blocks(16);
     ASSERT_EQ(r->seen.size(), 1u);
     EXPECT_EQ(r->seen[0].flags, kVstTransportPlaying | kVstPpqPosValid);
     EXPECT_DOUBLE_EQ(r->seen[0].ppqPos, 3.5);
     EXPECT_EQ(r->seen[0].samplesToNextClock, 12);  // no tempo: left as the host gave it
+    EXPECT_DOUBLE_EQ(r->seen[0].barStartPos, 1.25) << "bars not asked for: the host's bar start";
+    EXPECT_EQ(rig.app.last_filter & 0xA00, 0xA00) << "the host is asked for both all the same";
 
     rig.app.has_time = false;
     rig.master.run_sub_blocks(16);

@@ -115,6 +115,22 @@ TEST(SoundfontPlayer, DefaultEnvelopeSegmentsLast43Samples) {
     EXPECT_EQ(r.voice(0)->get_plug(P::PN_LEFT)->get_state(), ST_STOP);
 }
 
+// The longest attack a bank can give (32767 timecents, about 5 years)
+// ends within reach of the engine's clock: 2^31 - 1 samples on.
+TEST(SoundfontPlayer, ALongestAttackEndsWithinTheClocksReach) {
+    Sf2Bank b;
+    const int s = b.add_sample(Sf2Sample::sine("sine", 441, 10, 69));
+    const int i = b.add_instrument("Slow", {{{gen(SF2_SAMPLE_MODES, 1), gen(SF2_VOL_ATTACK, 32767), gen_sample(s)}}});
+    b.add_preset("Slow", 0, 0, {{{gen_instrument(i)}}});
+    PlayerRig r(b);
+    r.midi(16, 0x90, 69, 100);
+    r.rig.start();
+    r.rig.run(2);
+    EXPECT_EQ(r.voice(0)->envelope_state(), P::ENV_ATTACK);
+    EXPECT_GT(P::segment_samples((32767 + 8000) / 1200.0, 44100.0), 1e12);
+    EXPECT_EQ(r.voice(0)->next_envelope_time(), 16 + int64_t{2147483647});
+}
+
 TEST(SoundfontPlayer, StolenVoiceFadesInAbout217Samples) {
     Sf2Bank b = test_bank();
     b.instruments[0].zones[0].gens.insert(b.instruments[0].zones[0].gens.begin(), gen(SF2_VOL_RELEASE, 0));

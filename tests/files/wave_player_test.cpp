@@ -93,6 +93,9 @@ TEST(WavePlayer, FormatTable) {
         {"8-bit 255", layout(1, 1, 8, pcm8({255})), nullptr, 127.0f / 256.0f},
         {"16-bit", layout(1, 1, 16, pcm16({-32768})), nullptr, -1.0f},
         {"float 32", layout(3, 2, 32, float32({0.75f, -0.25f})), nullptr, 0.75f},
+        // A float tag on 8 or 16 bits: read as PCM of that size.
+        {"tag 3 at 16 bits", layout(3, 1, 16, pcm16({-32768, 16384})), nullptr, -1.0f},
+        {"tag 3 at 8 bits", layout(3, 2, 8, pcm8({0, 255})), nullptr, -0.5f},
         {"float not a number", layout(3, 1, 32, float32({std::nanf("")})), nullptr, 0.0f},
         {"odd-sized chunks before data", odd_chunk, nullptr, 0.5f},
         {"24-bit PCM", layout(1, 1, 24, {1, 2, 3}),
@@ -101,7 +104,7 @@ TEST(WavePlayer, FormatTable) {
          "This WAVE file format is not supported.  Convert it to 16 bit uncompressed mono or stereo.", 0},
         {"tag 3 at 64 bits", layout(3, 1, 64, Bytes(8, 0)),
          "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
-        {"tag 3 at 16 bits", layout(3, 1, 16, Bytes(2, 0)),
+        {"tag 3 at 24 bits", layout(3, 1, 24, Bytes(3, 0)),
          "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
         {"ADPCM", layout(2, 1, 4, Bytes(2, 0)), "This WAVE file format is not supported.  Convert it to PCM or Float.", 0},
         {"3 channels", layout(1, 3, 16, Bytes(6, 0)), "Multichannel WAVE file format is not supported", 0},
@@ -127,6 +130,10 @@ TEST(WavePlayer, FormatTable) {
         ASSERT_TRUE(reader.rewind()) << c.what;
         EXPECT_GE(reader.read_frames(out, 4, false), 1u) << c.what;
         EXPECT_EQ(out[0], c.first) << c.what;
+        if (c.layout.tag == 3 && c.layout.bits != 32) {
+            EXPECT_EQ(reader.format_tag(), 1) << c.what;
+            EXPECT_EQ(out[1], c.layout.bits == 16 ? 0.5f : 127.0f / 256.0f) << c.what;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/paths.h"
@@ -168,6 +169,29 @@ TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThe
     EXPECT_EQ(callback->parameter_table()[0]->get_normalised(), 0.75f);
 }
 
+// The callback plug-in asks for the musical position and bars: the bar
+// start it reads is the ppq position of its grid cell rounded down. At 3000
+// beats a minute the last block, at frame 4800, lies at 5.44 quarter notes
+// (in the host's bar that starts at 4).
+TEST_F(VstPatchTest, TheCallbackPluginReadsTheBarStartOfItsGridCell) {
+    add_plugin("test_vst_callback.dll");
+    add_plugin("test_vst_synth.dll");
+    DatFile dat(write_vst_callback_patch());
+    HostSettings settings;
+    settings.tempo = 3000.0;
+    TestHost h(settings);
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    Ctl_VST_Plugin* callback = hosted(*plugin, "test_vst_callback.dll");
+    ASSERT_TRUE(callback && callback->wrapper().isLoaded());
+    constexpr int32_t kBarStart = 0x4b764273;  // the plug-in's last bar start x 1000
+    EXPECT_EQ(callback->wrapper().dispatch(effVendorSpecific, kBarStart), -1000) << "not asked yet";
+    const RenderResult r = play(h, 64, 4864);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(callback->wrapper().dispatch(effVendorSpecific, kBarStart), 5000);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
 // The audio thread allocates nothing once the patches play steadily: the
 // synth under the host's notes, and the callback plug-in asking for the
 // time, reporting automation and playing the synth through "MIDI Out".
@@ -264,11 +288,10 @@ TEST_F(VstPatchTest, TheChannelRulePassesOnlyTheSelectedChannel) {
     EXPECT_EQ(r.outputs[0][350], 0.0f) << "channel 5 does not";
 }
 
-// "MIDI Automation": parameter 0 on controller 7 (LSB on 39), parameter 1
-// on NRPN 300 (controllers 99 = 2 and 98 = 44 select it, 6 sets it; an RPN
-// selection ends it). Each render starts a new engine.
-TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
-    add_plugin("test_vst_synth.dll");
+namespace {
+// The synth's stored state for "MIDI Automation": parameter 0 on controller
+// 7 (LSB on 39), parameter 1 on NRPN 300.
+VstStateFields automated_synth_state() {
     VstStateFields state;
     state.name = "test_vst_synth.dll";
     state.parameter_count = 2;
@@ -279,6 +302,17 @@ TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
     }
     state.midi_words = {7 << 16 | 0xFFFF, 99 << 16 | 300, static_cast<int32_t>(0xFFFF0000u),
                         static_cast<int32_t>(0xFFFF0000u)};
+    return state;
+}
+TimedMidi cc(int64_t at, uint8_t n, uint8_t v) { return TimedMidi{at, {0xB0, n, v}}; }
+}  // namespace
+
+// "MIDI Automation": parameter 0 on controller 7 (LSB on 39), parameter 1
+// on NRPN 300 (controllers 99 = 2 and 98 = 44 select it, 6 sets it; an RPN
+// selection ends it). Each render starts a new engine.
+TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
+    add_plugin("test_vst_synth.dll");
+    VstStateFields state = automated_synth_state();
     VstPatchOptions o;
     o.state = &state;
     o.midi_automation = "1";
@@ -287,7 +321,6 @@ TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
     KvVst* plugin = load(h);
     ASSERT_TRUE(plugin);
     VST_Wrapper& w = hosted(*plugin)->wrapper();
-    auto cc = [](int64_t at, uint8_t n, uint8_t v) { return TimedMidi{at, {0xB0, n, v}}; };
     struct Case {
         const char* what;
         std::vector<TimedMidi> midi;
@@ -308,6 +341,53 @@ TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
         EXPECT_FLOAT_EQ(w.getParameter(0), c.p0) << c.what;
         EXPECT_FLOAT_EQ(w.getParameter(1), c.p1) << c.what;
     }
+}
+
+// "MIDI Automation" switched off and on again while the patch plays: the
+// controller that passed to the plug-in meanwhile is not queued again as
+// automation when it comes back on (messages of an unassigned controller
+// wait in the ring then, whichever block the switch reaches), and
+// controllers after it automate again.
+TEST_F(VstPatchTest, AutomationSwitchedOnAgainDoesNotReplayPastControllers) {
+    add_plugin("test_vst_synth.dll");
+    VstStateFields state = automated_synth_state();
+    VstPatchOptions o;
+    o.state = &state;
+    o.midi_automation = "1";
+    DatFile dat(write_vst_synth_patch(o));
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    Ctl_VST_Plugin* synth = hosted(*plugin);
+    ASSERT_TRUE(synth);
+    CPlug2* automation = synth->FindPlug("MIDI Automation");
+    ASSERT_TRUE(automation);
+    VST_Wrapper& w = synth->wrapper();
+    std::vector<float> seen;  // parameter 0 before the blocks at 512 and 1088
+    h.set_block_size(64);
+    h.resume();
+    RenderJob job;
+    job.frames = 1280;
+    job.midi = {cc(10, 7, 64), cc(450, 7, 100), cc(1100, 7, 32)};
+    for (int64_t at = 520; at < 1088; at += 32) job.midi.push_back(cc(at, 1, 5));
+    sort_timed_midi(job.midi);
+    job.before_block = [&](int64_t frame) {
+        if (frame == 256) automation->SetValueText("0");
+        if (frame == 512) {
+            seen.push_back(w.getParameter(0));
+            automation->SetValueText("1");
+        }
+        if (frame == 1088) seen.push_back(w.getParameter(0));
+    };
+    const RenderResult r = h.render(job);
+    h.suspend();
+    ASSERT_EQ(r.error, "");
+    const float first = 8192.0f / 16256.0f;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen[0], first) << "the controller at 450 passed to the plug-in";
+    EXPECT_FLOAT_EQ(seen[1], first) << "nothing replayed after switching on";
+    EXPECT_FLOAT_EQ(w.getParameter(0), 4096.0f / 16256.0f) << "automated again";
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
 
 // A rewritten library file while the patch runs (the document's file-update

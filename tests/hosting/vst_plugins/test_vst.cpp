@@ -6,8 +6,10 @@
 //   2 adding gain: as 1, but its processReplacing adds to its outputs
 //   3 synth: 0 in, 1 out; the output is the velocity / 127 of the held
 //     note from the note-on's sample to the note-off's; MIDI out on
-//   4 callback: 1 in, 1 out; asks the host for its time each block (the
-//     sample position goes to output 0, divided by 1e6), reports parameter
+//   4 callback: 1 in, 1 out; asks the host for its time with the musical
+//     position and bars each block (the sample position goes to output 0,
+//     divided by 1e6; effVendorSpecific kBarStart answers the last bar
+//     start position x 1000, -1 before any), reports parameter
 //     0 as automated and sends a note on for each block whose first
 //     input sample is above 0.5; its state travels as a chunk: the bank's,
 //     or the current program's (with a word of its own that is no
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kKind = KV_TEST_VST_KIND;
 constexpr int32_t kProbe = 0x4b765072;  // 'KvPr'
+constexpr int32_t kBarStart = 0x4b764273;  // 'KvBs'
 constexpr intptr_t kForeignHostField = 8;
 constexpr int kPrograms = (kKind == 5 || kKind == 6) ? 1 : 4;
 constexpr int kParams = kKind == 5 ? 40 : (kKind == 6 ? 1 : 2);
@@ -100,6 +103,7 @@ public:
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override {
+        if (kKind == 4 && index == kBarStart) return static_cast<intptr_t>(bar_start_ * 1000.0);
         return index == kProbe ? callHost(audioMasterGetBlockSize) : 0;
     }
 
@@ -189,8 +193,9 @@ private:
             return;
         }
         if (kKind == 4) {
-            VstTimeInfo* t = getTimeInfo(0);
+            VstTimeInfo* t = getTimeInfo(kVstPpqPosValid | kVstBarsValid);
             const float pos = t ? static_cast<float>(t->samplePos / 1e6) : -1.0f;
+            if (t) bar_start_ = t->barStartPos;
             for (int32_t s = 0; s < frames; ++s) out[0][s] += pos;
             if (frames > 0 && in[0][0] > 0.5f) {
                 setParameterAutomated(0, 0.75f);
@@ -230,6 +235,7 @@ private:
     VstMidiEvent events_[64];
     int pending_ = 0;
     float level_ = 0.0f;
+    double bar_start_ = -1.0;
 };
 
 }  // namespace
