@@ -15,7 +15,7 @@ public:
     virtual ~ug_container_services() = default;
     // A new hidden summing module for the datatype ("Float Adder" for audio,
     // "MIDI Adder2" for MIDI), already held by the container: pin 0 its
-    // output, pin 1 its input array.
+    // output, pin 1 its input array. Null for any other datatype.
     virtual ug_base* create_adder(int32_t datatype) = 0;
     // The container's IO module, created on first use; it owns the hidden
     // parameters of unwired inputs.

@@ -330,6 +330,8 @@ connector* ug_base::connect_plugs(UPlug* from, UPlug* to) {
     while (to->redirect) to = to->redirect;
     connector* c = nullptr;
     if (to->is_array_input()) {
+        // An adder reads its sources as blocks (or rings) of its own type.
+        if (!can_sum_into(*from, *to)) return nullptr;
         c = new connector();
         c->connect(from, to);
         static_cast<BaseInputArray*>(to->storage)->add_source(from);
@@ -338,8 +340,12 @@ connector* ug_base::connect_plugs(UPlug* from, UPlug* to) {
         for (connector* k : to->connections)
             if (k->to == to) old = k;
         if (old) {
-            // A second wire into one input: both feed a hidden adder.
+            // A second wire into one input: both feed a hidden adder. Only
+            // audio and MIDI are summed; any other input keeps its first
+            // source (a voice clone's copy of a control output leaves the
+            // shared input to voice 0).
             UPlug* s = old->from;
+            if (!can_sum_into(*s, *to) || !can_sum_into(*from, *to)) return nullptr;
             ug_container_services* box = to->owner->get_container();
             if (!box) throw_engine_invalid_argument("second wire into an input outside a container");
             old->disconnect();

@@ -75,7 +75,10 @@ public:
     void append_plug(UPlug* p) { plugs_.push_back(p); }
     void allocate_all_storage();
     // The one way to make a connection. When `to` already has a wire the
-    // container supplies a hidden adder that sums both.
+    // container supplies a hidden adder that sums both (audio and MIDI
+    // only). Null, and nothing connected, for a second source into any
+    // other input (it keeps its first) and for a source an adder's input
+    // array cannot read.
     static connector* connect_plugs(UPlug* from, UPlug* to);
 
     // Events and time.

@@ -183,6 +183,7 @@ ug_base* ug_container::get_io_module() {
 }
 
 ug_base* ug_container::create_adder(int32_t datatype) {
+    if (datatype != DT_FSAMPLE && datatype != DT_MIDI) return nullptr;
     const bool midi = datatype == DT_MIDI;
     ug_base* a = from_registry(midi ? "MIDI Adder2" : "Float Adder");
     if (!a) a = midi ? static_cast<ug_base*>(new ug_adder_midi()) : new ug_adder();
@@ -305,6 +306,8 @@ void ug_container::insert_voice_combiners() {
                 if (c->from != out) continue;
                 UPlug* shared = c->to;
                 if (shared->owner->has_flag(UGF_PER_VOICE) || shared->is_array_input()) continue;
+                // Any other input keeps voice 0's wire alone.
+                if (!can_sum_into(*out, *shared)) continue;
                 c->disconnect();
                 delete c;
                 ug_base* adder = create_adder(out->datatype);

@@ -259,6 +259,10 @@ void reserve_text_room(const UPlug& from, UPlug& to) {
     static_cast<std::string*>(to.storage)->reserve(static_cast<const std::string*>(from.storage)->capacity());
 }
 
+bool can_sum_into(const UPlug& source, const UPlug& input) {
+    return source.datatype == input.datatype && (input.datatype == DT_FSAMPLE || input.datatype == DT_MIDI);
+}
+
 void copy_plug_value(const UPlug& from, UPlug& to) {
     if (!from.storage || !to.storage || from.datatype != to.datatype || to.is_array_input()) return;
     switch (to.datatype) {

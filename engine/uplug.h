@@ -126,3 +126,6 @@ void copy_plug_value(const UPlug& from, UPlug& to);
 // source's, so that the texts the source sends later copy without
 // allocating (while they fit the room the source had).
 void reserve_text_room(const UPlug& from, UPlug& to);
+// Whether the engine sums several sources into the input: audio into audio
+// and MIDI into MIDI only. Any other input keeps its first source.
+bool can_sum_into(const UPlug& source, const UPlug& input);

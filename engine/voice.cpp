@@ -21,7 +21,8 @@ void Voice::add_ug(ug_base* u) {
     // Held first, so that the container deletes it also when the build fails.
     ugs.push_back(u);
     if (is_note_source(u)) {
-        if (note_source && note_source != u) throw KvException(KvException::kNoteSources, u, note_source, kSeveralNoteSources);
+        if (note_source && note_source != u)
+            throw KvException(KvException::kNoteSources, u, note_source, kSeveralNoteSources, u->message_title());
         note_source = u;
     }
 }

@@ -16,6 +16,7 @@
 #include "document/module_registry.h"
 #include "engine/engine_build.h"
 #include "engine/kv_audio_master.h"
+#include "engine/kv_exception.h"
 #include "engine/ug_base.h"
 #include "plugin/plugin_document.h"
 #include "plugin/plugin_library.h"
@@ -168,6 +169,10 @@ bool CKelvortanAppBase::BuildEngine() {
         EngineBuildScope scope(master_.get());
         engine_root_->CreateEngineObject();
         built = doc->PrepareEngine(error);
+    } catch (const KvException& e) {
+        // Raised while the units were made: the containers have deleted
+        // what they built, the units named in it among them.
+        error = kv_engine_build_error{e.code, nullptr, nullptr, e.user_text()};
     } catch (const std::bad_alloc&) {
         error = kv_engine_build_error{};
         show_message_box("Out of memory: the patch can't be started.");
@@ -193,9 +198,10 @@ void CKelvortanAppBase::show_build_error(const kv_engine_build_error& error) {
                                  " -> " + container_name_of(second) + "." + module_name_of(second, error.second);
         show_message_box(text);
     } else if (error.code == 2) {
-        show_message_box(
-            "ERROR: You have more than one 'MidiToCv', 'Soundfont Player', or 'Drum Trigger' in same container (or in a "
-            "sub-container).");
+        show_message_box(!error.message.empty()
+                             ? error.message
+                             : "ERROR: You have more than one 'MidiToCv', 'Soundfont Player', or 'Drum Trigger' in "
+                               "same container (or in a sub-container).");
     }
 }
 

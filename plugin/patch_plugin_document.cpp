@@ -165,6 +165,7 @@ bool kv_patch_document::PrepareEngine(kv_engine_build_error& error) {
         error.code = e.code;
         error.first = e.ug1;
         error.second = e.ug2;
+        error.message = e.user_text();
         return false;
     }
     return true;

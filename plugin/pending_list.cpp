@@ -80,14 +80,26 @@ void PendingList::keep_spare(std::vector<entry>&& spare) {
 
 void PendingList::Drain() {
     std::vector<entry> work;
+    uint64_t clears = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         work = take_all();
+        clears = clears_.load();
     }
-    for (const entry& e : work) {
+    size_t i = 0;
+    for (; i < work.size(); ++i) {
+        const entry& e = work[i];
         if (e.pending) e.pending->SetPending(false);
         e.object->Refresh();
+        // A refresh that cleared the list (the engine deleted) dropped the
+        // rest of this drain too: their objects may be gone with it.
+        if (clears_.load() != clears) {
+            ++i;
+            break;
+        }
     }
+    for (; i < work.size(); ++i)
+        if (work[i].pending) work[i].pending->SetPending(false);
     keep_spare(std::move(work));
 }
 
@@ -96,6 +108,7 @@ void PendingList::Clear() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         dropped = take_all();
+        clears_.fetch_add(1);
     }
     for (const entry& e : dropped)
         if (e.pending) e.pending->SetPending(false);

@@ -31,9 +31,11 @@ public:
     void Push(Refreshable* object, CUG* pending = nullptr);
     // GUI thread: refreshes every listed object once, in order, the
     // pending byte cleared first. Objects pushed meanwhile wait for the
-    // next drain.
+    // next drain. A refresh that clears the list ends the drain: the
+    // entries after it are dropped as well, not refreshed.
     void Drain();
-    // Drops every entry and clears their pending bytes.
+    // Drops every entry (also those a drain in progress has still to
+    // refresh) and clears their pending bytes.
     void Clear();
     bool Empty();
     size_t Size();
@@ -67,4 +69,5 @@ private:
     size_t room_ = kInitialRoom;
     side_slot slots_[kSideSlots];
     std::atomic<side_node*> side_{nullptr};
+    std::atomic<uint64_t> clears_{0};  // Clear calls so far
 };

@@ -60,11 +60,13 @@ public:
 };
 
 // A failed engine build: code 1 a feedback path from `first` to `second`,
-// code 2 several note sources in one container.
+// code 2 several note sources in one container. `message`, when not empty,
+// is the text to show in place of the code's own (a module's report).
 struct kv_engine_build_error {
     int32_t code = 0;
     ug_base* first = nullptr;
     ug_base* second = nullptr;
+    std::string message;
 };
 
 class kv_plugin_document {

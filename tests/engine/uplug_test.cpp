@@ -153,6 +153,50 @@ TEST(Connect, SecondAndThirdWiresShareOneHiddenAdder) {
     EXPECT_EQ(sum->inputs_.sources[1], c->out()->storage);
 }
 
+// Only audio and MIDI are summed: a second source into a control input
+// (float, enum, text, double, bool) is refused and the first one stays; an
+// adder's input array takes no source of another datatype.
+TEST(Connect, ControlInputsKeepTheirFirstSourceAndAdderArraysTheirType) {
+    const struct {
+        const char* name;
+        int out;  // AllTypes pin
+        int in;
+    } cases[] = {
+        {"float", 1, 7}, {"enum", 2, 8}, {"text", 3, 9}, {"double", 4, 10}, {"bool", 5, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(16);
+        auto* first = rig.root->add(new AllTypes(), 3);
+        auto* second = rig.root->add(new AllTypes(), 3);
+        auto* dst = rig.root->add(new AllTypes(), 1);
+        first->e = 4;
+        second->e = 6;
+        ASSERT_TRUE(ug_base::connect_plugs(first->get_plug(c.out), dst->get_plug(c.in)));
+        EXPECT_EQ(ug_base::connect_plugs(second->get_plug(c.out), dst->get_plug(c.in)), nullptr);
+        EXPECT_TRUE(rig.root->adders.empty());
+        UPlug* in = dst->get_plug(c.in);
+        EXPECT_EQ(in->redirect, nullptr);
+        ASSERT_EQ(in->connections.size(), 1u);
+        EXPECT_EQ(in->connections[0]->from, first->get_plug(c.out));
+        EXPECT_FALSE(second->get_plug(c.out)->is_connected());
+        if (c.out == 2) {
+            EXPECT_EQ(dst->ei, 4) << "the first source's value";
+        }
+
+        // Into an audio input's adder: only audio.
+        auto* a = rig.root->add(new ScriptedSource(), 3);
+        auto* b = rig.root->add(new ScriptedSource(), 3);
+        auto* probe = rig.root->add(new RecordingProbe(), 1);
+        ug_base::connect_plugs(a->out(), probe->in());
+        ug_base::connect_plugs(b->out(), probe->in());
+        ASSERT_EQ(rig.root->adders.size(), 1u);
+        EXPECT_EQ(ug_base::connect_plugs(second->get_plug(c.out), probe->in()), nullptr);
+        EXPECT_EQ(rig.root->adders[0]->inputs_.count(), 2);
+        EXPECT_FALSE(second->get_plug(c.out)->is_connected());
+    }
+}
+
 TEST(Connect, RemovingAConnectorDropsItsQueuedStateChanges) {
     Rig rig(16);
     auto* src = rig.root->add(new AllTypes(), 2);
