@@ -208,9 +208,23 @@ void KvAudioMaster::handle_event(ug_event* e) {
     e->free_payload();
 }
 
+namespace {
+// The start of the bar that holds `ppq`: the host's bar start moved by whole
+// bars of its time signature. Without a bar start and a signature from the
+// host, its bar start as it gave it.
+double bar_start_at(const VstTimeInfo& host, double ppq) {
+    const int32_t needed = kVstBarsValid | kVstTimeSigValid;
+    if ((host.flags & needed) != needed || host.timeSigNumerator <= 0 || host.timeSigDenominator <= 0)
+        return host.barStartPos;
+    const double bar = host.timeSigNumerator * 4.0 / host.timeSigDenominator;
+    return host.barStartPos + std::floor((ppq - host.barStartPos) / bar + 1e-9) * bar;
+}
+}  // namespace
+
 const VstTimeInfo* KvAudioMaster::get_time_info(int32_t filter) {
     if (!app_) return nullptr;
-    const VstTimeInfo* host = app_->get_host_time_info(filter | kVstPpqPosValid | kVstBarsValid);
+    const VstTimeInfo* host =
+        app_->get_host_time_info(filter | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid);
     if (!host) return nullptr;
     time_info_ = *host;
     // The grid cell may have started in an earlier host block.
@@ -221,7 +235,7 @@ const VstTimeInfo* KvAudioMaster::get_time_info(int32_t filter) {
     time_info_.samplePos += delta;
     if (filter & kVstPpqPosValid) {
         time_info_.ppqPos = f / 24.0;
-        if (filter & kVstBarsValid) time_info_.barStartPos = std::floor(time_info_.ppqPos);
+        if (filter & kVstBarsValid) time_info_.barStartPos = bar_start_at(*host, time_info_.ppqPos);
         if (h > 0.0) {
             double s = (std::floor(f) - f) / h;  // 0 or negative: samples since the last clock
             if (s < -2147483647.0) s = -2147483647.0;

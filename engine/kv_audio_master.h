@@ -74,7 +74,8 @@ public:
     // The host's time information adjusted to the current grid cell, or null.
     // Asked for the musical position (kVstPpqPosValid), the ppq position and
     // the samples to the next MIDI clock follow the cell; asked for bars too
-    // (kVstBarsValid), the bar start is that ppq position rounded down.
+    // (kVstBarsValid), the bar start is that of the bar holding the cell's
+    // position (by the host's time signature).
     const VstTimeInfo* get_time_info(int32_t filter);
     // Completes the name (the default extension when it has none, the
     // application's folder for the file type when it is relative; without

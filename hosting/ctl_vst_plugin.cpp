@@ -157,7 +157,7 @@ void Ctl_VST_Plugin::OnDllFileChanged() {
     const auto ft = std::filesystem::last_write_time(host_path(dll_path_), ec);
     if (!ec) {
         const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            ft - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
+            std::chrono::file_clock::to_sys(ft));
         const std::time_t tt = std::chrono::system_clock::to_time_t(sys);
         if (const std::tm* local = std::localtime(&tt)) {
             dll_hour_ = local->tm_hour;

@@ -203,7 +203,9 @@ TEST(MultistageEnv, UseCountsBalanceThroughRebuilds) {
         ASSERT_TRUE(dynamic_cast<ug_envelope_ms*>(unit));
         rig.root->add(unit, 2);
         for (int v = 0; v < 5; ++v) rig.root->add(unit->clone(), 2);
-        for (ug_base* u : rig.root->units) apply_defaults(u);
+        // A default may add the IO module to the units: walk a copy.
+        const std::vector<ug_base*> units = rig.root->units;
+        for (ug_base* u : units) apply_defaults(u);
         rig.open();
         EXPECT_LE(tables->size(), 3u);
         EXPECT_EQ(tables->newest()->use_count.load(), 6);

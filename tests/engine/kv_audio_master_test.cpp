@@ -283,14 +283,16 @@ TEST(TimeInfo, AdjustedToTheGridCell) {
     host.sampleRate = 48000;
     host.ppqPos = 2.0;
     host.tempo = 120;
-    host.barStartPos = 1.0;
+    host.barStartPos = 2.0;  // bars of two quarter notes
+    host.timeSigNumerator = 2;
+    host.timeSigDenominator = 4;
     host.samplesToNextClock = 77;
-    host.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTransportPlaying;
+    host.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid | kVstTransportPlaying;
 
     rig.master.run_sub_blocks(100);  // grid start 0, host block start 0
     rig.master.run_sub_blocks(128);  // passes at 100 (grid 0) and 128 (grid 128)
     ASSERT_EQ(r->seen.size(), 3u);
-    EXPECT_EQ(rig.app.last_filter & 0xA00, 0xA00);
+    EXPECT_EQ(rig.app.last_filter & 0x2A00, 0x2A00);
 
     // First block: delta 0.
     EXPECT_DOUBLE_EQ(r->seen[0].samplePos, 1000.0);
@@ -306,11 +308,31 @@ TEST(TimeInfo, AdjustedToTheGridCell) {
     EXPECT_NEAR(r->seen[2].ppqPos, (48.0 + 0.028) / 24.0, 1e-12);
     EXPECT_NEAR(r->seen[2].samplesToNextClock, -28, 1);
     for (const VstTimeInfo& t : r->seen) EXPECT_EQ(t.flags, host.flags);  // OR-ed in: unchanged when already set
-    // Bars asked for: the bar start is the cell's ppq position rounded down
-    // (2.0, then 1.9958 in the cell that began in the earlier block, 2.0012).
+    // Bars asked for: the start of the bar that holds the cell's position
+    // (2.0, then 1.9958 in the cell that began in the earlier block, in the
+    // bar before, then 2.0012).
     EXPECT_DOUBLE_EQ(r->seen[0].barStartPos, 2.0);
-    EXPECT_DOUBLE_EQ(r->seen[1].barStartPos, 1.0);
+    EXPECT_DOUBLE_EQ(r->seen[1].barStartPos, 0.0);
     EXPECT_DOUBLE_EQ(r->seen[2].barStartPos, 2.0);
+}
+
+// Without a time signature the bar's length is not known: the host's bar
+// start stays as it gave it, in every cell.
+TEST(TimeInfo, BarStartWithoutATimeSignatureIsTheHosts) {
+    Rig rig(128, 48000.0f);
+    auto* r = rig.root->add(new TimeReader(), 1);
+    rig.open();
+    rig.app.has_time = true;
+    VstTimeInfo& host = rig.app.time;
+    host.sampleRate = 48000;
+    host.ppqPos = 2.0;
+    host.tempo = 120;
+    host.barStartPos = 2.0;
+    host.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid;
+    rig.master.run_sub_blocks(100);
+    rig.master.run_sub_blocks(128);
+    ASSERT_EQ(r->seen.size(), 3u);
+    for (const VstTimeInfo& t : r->seen) EXPECT_DOUBLE_EQ(t.barStartPos, 2.0);
 }
 
 TEST(TimeInfo, FlagAddedOnceTempoZeroAndNoHostRecord) {
@@ -330,7 +352,7 @@ TEST(TimeInfo, FlagAddedOnceTempoZeroAndNoHostRecord) {
     EXPECT_DOUBLE_EQ(r->seen[0].ppqPos, 3.5);
     EXPECT_EQ(r->seen[0].samplesToNextClock, 12);  // no tempo: left as the host gave it
     EXPECT_DOUBLE_EQ(r->seen[0].barStartPos, 1.25) << "bars not asked for: the host's bar start";
-    EXPECT_EQ(rig.app.last_filter & 0xA00, 0xA00) << "the host is asked for both all the same";
+    EXPECT_EQ(rig.app.last_filter & 0x2A00, 0x2A00) << "the host is asked for bars all the same";
 
     rig.app.has_time = false;
     rig.master.run_sub_blocks(16);

@@ -170,9 +170,9 @@ TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThe
 }
 
 // The callback plug-in asks for the musical position and bars: the bar
-// start it reads is the ppq position of its grid cell rounded down. At 3000
-// beats a minute the last block, at frame 4800, lies at 5.44 quarter notes
-// (in the host's bar that starts at 4).
+// start it reads is that of the bar holding its grid cell. At 3000 beats a
+// minute the last block, at frame 4800, lies at 5.44 quarter notes, in the
+// 4/4 bar that starts at 4.
 TEST_F(VstPatchTest, TheCallbackPluginReadsTheBarStartOfItsGridCell) {
     add_plugin("test_vst_callback.dll");
     add_plugin("test_vst_synth.dll");
@@ -188,7 +188,7 @@ TEST_F(VstPatchTest, TheCallbackPluginReadsTheBarStartOfItsGridCell) {
     EXPECT_EQ(callback->wrapper().dispatch(effVendorSpecific, kBarStart), -1000) << "not asked yet";
     const RenderResult r = play(h, 64, 4864);
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(callback->wrapper().dispatch(effVendorSpecific, kBarStart), 5000);
+    EXPECT_EQ(callback->wrapper().dispatch(effVendorSpecific, kBarStart), 4000);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
 
