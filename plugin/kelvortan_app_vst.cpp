@@ -38,8 +38,7 @@ bool CKelvortanAppVST::InitInstance() {
     // types before the patch that uses them is read.
     registry.ScanFolder(registry.DefaultFolderFor("kvp"), "kvp", "");
     // VST 2 plug-ins there are listed for the "VST Plugin" modules.
-    registry.RemoveFilesOfType("dll");
-    registry.ScanFolder(registry.DefaultFolderFor("dll"), "dll", "");
+    registry.RescanFilesOfType(registry.DefaultFolderFor("dll"), "dll");
     // Skin folders lie in the "skins" folder beside the plug-in library.
     const size_t cut = path.find_last_of("\\/");
     SkinManager::Instance().SetRootFolder((cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "skins\\");
