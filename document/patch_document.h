@@ -13,6 +13,7 @@
 
 class CArchive;
 class CContainer;
+class SkinManager;
 
 // What the document asks of the application while it loads.
 class PatchDocumentHost {
@@ -73,6 +74,9 @@ public:
 
     // The first child of the root that is a container: the plug-in's patch.
     CContainer* FirstSubContainer() const;
+    // The document's own skins (what its skin blocks held), read and found
+    // while the document reads; they live as long as the document.
+    SkinManager& skins() { return *skins_; }
     CContainer* root() const { return root_.get(); }
     int32_t GetUniqueId() const;
 
@@ -110,6 +114,8 @@ private:
     void read_header(CArchive& ar, int32_t v, int32_t load_flag);
 
     PatchDocumentHost* host_;
+    // Before the root: its containers point at these skins.
+    std::unique_ptr<SkinManager> skins_;
     std::unique_ptr<CContainer> root_;
     bool flag_a_ = false;
     std::string id_text_;

@@ -128,6 +128,8 @@ void CWndOb::RouteMouseUp(uint32_t flags, int32_t x, int32_t y) {
 }
 
 void CWndOb::PaintTiled(CDC& dc) {
+    // Editors of other instances may paint on other threads.
+    PaintTile::Hold tile;
     const bool palette = dc.GetBitsPerPixel() < 16 && PaintTile::Palette();
     void* old_palette = nullptr;
     if (palette) {

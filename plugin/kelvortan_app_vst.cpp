@@ -1,5 +1,7 @@
 #include "plugin/kelvortan_app_vst.h"
 
+#include <atomic>
+
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "engine/kv_audio_master.h"
@@ -11,11 +13,12 @@
 #include "plugin/plugin_path.h"
 
 namespace {
-kv_document_factory g_factory = nullptr;
-}
+// Installed once by the first instance (or a test), read by every instance.
+std::atomic<kv_document_factory> g_factory{nullptr};
+}  // namespace
 
-void set_plugin_document_factory(kv_document_factory factory) { g_factory = factory; }
-kv_document_factory plugin_document_factory() { return g_factory; }
+void set_plugin_document_factory(kv_document_factory factory) { g_factory.store(factory); }
+kv_document_factory plugin_document_factory() { return g_factory.load(); }
 
 CKelvortanAppVST::CKelvortanAppVST(KvVst* plugin) : plugin_(plugin) {}
 
@@ -47,8 +50,9 @@ bool CKelvortanAppVST::InitInstance() {
 
 bool CKelvortanAppVST::OpenDocument(const std::string& plugin_path) {
     FreeDocument();
-    if (!g_factory) return false;
-    document_ = g_factory(*this);
+    const kv_document_factory factory = g_factory.load();
+    if (!factory) return false;
+    document_ = factory(*this);
     // The documents' files are read as the patch loads.
     set_file_services(document_ ? document_->Files() : nullptr);
     return document_ && document_->LoadEmbeddedPatch(plugin_path);
