@@ -44,6 +44,10 @@ struct RunOptions {
         int program = 0;
     };
     std::vector<ProgramChange> programs;
+    // More plug-in libraries (a library named again gives another instance
+    // of it): the plug-in and these are each played alone, then all at once
+    // on a thread each (the Windows program only).
+    std::vector<std::string> together;
 };
 
 // Arguments after the program name. False with a message for a bad line.
