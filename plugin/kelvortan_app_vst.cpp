@@ -42,7 +42,8 @@ bool CKelvortanAppVST::InitInstance() {
     registry.ScanFolder(registry.DefaultFolderFor("kvp"), "kvp", "");
     // VST 2 plug-ins there are listed for the "VST Plugin" modules.
     registry.RescanFilesOfType(registry.DefaultFolderFor("dll"), "dll");
-    // Skin folders lie in the "skins" folder beside the plug-in library.
+    // Skin folders lie in the "skins" folder beside the plug-in library: for
+    // the skins of no document (each document tells its own set).
     const size_t cut = path.find_last_of("\\/");
     SkinManager::Instance().SetRootFolder((cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "skins\\");
     return OpenDocument(path);

@@ -97,8 +97,6 @@ protected:
     LockedMessages messages;
 };
 
-}  // namespace
-
 // Four patches (the demo's eight voices with its skin; a voice container
 // with a nested container and a sub panel's skin; the drum trigger's voices;
 // logic, delays and a feedback delay) and a second instance of the first,
@@ -130,3 +128,5 @@ TEST_F(InstancesTest, DifferentPatchesOnThreadsOfTheirOwnPlayAsAlone) {
     EXPECT_EQ(render_difference(r.alone[0], r.alone[4]), "") << "two instances of one patch play alike";
     for (const std::string& t : messages.texts()) ADD_FAILURE() << "message box: " << t;
 }
+
+}  // namespace
