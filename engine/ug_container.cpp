@@ -483,17 +483,24 @@ void ug_container::clone_voices() {
 
 void ug_container::clone_voice_0_into(Voice* v) {
     CUGLookupList pairs;
-    CUGLookupList* outer = clones_in_progress_;
-    clones_in_progress_ = &pairs;
-    const std::vector<ug_base*> units = voice(0)->ugs;
-    for (ug_base* u : units) {
-        if (!u->has_flag(UGF_PER_VOICE)) continue;
-        ug_base* k = u->clone();
-        k->set_flag(UGF_PER_VOICE);
-        add_to_voice(v, k);
-        pairs.push_back({u, k});
+    {
+        // The map is this call's; the one before it comes back however the
+        // cloning ends.
+        struct Restore {
+            CUGLookupList*& slot;
+            CUGLookupList* before;
+            ~Restore() { slot = before; }
+        } restore{clones_in_progress_, clones_in_progress_};
+        clones_in_progress_ = &pairs;
+        const std::vector<ug_base*> units = voice(0)->ugs;
+        for (ug_base* u : units) {
+            if (!u->has_flag(UGF_PER_VOICE)) continue;
+            ug_base* k = u->clone();
+            k->set_flag(UGF_PER_VOICE);
+            add_to_voice(v, k);
+            pairs.push_back({u, k});
+        }
     }
-    clones_in_progress_ = outer;
     ug_clone_map map;
     for (const two_ugs& p : pairs) map[p.prototype] = p.clone;
     for (const two_ugs& p : pairs) p.clone->rebuild_clone_connections(p.prototype, map);
