@@ -74,9 +74,6 @@ public:
 
     // The first child of the root that is a container: the plug-in's patch.
     CContainer* FirstSubContainer() const;
-    // The document's own skins (what its skin blocks held), read and found
-    // while the document reads; they live as long as the document.
-    SkinManager& skins() { return *skins_; }
     CContainer* root() const { return root_.get(); }
     int32_t GetUniqueId() const;
 
@@ -114,7 +111,9 @@ private:
     void read_header(CArchive& ar, int32_t v, int32_t load_flag);
 
     PatchDocumentHost* host_;
-    // Before the root: its containers point at these skins.
+    // The document's own skins (what its skin blocks held), read and found
+    // while the document reads; before the root, whose containers point at
+    // them.
     std::unique_ptr<SkinManager> skins_;
     std::unique_ptr<CContainer> root_;
     bool flag_a_ = false;
