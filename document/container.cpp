@@ -1,6 +1,7 @@
 #include "document/container.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "common/cfile.h"
@@ -38,8 +39,10 @@ namespace {
 constexpr const char* kPatchSelect = "Patch Select";
 constexpr const char* kHostedVstPlugin = "VST Plugin";
 
-// The container that Copy ran on last; it does not count as selected.
-CContainer* g_copy_root = nullptr;
+// The container that Copy ran on last; it does not count as selected. (The
+// clipboard serves every instance, as the system's would; containers of
+// other instances are destroyed on their own threads.)
+std::atomic<CContainer*> g_copy_root{nullptr};
 
 bool is_patch_select(CDocOb* o) {
     Module_Info* t = o->GetType();
@@ -89,7 +92,8 @@ CDocOb* CContainer::Create(Module_Info* type) {
 CContainer::~CContainer() {
     mark_destroying();
     if (document_) document_->Notify(NC_DELETED, this);
-    if (g_copy_root == this) g_copy_root = nullptr;
+    CContainer* self = this;
+    g_copy_root.compare_exchange_strong(self, nullptr);
     while (!children_.empty()) {
         CDocOb* c = children_.back();
         children_.pop_back();
@@ -152,6 +156,8 @@ std::vector<CUG*> CContainer::ModuleChildren() const {
 
 CDocOb* CContainer::InsertModule(const std::string& name) {
     static const std::string kHostedPrefix = "*P=";
+    // A new container takes its skin from this patch's own set.
+    SkinManagerScope skins(&SkinManager::For(GetSkin()));
     const bool hosted = name.compare(0, kHostedPrefix.size(), kHostedPrefix) == 0;
     CDocOb* object = CDocOb::CreateByTypeName(hosted ? std::string(kHostedVstPlugin) : name);
     if (!object) return nullptr;
@@ -214,7 +220,7 @@ void CContainer::SelectChildren(bool selected, CDocOb* except) {
 }
 
 bool CContainer::IsInSelection() {
-    if (g_copy_root == this) return false;
+    if (g_copy_root.load() == this) return false;
     if (IsSelected()) return true;
     CDocOb* parent = GetParent();
     return parent ? parent->IsInSelection() : false;
@@ -671,7 +677,7 @@ bool CContainer::Copy() {
             return false;
         }
     }
-    g_copy_root = this;
+    g_copy_root.store(this);
     std::vector<CDocOb*> chosen;
     for (CDocOb* c : children_)
         if (c->IsInSelection()) chosen.push_back(c);
@@ -764,6 +770,8 @@ bool CContainer::Paste(int32_t x, int32_t y, int32_t kind) {
     KvPoint p = NewObjectPosition(VIEW_PANEL);
     SelectChildren(false, nullptr);
     if (x != -1 || y != -1) (kind == VIEW_STRUCTURE ? s : p) = {x, y};
+    // Pasted containers find their skins in this patch's own set.
+    SkinManagerScope skins(&SkinManager::For(GetSkin()));
     CContainer scratch;
     scratch.SetParent(this);
     std::vector<std::unique_ptr<CDocOb>> objects;

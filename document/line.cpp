@@ -22,7 +22,8 @@ void erase_one(std::vector<CLine2*>& list, const CLine2* wire) {
 }  // namespace
 
 std::vector<CLine2*>& CLine2::OldFileWires() {
-    static std::vector<CLine2*> wires;
+    // Per thread, as the read that fills it.
+    thread_local std::vector<CLine2*> wires;
     return wires;
 }
 

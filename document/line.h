@@ -57,9 +57,10 @@ public:
     void ForgetEnd(CPlug2* pin);
     bool IsConsistent() const;
 
-    // Wires read from files of version 36 or older, in reading order (the
-    // pins of such files store no wire lists). The document reader empties
-    // it before every read; a wire leaves it when it is destroyed.
+    // Wires read on this thread from files of version 36 or older, in
+    // reading order (the pins of such files store no wire lists). The
+    // document reader empties it before every read; a wire leaves it when it
+    // is destroyed.
     static std::vector<CLine2*>& OldFileWires();
 
 private:

@@ -5,22 +5,23 @@
 #include "document/message_box.h"
 
 namespace {
-int g_depth = 0;
+// Per thread: each document read on its own thread reports its own problems.
+thread_local int t_depth = 0;
 std::set<std::string>& shown() {
-    static std::set<std::string> texts;
+    thread_local std::set<std::string> texts;
     return texts;
 }
 }  // namespace
 
 LoadReportScope::LoadReportScope() {
-    if (g_depth++ == 0) shown().clear();
+    if (t_depth++ == 0) shown().clear();
 }
 
 LoadReportScope::~LoadReportScope() {
-    if (--g_depth == 0) shown().clear();
+    if (--t_depth == 0) shown().clear();
 }
 
 void report_load_problem(const std::string& text) {
-    if (g_depth > 0 && !shown().insert(text).second) return;
+    if (t_depth > 0 && !shown().insert(text).second) return;
     show_message_box(text, MessageIcon::exclamation);
 }

@@ -1,14 +1,13 @@
 #include "document/load_version.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<int32_t> g_load_version{kCurrentFileVersion};
-}
+// Per thread: several instances read their documents on several threads at
+// once, each at its own file's version.
+thread_local int32_t t_load_version = kCurrentFileVersion;
+}  // namespace
 
-int32_t get_load_version() { return g_load_version.load(std::memory_order_relaxed); }
+int32_t get_load_version() { return t_load_version; }
 
-LoadVersionScope::LoadVersionScope(int32_t version)
-    : previous_(g_load_version.exchange(version, std::memory_order_relaxed)) {}
+LoadVersionScope::LoadVersionScope(int32_t version) : previous_(t_load_version) { t_load_version = version; }
 
-LoadVersionScope::~LoadVersionScope() { g_load_version.store(previous_, std::memory_order_relaxed); }
+LoadVersionScope::~LoadVersionScope() { t_load_version = previous_; }

@@ -1,7 +1,7 @@
 #pragma once
-// The version of the patch file being read. Every Serialize branches on it;
-// the document reader sets it for the read and leaves the current version
-// behind.
+// The version of the patch file being read on this thread. Every Serialize
+// branches on it; the document reader sets it for the read and leaves the
+// current version behind.
 #include <cstdint>
 
 constexpr int32_t kCurrentFileVersion = 94994;

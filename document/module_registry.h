@@ -3,10 +3,13 @@
 // ten file types with their default folders, and the module files handed to
 // it. Built-in types come from one table (one row a type); other types
 // register themselves through a static ModuleRegistration.
+#include <atomic>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +58,13 @@ public:
                                            const std::string& category, uint32_t flags, int32_t legacy_id) = 0;
 };
 
+// Instances of the plug-in are created, load their documents and build their
+// engines on several threads at once, so the registry is safe to share: the
+// type map and the module-file list change under locks (readers are the
+// document and build threads, never the audio thread), and the file types
+// with their folders are a table that is never changed once published
+// (another plug-in path publishes a new one), so that engine modules on an
+// audio thread resolve file names without a lock.
 class ModuleRegistry : public ModuleTypeResolver {
 public:
     static constexpr int kFileTypeCount = 10;
@@ -80,25 +90,28 @@ public:
     // A new document object of the type (its creation hook run), owned by
     // the caller; null for a name no type has.
     CDocOb* CreateModule(const std::string& name);
-    int EntryCount() const { return static_cast<int>(types_.size()); }
+    int EntryCount() const;
     // Every record in name order.
     std::vector<Module_Info*> Types() const;
 
     // ---- file types and folders
     // Names and extensions of the ten file types, each with its default
-    // folder. The folder argument is not used.
+    // folder (published once; later calls change nothing). The folder
+    // argument is not used.
     void InitFileTypes(const std::string& folder = {});
-    const FileType& GetFileType(int index) const { return file_types_[static_cast<size_t>(index)]; }
+    // Entries stay valid for the registry's life.
+    const FileType& GetFileType(int index) const { return folders()->types[static_cast<size_t>(index)]; }
     // The plug-in folder (ending in a backslash); for "dll" and "kvp" the
     // folder named after the plug-in file inside it.
     std::string DefaultFolderFor(const std::string& extension) const;
-    // The entry of that extension (any case), else entry 0.
+    // The entry of that extension (any case), else entry 0. Its folder is
+    // the default folder; the folder a file dialog ended in is kept by the
+    // instance's file services.
     const FileType& FolderForExtension(const std::string& extension) const;
-    // The same entry, to remember the folder a file dialog ended in.
-    FileType& FolderForExtension(const std::string& extension);
     // The plug-in file whose folder and title the default folders use; set
-    // by the application at start-up.
-    void SetPluginFilePath(const std::string& path) { plugin_path_ = path; }
+    // by the application at start-up (every instance of one library gives
+    // the same path: nothing changes then).
+    void SetPluginFilePath(const std::string& path);
 
     // ---- module files
     // "kv1" and "dll" files are listed as "<category>\<file name>"; a "kvp"
@@ -106,22 +119,55 @@ public:
     // unless its module id is taken or it cannot be loaded: then it is
     // deleted and reported once. A library path met before (in any case)
     // is not loaded again.
+    // Two instances adding the same library at once: the second waits for
+    // the first's entry.
     void AddModuleFile(const std::string& category, const std::string& file_name, const std::string& full_path);
-    const std::vector<std::string>& ModuleFiles() const { return module_files_; }
+    // A copy of the list as it is now.
+    std::vector<std::string> ModuleFiles() const;
     // Every file of that extension below the folder, sub-folders extending
     // the category.
     void ScanFolder(const std::string& folder, const std::string& extension, const std::string& category);
     void RemoveFilesOfType(const std::string& extension);
-    void SetModuleLibraryLoader(ModuleLibraryLoader* loader) { library_loader_ = loader; }
+    // RemoveFilesOfType, then ScanFolder with an empty category, as one
+    // change of the list ("kv1" and "dll" files): a reader sees the old list
+    // or the new one, never one without the files.
+    void RescanFilesOfType(const std::string& folder, const std::string& extension);
+    void SetModuleLibraryLoader(ModuleLibraryLoader* loader) { library_loader_.store(loader); }
 
 private:
-    void register_rows(std::span<const BuiltInModuleRow> rows);
+    // The file types of one plug-in path; never changed once published.
+    struct FolderTable {
+        std::string plugin_path;
+        bool filled = false;  // InitFileTypes ran
+        FileType types[kFileTypeCount];
+    };
+    // A file found by a folder scan: its category and name, and its path.
+    struct FoundFile {
+        std::string category, name, path;
+    };
 
+    void register_rows(std::span<const BuiltInModuleRow> rows);
+    const FolderTable* folders() const { return folders_.load(std::memory_order_acquire); }
+    void publish_folders(const std::string& plugin_path, bool filled);
+    // Unlocked: the caller holds types_mutex_.
+    Module_Info* find_locked(const std::string& name) const;
+    std::string name_for_legacy_id_locked(int32_t id) const;
+    void add_library(const std::string& category, const std::string& file_name, const std::string& full_path);
+    static void scan(const std::string& folder, const std::string& extension, const std::string& category,
+                     std::vector<FoundFile>& found);
+
+    mutable std::mutex files_mutex_;  // the module-file list
     std::vector<std::string> module_files_;
-    FileType file_types_[kFileTypeCount];
+
+    std::mutex folders_mutex_;  // writers of the folder tables
+    std::vector<std::unique_ptr<const FolderTable>> folder_tables_;  // every table published, kept
+    std::atomic<const FolderTable*> folders_{nullptr};
+
+    mutable std::shared_mutex types_mutex_;
     std::map<std::string, std::unique_ptr<Module_Info>> types_;
-    std::string plugin_path_;
-    ModuleLibraryLoader* library_loader_ = nullptr;
+
+    std::atomic<ModuleLibraryLoader*> library_loader_{nullptr};
+    std::mutex libraries_mutex_;           // one library added at a time
     std::set<std::string> library_paths_;  // lower case
 };
 

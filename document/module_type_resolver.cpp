@@ -2,13 +2,19 @@
 
 #include "document/module_registry.h"
 
+#include <atomic>
+
 namespace {
-ModuleTypeResolver* g_resolver = nullptr;
+// A test's resolver; documents on every thread read it.
+std::atomic<ModuleTypeResolver*> g_resolver{nullptr};
+}  // namespace
+
+ModuleTypeResolver* module_type_resolver() {
+    ModuleTypeResolver* r = g_resolver.load();
+    return r ? r : &GetModuleRegistry();
 }
 
-ModuleTypeResolver* module_type_resolver() { return g_resolver ? g_resolver : &GetModuleRegistry(); }
-
-void set_module_type_resolver(ModuleTypeResolver* resolver) { g_resolver = resolver; }
+void set_module_type_resolver(ModuleTypeResolver* resolver) { g_resolver.store(resolver); }
 
 Module_Info* find_module_type(const std::string& name) { return module_type_resolver()->FindModule(name); }
 

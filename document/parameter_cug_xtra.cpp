@@ -32,7 +32,7 @@ std::string parameter_cug_xtra::GetValueText() {
 void parameter_cug_xtra::SetValueText(const std::string& text) {
     switch (kind_) {
         case 0:
-            owner_->SetSkin(SkinManager::Instance().GetSkinByIndex(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))));
+            owner_->SetSkin(SkinManager::For(owner_->GetSkin()).GetSkinByIndex(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10))));
             break;
         case 1: {
             // Held to the programs there are, so that the current program's
@@ -47,7 +47,7 @@ void parameter_cug_xtra::SetValueText(const std::string& text) {
 }
 
 std::string parameter_cug_xtra::GetListText() {
-    if (kind_ == 0) return SkinManager::Instance().GetSkinNames();
+    if (kind_ == 0) return SkinManager::For(owner_->GetSkin()).GetSkinNames();
     if (kind_ != 2) return {};
     std::string s;
     const auto& names = owner_->program_names();
@@ -61,7 +61,7 @@ std::string parameter_cug_xtra::GetListText() {
 
 int32_t parameter_cug_xtra::get_maximum() {
     switch (kind_) {
-        case 0: return SkinManager::Instance().GetSkinCount() - 1;
+        case 0: return SkinManager::For(owner_->GetSkin()).GetSkinCount() - 1;
         case 1:
         case 2: return 127;
         default: return 0;

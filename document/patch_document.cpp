@@ -31,7 +31,7 @@ std::string newer_version_text(int32_t v) {
 
 }  // namespace
 
-CKelvortanDocBase::CKelvortanDocBase(PatchDocumentHost* host) : host_(host) {}
+CKelvortanDocBase::CKelvortanDocBase(PatchDocumentHost* host) : host_(host), skins_(std::make_unique<SkinManager>()) {}
 
 CKelvortanDocBase::~CKelvortanDocBase() { delete_root(); }
 
@@ -44,6 +44,7 @@ void CKelvortanDocBase::Close() {
 }
 
 int32_t CKelvortanDocBase::NewPatch() {
+    SkinManagerScope skins(skins_.get());
     CDocOb* made = GetModuleRegistry().CreateModule("Container");
     auto* container = dynamic_cast<CContainer*>(made);
     if (!container) {
@@ -76,6 +77,9 @@ int32_t CKelvortanDocBase::GetUniqueId() const { return text_to_fourcc(id_text_)
 bool CKelvortanDocBase::LoadEmbeddedPatch(const std::string& plugin_path) {
     Clear();
     delete_root();
+    // The skin folders lie in the "skins" folder beside the plug-in library.
+    const size_t cut = plugin_path.find_last_of("\\/");
+    skins_->SetRootFolder((cut == std::string::npos ? std::string() : plugin_path.substr(0, cut + 1)) + "skins\\");
     std::vector<uint8_t> bytes;
     std::string error;
     if (!host_ || !host_->FindEmbeddedPatch(plugin_path, bytes, error)) {
@@ -99,6 +103,7 @@ bool CKelvortanDocBase::LoadEmbeddedPatch(const std::string& plugin_path) {
 }
 
 bool CKelvortanDocBase::ReadDocument(CArchive& ar, std::unique_ptr<CContainer>& root, int32_t load_flag) {
+    SkinManagerScope skins(skins_.get());
     CLine2::OldFileWires().clear();
     root.reset();
 
@@ -214,6 +219,7 @@ bool CKelvortanDocBase::RestoreSnapshot(const std::vector<uint8_t>& memory_file)
     if (!root_) return false;
     std::unique_ptr<CContainer> restored;
     {
+        SkinManagerScope skins(skins_.get());
         LoadVersionScope version(kCurrentFileVersion);
         MemorySource source(memory_file.data(), memory_file.size());
         CArchive ar(source);

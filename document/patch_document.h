@@ -13,6 +13,7 @@
 
 class CArchive;
 class CContainer;
+class SkinManager;
 
 // What the document asks of the application while it loads.
 class PatchDocumentHost {
@@ -110,6 +111,10 @@ private:
     void read_header(CArchive& ar, int32_t v, int32_t load_flag);
 
     PatchDocumentHost* host_;
+    // The document's own skins (what its skin blocks held), read and found
+    // while the document reads; before the root, whose containers point at
+    // them.
+    std::unique_ptr<SkinManager> skins_;
     std::unique_ptr<CContainer> root_;
     bool flag_a_ = false;
     std::string id_text_;

@@ -1,7 +1,7 @@
 #pragma once
-// The engine master of the engine being built. The engine build opens a
-// scope for its duration; unit generators made from documents take their
-// master from it.
+// The engine master of the engine being built on this thread. The engine
+// build opens a scope for its duration; unit generators made from documents
+// take their master from it.
 class KvAudioMaster;
 
 class EngineBuildScope {
@@ -15,5 +15,5 @@ private:
     KvAudioMaster* previous_;
 };
 
-// The master of the build in progress, or null.
+// The master of the build in progress on this thread, or null.
 KvAudioMaster* engine_build_master();

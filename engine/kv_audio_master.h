@@ -101,6 +101,15 @@ public:
     uint32_t host_block_start() const { return host_block_start_; }
     int sub_block_size() const { return sub_block_size_; }
     float sample_rate() const { return sample_rate_; }
+    // Starting states of the noise generators of this engine's units, in the
+    // order they ask (at build, then as voices are made on the audio thread),
+    // spread over the generator's cycle: an engine's noise is the same
+    // whatever other engines the process runs.
+    uint32_t next_noise_seed() {
+        const uint32_t s = noise_seed_;
+        noise_seed_ += 0x9E3779B9u;
+        return s;
+    }
     engine_application* application() const { return app_; }
     EventProcessor* active_head() const { return active_head_; }
     EventProcessor* running_unit() const { return running_; }
@@ -139,6 +148,7 @@ private:
     engine_application* app_;
     float sample_rate_;
     int sub_block_size_;
+    uint32_t noise_seed_ = 0;
 
     ring_entry ring_[kRingSize] = {};
     std::atomic<int32_t> ring_read_{0};

@@ -22,10 +22,6 @@ namespace {
 constexpr int32_t kUnordered = -1;
 constexpr int32_t kVisiting = -2;
 
-// The clone map of the voice being built; a container cloned inside it
-// records its own children's clones there.
-CUGLookupList* g_voice_clones = nullptr;
-
 note_source* as_note_source(ug_base* u) { return u ? dynamic_cast<note_source*>(u) : nullptr; }
 
 ug_base* from_registry(const char* name) {
@@ -101,7 +97,19 @@ ug_base* CUGLookupList::FindClone(ug_base* u) const {
     return nullptr;
 }
 
-const CUGLookupList* voice_clones_in_progress() { return g_voice_clones; }
+// The map of the voice being cloned by the nearest container around `unit`
+// that is cloning one.
+CUGLookupList* ug_container::clone_map_around(const ug_base* unit) {
+    for (ug_container_services* c = unit ? unit->get_container() : nullptr; c;) {
+        auto* box = dynamic_cast<ug_container*>(c);
+        if (!box) return nullptr;
+        if (box->clones_in_progress_) return box->clones_in_progress_;
+        c = box->get_container();
+    }
+    return nullptr;
+}
+
+const CUGLookupList* voice_clones_in_progress(const ug_base* unit) { return ug_container::clone_map_around(unit); }
 
 void it_ug_clones::Next() {
     if (current_) current_ = current_->next_clone();
@@ -128,13 +136,16 @@ void ug_container::declare_pins(InterfaceObjectArray& list) {
 
 ug_base* ug_container::clone() {
     auto* c = static_cast<ug_container*>(ug_base::clone());
+    // The voice being cloned around this container records the children's
+    // clones too.
+    CUGLookupList* pairs = clone_map_around(this);
     const std::vector<ug_base*> units = voice(0)->ugs;
     for (ug_base* u : units) {
         if (!u->has_flag(UGF_PER_VOICE)) continue;
         ug_base* k = u->clone();
         k->set_flag(UGF_PER_VOICE);
         c->add_to_voice(c->voice(0), k);
-        if (g_voice_clones) g_voice_clones->push_back({u, k});
+        if (pairs) pairs->push_back({u, k});
     }
     return c;
 }
@@ -475,17 +486,24 @@ void ug_container::clone_voices() {
 
 void ug_container::clone_voice_0_into(Voice* v) {
     CUGLookupList pairs;
-    CUGLookupList* outer = g_voice_clones;
-    g_voice_clones = &pairs;
-    const std::vector<ug_base*> units = voice(0)->ugs;
-    for (ug_base* u : units) {
-        if (!u->has_flag(UGF_PER_VOICE)) continue;
-        ug_base* k = u->clone();
-        k->set_flag(UGF_PER_VOICE);
-        add_to_voice(v, k);
-        pairs.push_back({u, k});
+    {
+        // The map is this call's; the one before it comes back however the
+        // cloning ends.
+        struct Restore {
+            CUGLookupList*& slot;
+            CUGLookupList* before;
+            ~Restore() { slot = before; }
+        } restore{clones_in_progress_, clones_in_progress_};
+        clones_in_progress_ = &pairs;
+        const std::vector<ug_base*> units = voice(0)->ugs;
+        for (ug_base* u : units) {
+            if (!u->has_flag(UGF_PER_VOICE)) continue;
+            ug_base* k = u->clone();
+            k->set_flag(UGF_PER_VOICE);
+            add_to_voice(v, k);
+            pairs.push_back({u, k});
+        }
     }
-    g_voice_clones = outer;
     ug_clone_map map;
     for (const two_ugs& p : pairs) map[p.prototype] = p.clone;
     for (const two_ugs& p : pairs) p.clone->rebuild_clone_connections(p.prototype, map);

@@ -61,6 +61,10 @@ public:
     bool midi_automation_enabled() const { return automation_ != 0; }
     void set_midi_automation(bool on) { automation_ = on ? 1 : 0; }
 
+    // The clone map of the voice that the nearest container around the unit
+    // is cloning, or null.
+    static CUGLookupList* clone_map_around(const ug_base* unit);
+
 protected:
     Voice* add_voice_on_demand() override;
 
@@ -78,4 +82,8 @@ private:
     controller_lists lists_;
     uint8_t automation_ = 0;
     int16_t show_controls_ = 0;
+    // The clones of the voice being cloned (at build or, for a voice made on
+    // demand, on the audio thread); a container cloned inside it records
+    // its children's clones there.
+    CUGLookupList* clones_in_progress_ = nullptr;
 };

@@ -16,9 +16,12 @@ public:
     ug_base* FindClone(ug_base* u) const;
 };
 
-// The clones made so far while a container clones one voice (a unit's
-// clone operation may look up the clones of its neighbours), else null.
-const CUGLookupList* voice_clones_in_progress();
+// The clones made so far while the container that holds `unit` (or one
+// around it) clones a voice, else null. A unit's clone operation looks up
+// the clones of its neighbours here. Each container keeps the map of the
+// voice it is cloning, so engines built, and voices made, on other threads
+// at the same time have maps of their own.
+const CUGLookupList* voice_clones_in_progress(const ug_base* unit);
 
 // A unit generator, then each of its clones in turn.
 class it_ug_clones {

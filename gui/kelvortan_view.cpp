@@ -1,6 +1,7 @@
 #include "gui/kelvortan_view.h"
 
 #include "document/command_mgr.h"
+#include "document/container.h"
 #include "document/doc_ob.h"
 #include "document/document_link.h"
 #include "gui/dialogs/modeless_dialogs.h"
@@ -47,7 +48,11 @@ CKelvortanViewBase::~CKelvortanViewBase() {
     delete_owned_children();
 }
 
-SkinInfo* CKelvortanViewBase::GetSkin() { return SkinManager::Instance().FindSkin("default"); }
+SkinInfo* CKelvortanViewBase::GetSkin() {
+    // The "default" skin of the patch's own set, found through its container.
+    auto* container = dynamic_cast<CContainer*>(GetDocOb());
+    return SkinManager::For(container ? container->GetSkin() : nullptr).FindSkin("default");
+}
 
 KvSize CKelvortanViewBase::GetPreferredSize() { return child_ ? child_->GetPreferredSize() : KvSize{10, 10}; }
 

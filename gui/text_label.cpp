@@ -10,7 +10,7 @@
 
 KvSize skin_text_extent(SkinInfo* skin, const std::string& category, const std::string& text) {
     const SkinFontInfo& info = skin ? skin->GetFontInfo(category) : SkinFontInfo::Fallback();
-    FontCache* font = SkinManager::Instance().GetFont(info);
+    FontCache* font = SkinManager::For(skin).GetFont(info);
     return font ? font_text_extent(font->handle(), text) : KvSize{};
 }
 

@@ -12,11 +12,13 @@
 #include "platform/wnd.h"
 
 namespace {
+// Per thread, as the tooltip controls are: editors of several instances
+// may run on threads of their own.
 // The tooltip control whose largest tip width was set last.
-void* g_sized_tooltip = nullptr;
+thread_local void* t_sized_tooltip = nullptr;
 // The text handed to the tooltip control; it outlives the request.
 std::string& tooltip_text_copy() {
-    static std::string text;
+    thread_local std::string text;
     return text;
 }
 }  // namespace
@@ -128,6 +130,8 @@ void CWndOb::RouteMouseUp(uint32_t flags, int32_t x, int32_t y) {
 }
 
 void CWndOb::PaintTiled(CDC& dc) {
+    // Editors of other instances may paint on other threads.
+    PaintTile::Hold tile;
     const bool palette = dc.GetBitsPerPixel() < 16 && PaintTile::Palette();
     void* old_palette = nullptr;
     if (palette) {
@@ -195,9 +199,9 @@ const char* CWndOb::ToolTipText(void* tooltip_control) {
     KvPoint p;
     CVisualOb* v = tool_visual_at(client, p);
     if (!v || !v->HasFlag(VF_TOOLTIP)) return "";
-    if (tooltip_control && tooltip_control != g_sized_tooltip) {
+    if (tooltip_control && tooltip_control != t_sized_tooltip) {
         CWnd::SetToolTipMaxWidth(tooltip_control, 128);
-        g_sized_tooltip = tooltip_control;
+        t_sized_tooltip = tooltip_control;
     }
     tooltip_text_copy() = v->GetToolTipText();
     return tooltip_text_copy().c_str();

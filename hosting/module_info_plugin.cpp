@@ -44,12 +44,14 @@ Module_Info_Plugin::Module_Info_Plugin(const std::string& path, const std::strin
 }
 
 Module_Info_Plugin::~Module_Info_Plugin() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     for (CPlugin* d : documents_) d->ForgetModuleLibrary();
     documents_.clear();
     FreeDll();
 }
 
 bool Module_Info_Plugin::LoadDll() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (module_) return main_ != nullptr;
     std::string error;
     module_ = dynamic_libraries().Load(path_, error);
@@ -59,7 +61,7 @@ bool Module_Info_Plugin::LoadDll() {
         return false;
     }
     main_ = reinterpret_cast<ModuleDllMain>(dynamic_libraries().Symbol(module_, "main"));
-    if (!main_) {
+    if (!main_.load()) {
         show_message_box("Can't load KV Plugin. (dosn't export 'main()' function). (" + path_ + ").");
         failure_shown_ = true;
         return false;
@@ -68,6 +70,7 @@ bool Module_Info_Plugin::LoadDll() {
 }
 
 bool Module_Info_Plugin::FreeDll() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!module_) return true;
     if (plugin_wrapper_list().count_bound_to(this) > 0) return false;
     dynamic_libraries().Free(module_);
@@ -77,10 +80,11 @@ bool Module_Info_Plugin::FreeDll() {
 }
 
 bool Module_Info_Plugin::ModuleDllBind(ug_plugin* u) {
-    if (!main_) return false;
+    const ModuleDllMain entry = main_.load();
+    if (!entry) return false;
     u->set_registry_entry(this);
     plugin_wrapper_list().append(u);
-    ModuleDllDescriptor* d = main_(&ModuleDllHostCallback);
+    ModuleDllDescriptor* d = entry(&ModuleDllHostCallback);
     if (d && (d->magic == KV_MODULE_DLL_MAGIC || d->magic == KV_MODULE_DLL_MAGIC_SWAPPED)) {
         u->set_descriptor(d);
         d->host = u;
@@ -92,6 +96,7 @@ bool Module_Info_Plugin::ModuleDllBind(ug_plugin* u) {
 }
 
 ug_base* Module_Info_Plugin::CreateEngineObject() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!module_) LoadDll();
     if (!main_) return nullptr;
     auto* u = new ug_plugin();
@@ -104,6 +109,7 @@ ug_base* Module_Info_Plugin::CreateEngineObject() {
 }
 
 bool Module_Info_Plugin::ModuleDllDescribe() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     retired_pins_ = std::move(pin_definitions());
     pin_definitions().clear();
     described_ = false;
@@ -144,21 +150,25 @@ bool Module_Info_Plugin::ModuleDllDescribe() {
 }
 
 bool Module_Info_Plugin::Reload() {
+    std::unique_lock<std::recursive_mutex> hold(lock_);
     if (!FreeDll()) {
         show_message_box("Can't reload KV Plugin(" + path_ + "): a running engine uses it.");
         return false;
     }
     if (!ModuleDllDescribe()) return false;
     const std::vector<CPlugin*> documents = documents_;
+    hold.unlock();
     for (CPlugin* d : documents) d->MatchPinsToType();
     return true;
 }
 
 void Module_Info_Plugin::attach(CPlugin* document) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     if (std::find(documents_.begin(), documents_.end(), document) == documents_.end()) documents_.push_back(document);
 }
 
 void Module_Info_Plugin::detach(CPlugin* document) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     const auto at = std::find(documents_.begin(), documents_.end(), document);
     if (at != documents_.end()) documents_.erase(at);
 }

@@ -6,7 +6,9 @@
 // "main". The entry loads the library to describe it and frees it again;
 // the first engine object loads it for good (until Reload, FreeDll or the
 // entry's end).
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,10 +69,16 @@ public:
 private:
     std::string id_;
     std::string path_;
+    // Instances share the entry: the library is loaded, freed and described,
+    // and documents attach, under this lock (engine builds and document
+    // loads of several instances run on several threads). Binding a voice
+    // clone on an audio thread reads `main_` only, which stays while any
+    // object is bound.
+    std::recursive_mutex lock_;
     library_handle module_ = nullptr;
     uint32_t flags_ = 0;
     int32_t reserved_[2] = {0, 0};
-    ModuleDllMain main_ = nullptr;
+    std::atomic<ModuleDllMain> main_{nullptr};
     std::string description_;
     // The definitions before the last describe: kept until the next one.
     InterfaceObjectArray retired_pins_;

@@ -3,7 +3,10 @@
 // (a DIB section with a halftone palette on Windows), shared by every
 // window-backed visual. It exists while at least one holder has a reference.
 // Pixel (x, y) of a context that has the tile selected, with viewport
-// origin (vx, vy), is word (127 - vy - y) x 128 + vx + x.
+// origin (vx, vy), is word (127 - vy - y) x 128 + vx + x. Windows of
+// several instances are made, painted and destroyed on several threads:
+// references change under a lock, and a painter holds the tile (Hold)
+// while it paints through it.
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +15,16 @@ class CDC;
 class PaintTile {
 public:
     static constexpr int32_t kSize = 128;
+
+    // While it lives, no other thread paints through the tile, and the tile
+    // is not freed.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
 
     // The first reference makes the tile, the last one frees it.
     static void AddRef();

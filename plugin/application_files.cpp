@@ -138,7 +138,7 @@ bool application_files::BrowseForFile(bool open, const std::string& extension, s
     const std::filesystem::path working = std::filesystem::current_path(ec);
     const bool have_working = !ec;
 
-    FileType& type = registry_.FolderForExtension(extension);
+    const FileType& type = registry_.FolderForExtension(extension);
     const bool bitmap = extension == "bmp";
     FileDialogRequest request;
     request.open = open;
@@ -156,7 +156,8 @@ bool application_files::BrowseForFile(bool open, const std::string& extension, s
     if (confirmed) {
         path = chosen;
         const size_t end = chosen.rfind('\\');
-        type.folder = end == std::string::npos ? std::string() : chosen.substr(0, end + 1);
+        std::lock_guard<std::mutex> hold(remembered_mutex_);
+        remembered_[lower(type.extension)] = end == std::string::npos ? std::string() : chosen.substr(0, end + 1);
         if (starts_with_no_case(path, default_folder)) {
             path = bitmap ? path_file_name(path) : path.substr(default_folder.size());
             if (!path.empty() && path[0] == '\\') path.erase(0, 1);
@@ -164,6 +165,13 @@ bool application_files::BrowseForFile(bool open, const std::string& extension, s
     }
     if (have_working) std::filesystem::current_path(working, ec);
     return confirmed;
+}
+
+std::string application_files::RememberedFolder(const std::string& extension) const {
+    const FileType& type = registry_.FolderForExtension(extension);
+    std::lock_guard<std::mutex> hold(remembered_mutex_);
+    const auto it = remembered_.find(lower(type.extension));
+    return it == remembered_.end() ? type.folder : it->second;
 }
 
 FxFileServices& application_fx_file_services() {

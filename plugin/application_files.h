@@ -4,7 +4,9 @@
 // module libraries embedded in the patch written beside the plug-in, and
 // the file dialog.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,9 +55,12 @@ public:
     // Shows the open (or save) dialog for the file type of the extension,
     // starting from `path`. Confirmed: `path` becomes the chosen file,
     // relative to the type's default folder when it lies inside it (for
-    // "bmp" just the file name), the type remembers the chosen folder, and
-    // the answer is true. The working folder is the same afterwards.
+    // "bmp" just the file name), the type's folder is remembered, and the
+    // answer is true. The working folder is the same afterwards.
     bool BrowseForFile(bool open, const std::string& extension, std::string& path) override;
+    // The folder the dialog last ended in for the file type of the
+    // extension; its default folder before any.
+    std::string RememberedFolder(const std::string& extension) const;
 
     // The embedded files the application keeps, in document order.
     const file_list& embedded_files() const { return embedded_; }
@@ -65,6 +70,10 @@ private:
     PluginModule& module_;
     FileDialog& dialog_;
     file_list embedded_;
+    // By the file type's extension (lower case). Kept here, not in the
+    // registry's file types, which instances share.
+    mutable std::mutex remembered_mutex_;
+    std::map<std::string, std::string> remembered_;
 };
 
 // The file dialog and name completion of the program and bank files, on

@@ -22,8 +22,6 @@
 #include "plugin/plugin_library.h"
 
 namespace {
-std::atomic<float> g_sample_rate{44100.0f};
-
 std::string container_name_of(CDocOb* d) {
     CDocOb* parent = d ? d->GetParent() : nullptr;
     return parent ? parent->GetName() : std::string("?");
@@ -52,9 +50,7 @@ CKelvortanAppBase::~CKelvortanAppBase() {
     pending_.Clear();
 }
 
-float CKelvortanAppBase::sample_rate() { return g_sample_rate.load(); }
-
-void CKelvortanAppBase::SetSampleRate(float rate) { g_sample_rate.store(rate); }
+void CKelvortanAppBase::SetSampleRate(float rate) { sample_rate_.store(rate); }
 
 bool CKelvortanAppBase::InitInstance() {
     GetModuleRegistry().InitFileTypes();

@@ -42,7 +42,8 @@ public:
     virtual void AfterEngineDeleted() {}
     // GUI thread: pending refreshes, then idle clients.
     virtual void OnIdle();
-    // The process-wide sample rate the engine reads.
+    // The sample rate the next engine of this instance is built for (each
+    // instance keeps its own: another's rate never reaches this engine).
     virtual void SetSampleRate(float rate);
     // The largest scrolled panel.
     KvSize GetMaxViewSize() override { return {1000, 1000}; }
@@ -110,8 +111,7 @@ public:
     FileServices* files() override { return files_; }
     void set_file_services(FileServices* files) { files_ = files; }
 
-    // The process-wide sample rate.
-    static float sample_rate();
+    float sample_rate() const { return sample_rate_.load(); }
 
 protected:
     // GUI thread: hands the running engine to the audio thread; takes it
@@ -139,6 +139,7 @@ private:
     std::atomic<KvAudioMaster*> live_master_{nullptr};
     CUG* engine_root_ = nullptr;
     int32_t host_block_size_ = 1024;
+    std::atomic<float> sample_rate_{44100.0f};
     lookup_table_registry tables_;
     int32_t debug_options_ = 4;
     FileServices* files_ = nullptr;

@@ -1,5 +1,7 @@
 #include "plugin/kelvortan_app_vst.h"
 
+#include <atomic>
+
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "engine/kv_audio_master.h"
@@ -11,11 +13,12 @@
 #include "plugin/plugin_path.h"
 
 namespace {
-kv_document_factory g_factory = nullptr;
-}
+// Installed once by the first instance (or a test), read by every instance.
+std::atomic<kv_document_factory> g_factory{nullptr};
+}  // namespace
 
-void set_plugin_document_factory(kv_document_factory factory) { g_factory = factory; }
-kv_document_factory plugin_document_factory() { return g_factory; }
+void set_plugin_document_factory(kv_document_factory factory) { g_factory.store(factory); }
+kv_document_factory plugin_document_factory() { return g_factory.load(); }
 
 CKelvortanAppVST::CKelvortanAppVST(KvVst* plugin) : plugin_(plugin) {}
 
@@ -38,9 +41,9 @@ bool CKelvortanAppVST::InitInstance() {
     // types before the patch that uses them is read.
     registry.ScanFolder(registry.DefaultFolderFor("kvp"), "kvp", "");
     // VST 2 plug-ins there are listed for the "VST Plugin" modules.
-    registry.RemoveFilesOfType("dll");
-    registry.ScanFolder(registry.DefaultFolderFor("dll"), "dll", "");
-    // Skin folders lie in the "skins" folder beside the plug-in library.
+    registry.RescanFilesOfType(registry.DefaultFolderFor("dll"), "dll");
+    // Skin folders lie in the "skins" folder beside the plug-in library: for
+    // the skins of no document (each document tells its own set).
     const size_t cut = path.find_last_of("\\/");
     SkinManager::Instance().SetRootFolder((cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + "skins\\");
     return OpenDocument(path);
@@ -48,8 +51,9 @@ bool CKelvortanAppVST::InitInstance() {
 
 bool CKelvortanAppVST::OpenDocument(const std::string& plugin_path) {
     FreeDocument();
-    if (!g_factory) return false;
-    document_ = g_factory(*this);
+    const kv_document_factory factory = g_factory.load();
+    if (!factory) return false;
+    document_ = factory(*this);
     // The documents' files are read as the patch loads.
     set_file_services(document_ ? document_->Files() : nullptr);
     return document_ && document_->LoadEmbeddedPatch(plugin_path);

@@ -1,6 +1,7 @@
 #include "document/programs/fx_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -16,7 +17,8 @@ const char* const kFxNotCompatibleText = "This file not compatible\n";
 
 namespace {
 
-FxFileServices* g_services = nullptr;
+// Installed once by the first instance (or a test), read by all.
+std::atomic<FxFileServices*> g_services{nullptr};
 
 void put_be32(uint8_t* at, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
@@ -32,7 +34,7 @@ int32_t get_be32(const uint8_t* at) {
 
 // True when the user gave no name (or a cancelled dialog).
 bool choose_file_name(const std::string& extension, bool for_reading, std::string& file_name) {
-    FxFileServices* services = g_services;
+    FxFileServices* services = g_services.load();
     if (file_name.empty()) {
         if (!services || services->BrowseForFile(file_name, extension, for_reading) != 1) return true;
     }
@@ -56,8 +58,8 @@ bool id_accepted(ProgramFileOwner& owner, int32_t fx_id) {
 
 }  // namespace
 
-FxFileServices* fx_file_services() { return g_services; }
-void set_fx_file_services(FxFileServices* services) { g_services = services; }
+FxFileServices* fx_file_services() { return g_services.load(); }
+void set_fx_file_services(FxFileServices* services) { g_services.store(services); }
 
 std::array<uint8_t, kFxHeaderSize> encode_fx_header(const FxHeader& h) {
     std::array<uint8_t, kFxHeaderSize> b{};

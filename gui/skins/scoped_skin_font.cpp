@@ -8,7 +8,7 @@
 
 ScopedSkinFont::ScopedSkinFont(SkinInfo* skin, CDC& dc, const std::string& category, uint32_t text_align) : dc_(&dc) {
     const SkinFontInfo& info = skin ? skin->GetFontInfo(category) : SkinFontInfo::Fallback();
-    font_ = SkinManager::Instance().GetFont(info);
+    font_ = SkinManager::For(skin).GetFont(info);
     font_->AddRef();
     old_font_ = dc.SelectFont(font_->handle());
     old_align_ = dc.SetTextAlign(text_align);

@@ -85,7 +85,9 @@ const SkinFontInfo& SkinInfo::GetFontInfo(const std::string& category) const {
     return SkinFontInfo::Fallback();
 }
 
-FontCache* SkinInfo::GetFont(const std::string& category) const { return GetFontInfo(category).GetFont(); }
+FontCache* SkinInfo::GetFont(const std::string& category) const {
+    return SkinManager::For(this).GetFont(GetFontInfo(category));
+}
 
 CAnimBitmap* SkinInfo::GetBitmap(const std::string& name, bool grey) {
     const std::string key = key_of(name);

@@ -42,6 +42,7 @@ public:
     int32_t index() const { return index_; }
     void set_index(int32_t index) { index_ = index; }
     void set_owner(SkinManager* owner) { owner_ = owner; }
+    SkinManager* owner() const { return owner_; }
     const std::vector<CAnimBitmap*>& images() const { return cache_; }
     const std::vector<std::unique_ptr<SkinFontInfo>>& font_categories() const { return fonts_; }
 

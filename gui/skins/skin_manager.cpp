@@ -1,5 +1,6 @@
 #include "gui/skins/skin_manager.h"
 
+#include <atomic>
 #include <cctype>
 
 #include "document/archive/archive.h"
@@ -10,7 +11,9 @@
 
 namespace {
 
-SkinManager* g_installed = nullptr;
+std::atomic<SkinManager*> g_installed{nullptr};
+// The manager of the document being read on this thread.
+thread_local SkinManager* t_current = nullptr;
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -23,12 +26,22 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 }  // namespace
 
 SkinManager& SkinManager::Instance() {
-    if (g_installed) return *g_installed;
+    if (SkinManager* installed = g_installed.load()) return *installed;
+    if (t_current) return *t_current;
     static SkinManager process_manager;
     return process_manager;
 }
 
-void SkinManager::SetInstance(SkinManager* manager) { g_installed = manager; }
+void SkinManager::SetInstance(SkinManager* manager) { g_installed.store(manager); }
+
+SkinManager& SkinManager::For(const SkinInfo* skin) {
+    SkinManager* owner = skin ? skin->owner() : nullptr;
+    return owner ? *owner : Instance();
+}
+
+SkinManagerScope::SkinManagerScope(SkinManager* manager) : previous_(t_current) { t_current = manager; }
+
+SkinManagerScope::~SkinManagerScope() { t_current = previous_; }
 
 SkinManager::SkinManager() = default;
 
@@ -36,6 +49,7 @@ SkinManager::~SkinManager() = default;
 
 void SkinManager::Serialize(CArchive& ar) {
     if (ar.IsStoring()) return;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     const int32_t n = ar.ReadInt();
     for (int32_t i = 0; i < n; ++i) {
         auto skin = std::make_unique<SkinInfo>();
@@ -59,6 +73,11 @@ void SkinManager::Serialize(CArchive& ar) {
 }
 
 SkinInfo* SkinManager::FindSkin(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return find_skin_locked(name);
+}
+
+SkinInfo* SkinManager::find_skin_locked(const std::string& name) {
     for (const auto& s : skins_)
         if (same_ignoring_case(s->name(), name)) return s.get();
     SkinInfo* fallback = nullptr;
@@ -71,11 +90,18 @@ SkinInfo* SkinManager::FindSkin(const std::string& name) {
 }
 
 SkinInfo* SkinManager::GetSkinByIndex(int32_t index) {
-    if (index >= 0 && index < GetSkinCount()) return skins_[static_cast<size_t>(index)].get();
-    return FindSkin("default");
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (index >= 0 && static_cast<size_t>(index) < skins_.size()) return skins_[static_cast<size_t>(index)].get();
+    return find_skin_locked("default");
+}
+
+int32_t SkinManager::GetSkinCount() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return static_cast<int32_t>(skins_.size());
 }
 
 std::string SkinManager::GetSkinNames() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     std::string s;
     for (size_t i = 0; i < skins_.size(); ++i) {
         if (i) s += ",";
@@ -84,7 +110,23 @@ std::string SkinManager::GetSkinNames() const {
     return s;
 }
 
+size_t SkinManager::font_count() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return fonts_.size();
+}
+
+std::string SkinManager::root_folder() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return root_;
+}
+
+void SkinManager::SetRootFolder(const std::string& folder) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    root_ = folder;
+}
+
 FontCache* SkinManager::GetFont(const SkinFontInfo& category) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     for (const auto& f : fonts_)
         if (f->face() == category.face && f->size() == category.size) return f.get();
     if (fonts_.size() > 10) {

@@ -11,8 +11,8 @@ constexpr const char* kDelayTimeHelp = "The delay in milliseconds that this modu
 // The clone of `partner` in the voice being cloned, when it is a clone of
 // its own (a shared partner is not a pair for a voice clone).
 template <class T>
-T* partner_clone(T* partner) {
-    const CUGLookupList* clones = voice_clones_in_progress();
+T* partner_clone(const ug_base* self, T* partner) {
+    const CUGLookupList* clones = voice_clones_in_progress(self);
     if (!partner || !clones) return nullptr;
     ug_base* found = clones->FindClone(partner);
     return found && found != partner ? static_cast<T*>(found) : nullptr;
@@ -40,7 +40,7 @@ void ug_feedback_delay::declare_pins(InterfaceObjectArray& list) {
 
 ug_base* ug_feedback_delay::clone() {
     auto* c = static_cast<ug_feedback_delay*>(ug_base::clone());
-    if (ug_feedback_delay_out* p = partner_clone(partner_)) link_feedback_delay(c, p);
+    if (ug_feedback_delay_out* p = partner_clone(this, partner_)) link_feedback_delay(c, p);
     return c;
 }
 
@@ -97,7 +97,7 @@ void ug_feedback_delay_out::declare_pins(InterfaceObjectArray& list) {
 
 ug_base* ug_feedback_delay_out::clone() {
     auto* c = static_cast<ug_feedback_delay_out*>(ug_base::clone());
-    if (ug_feedback_delay* p = partner_clone(partner_)) link_feedback_delay(p, c);
+    if (ug_feedback_delay* p = partner_clone(this, partner_)) link_feedback_delay(p, c);
     return c;
 }
 

@@ -4,13 +4,21 @@
 #include <cstring>
 
 #include "document/pin_types.h"
+#include "engine/engine_build.h"
+#include "engine/kv_audio_master.h"
 #include "modules/dsp/osc_phase.h"
 
 namespace {
 // Each oscillator draws white noise from its own generator; the starting
 // states are spread over the generator's cycle so that two oscillators do
-// not play the same noise.
-std::atomic<uint32_t> next_noise_seed{0};
+// not play the same noise. An engine hands out the states of its own units;
+// an oscillator made outside a build (a registry probe, a test rig) takes
+// one of the process's.
+std::atomic<uint32_t> next_free_noise_seed{0};
+
+uint32_t noise_seed_from(KvAudioMaster* master) {
+    return master ? master->next_noise_seed() : next_free_noise_seed.fetch_add(0x9E3779B9u);
+}
 
 inline float white_noise_sample(uint32_t& s) {
     s = s * 1664525u + 1013904223u;
@@ -35,7 +43,14 @@ const ug_oscillator2::osc_routine ug_oscillator2::kTableRoutines[2][4][2] = {KV_
                                                                                KV_OSC_ROUTINES(true)};
 #undef KV_OSC_ROUTINES
 
-ug_oscillator2::ug_oscillator2() : noise_state_(next_noise_seed.fetch_add(0x9E3779B9u)) {}
+ug_oscillator2::ug_oscillator2() : noise_state_(noise_seed_from(engine_build_master())) {}
+
+ug_base* ug_oscillator2::clone() {
+    auto* c = static_cast<ug_oscillator2*>(ug_base::clone());
+    // A voice made on demand is cloned outside the build.
+    if (master_) c->noise_state_ = master_->next_noise_seed();
+    return c;
+}
 
 void ug_oscillator2::declare_pins(InterfaceObjectArray& list) {
     pin_list_add(list, InterfaceObject(nullptr, "Pitch", DR_IN, DT_FSAMPLE, "5", "100, 0, 10, 0", IO_INPUT_MARK,

@@ -38,6 +38,8 @@ public:
 
     ug_oscillator2();
     ug_base* create() override { return new ug_oscillator2(); }
+    // A noise generator state of the engine's own for the clone.
+    ug_base* clone() override;
     void declare_pins(InterfaceObjectArray& list) override;
     void open() override;
     void on_plug_state_change(uint32_t time, connector* c, int32_t state) override;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/gdi_bitmap.h"
@@ -184,8 +186,10 @@ struct GdiplusApi {
 };
 
 GdiplusApi g_gdiplus;
-bool g_started = false;
-bool g_available = false;
+// Every instance's start-up starts GDI+; the first does it, under the lock.
+std::mutex g_start_lock;
+std::atomic<bool> g_started{false};
+std::atomic<bool> g_available{false};
 
 template <class F>
 bool resolve(F& f, const char* name) {
@@ -216,6 +220,7 @@ bool draw_path_gdiplus(HDC hdc, const KvPoint* points, int count, float width, u
 }  // namespace
 
 bool gdiplus_start() {
+    std::lock_guard<std::mutex> hold(g_start_lock);
     if (g_started) {
         g_available = true;
         return true;
@@ -240,6 +245,7 @@ bool gdiplus_start() {
 }
 
 void gdiplus_stop() {
+    std::lock_guard<std::mutex> hold(g_start_lock);
     if (!g_started) return;
     g_gdiplus.shutdown(g_gdiplus.token);
     g_started = false;

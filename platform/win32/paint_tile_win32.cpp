@@ -1,9 +1,15 @@
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/paint_tile.h"
 #include "platform/win32/gdi_dc.h"
 
 namespace {
+std::recursive_mutex& tile_lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 int g_refs = 0;
 HBITMAP g_bitmap = nullptr;
 HPALETTE g_palette = nullptr;
@@ -36,16 +42,24 @@ void free_tile() {
 }
 }  // namespace
 
+PaintTile::Hold::Hold() { tile_lock().lock(); }
+PaintTile::Hold::~Hold() { tile_lock().unlock(); }
+
 void PaintTile::AddRef() {
+    Hold hold;
     if (g_refs++ == 0) make_tile();
 }
 
 void PaintTile::Release() {
+    Hold hold;
     if (g_refs <= 0) return;
     if (--g_refs == 0) free_tile();
 }
 
-int PaintTile::RefCount() { return g_refs; }
+int PaintTile::RefCount() {
+    Hold hold;
+    return g_refs;
+}
 uint32_t* PaintTile::Pixels() { return g_pixels; }
 void* PaintTile::Palette() { return g_palette; }
 void* PaintTile::Bitmap() { return g_bitmap; }

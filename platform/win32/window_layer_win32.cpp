@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,20 +71,29 @@ bool register_class_named(const char* name, UINT style, HBRUSH background) {
     return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// Window classes belong to the process; editors of several instances make
+// windows on threads of their own.
+std::mutex& class_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool register_class() {
+    std::lock_guard<std::mutex> hold(class_lock());
     static bool done = false;
     if (!done) done = register_class_named(kClassName, 0, nullptr);
     return done;
 }
 
 // The name of our class with that style and background, registered on first
-// use; null when it cannot be registered.
+// use; null when it cannot be registered. The name stays valid.
 const char* own_class_name(const WindowClassStyle& form) {
     struct Entry {
         WindowClassStyle form;
         std::string name;
     };
-    static std::vector<Entry> registered;
+    std::lock_guard<std::mutex> hold(class_lock());
+    static std::deque<Entry> registered;
     for (const Entry& e : registered)
         if (e.form.style == form.style && e.form.background == form.background) return e.name.c_str();
     const std::string name = std::string(kClassName) + "_" + std::to_string(form.style) + "_" +
@@ -101,12 +112,11 @@ thread_local HWND t_tooltip = nullptr;
 
 HWND tooltip_control() {
     if (t_tooltip && IsWindow(t_tooltip)) return t_tooltip;
-    static bool common_controls = false;
-    if (!common_controls) {
+    static std::once_flag common_controls;
+    std::call_once(common_controls, [] {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
-        common_controls = true;
-    }
+    });
     t_tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, own_module(), nullptr);
     return t_tooltip;

@@ -263,7 +263,7 @@ TEST(BrowseForFile, FilterFoldersAndTheAnswer) {
          "E:\\other\\b.mid", "E:\\other\\"},
         {true, "fxb", "bank.fxb", std::nullopt,
          nul_text("VST Bank (*.fxb)\0*.fxb\0All Files (*.*)\0*.*\0\0"), wav, "bank.fxb", "bank.fxb",
-         t.registry.FolderForExtension("fxb").folder},
+         wav},
     };
     for (const Case& c : cases) {
         t.dialog.requests.clear();
@@ -278,8 +278,11 @@ TEST(BrowseForFile, FilterFoldersAndTheAnswer) {
         EXPECT_EQ(r.file_name, c.file_name);
         EXPECT_EQ(r.default_extension, c.extension);
         EXPECT_EQ(path, c.result);
-        EXPECT_EQ(t.registry.FolderForExtension(c.extension).folder, c.remembered) << c.path;
+        EXPECT_EQ(t.files.RememberedFolder(c.extension), c.remembered) << c.path;
     }
+    // The registry, which instances share, keeps the default folders.
+    EXPECT_EQ(t.registry.FolderForExtension("wav").folder, wav);
+    EXPECT_EQ(t.registry.FolderForExtension("mid").folder, wav);
 }
 
 TEST(BrowseForFile, WorkingFolderComesBack) {

@@ -245,6 +245,42 @@ TEST(ModuleRegistry, ScanFolderWalksSubFolders) {
     EXPECT_EQ(files, (std::vector<std::string>{"Synths\\Pads\\warm.KV1", "\\top.kv1"}));
 }
 
+// The plug-in's start-up lists the VST 2 plug-ins of its folder anew; other
+// instances read the list meanwhile, so the files of the type are replaced
+// in one step.
+TEST(ModuleRegistry, RescanReplacesTheFilesOfOneType) {
+    TempFolder tmp;
+    const std::filesystem::path& root = tmp.path();
+    std::filesystem::create_directories(root / "fx");
+    std::ofstream(root / "new.dll") << "x";
+    std::ofstream(root / "fx" / "deep.DLL") << "x";
+    std::ofstream(root / "song.kv1") << "x";
+    ModuleRegistry r(kRows);
+    r.AddModuleFile("", "old.dll", "x\\old.dll");
+    r.AddModuleFile("", "keep.kv1", "x\\keep.kv1");
+    r.RescanFilesOfType(root.string() + "\\", "dll");
+    std::vector<std::string> files = r.ModuleFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"\\keep.kv1", "\\new.dll", "fx\\deep.DLL"}));
+}
+
+// The file types are published once per plug-in path and never changed:
+// an entry read before a new path still reads its folder.
+TEST(ModuleRegistry, FileTypesStayAsPublished) {
+    ModuleRegistry r(kRows);
+    EXPECT_EQ(r.GetFileType(1).display_name, "") << "nothing before InitFileTypes";
+    r.SetPluginFilePath("C:\\A\\One.dll");
+    r.InitFileTypes();
+    const FileType& first = r.FolderForExtension("wav");
+    r.InitFileTypes();
+    r.SetPluginFilePath("C:\\A\\One.dll");
+    EXPECT_EQ(&r.FolderForExtension("wav"), &first) << "the same path publishes nothing new";
+    r.SetPluginFilePath("D:\\B\\Two.dll");
+    EXPECT_EQ(first.folder, "C:\\A\\");
+    EXPECT_EQ(r.FolderForExtension("wav").folder, "D:\\B\\");
+    EXPECT_EQ(r.FolderForExtension("dll").folder, "D:\\B\\Two\\");
+}
+
 // Pin order is a file format: every registered type's pins against the
 // golden text. A new type adds its block to tests/document/module_pins.txt.
 TEST(ModuleRegistry, PinDefinitionSnapshot) {

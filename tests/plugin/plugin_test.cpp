@@ -521,6 +521,24 @@ TEST_F(PluginTest, TwoInstancesAtDifferentRatesAndBlockSizes) {
     EXPECT_EQ(FakeEngine::alive.load(), 2);
 }
 
+// Each instance keeps its own rate: one resumed at another rate after it
+// does not change the rate its next engine is built for (a restart from its
+// own panel builds without the host's resume).
+TEST_F(PluginTest, AnotherInstancesRateIsNotThisOnes) {
+    TestHost a(host_at(44100.0, 64)), b(host_at(96000.0, 64));
+    KvVst* pa = load_at(a, 44100.0, 64);
+    KvVst* pb = load_at(b, 96000.0, 64);
+    ASSERT_TRUE(pa && pb);
+    a.resume();
+    b.resume();
+    a.suspend();
+    pa->application().CKelvortanAppBase::RestartSound();
+    ASSERT_NE(pa->application().engine_master(), nullptr);
+    EXPECT_EQ(pa->application().engine_master()->sample_rate(), 44100.0f);
+    EXPECT_EQ(pb->application().engine_master()->sample_rate(), 96000.0f);
+    a.suspend();
+}
+
 // ---- idle and messages ----------------------------------------------------------------------
 
 class Probe : public CUG {

@@ -295,6 +295,9 @@ std::string run_usage() {
            "  --cycles=N     after the render, N more resume and suspend pairs without audio between\n"
            "  --kill-at=S    end the process at the block that holds S seconds, at once, as a crash would\n"
            "  --second-instance=S  a second instance beside the first, played S seconds, then suspended\n"
+           "  --together=DLL,DLL,...  these plug-ins too: each instance is played alone, then all at once\n"
+           "                 on a thread each, created, resumed, played and closed together (twice); each must\n"
+           "                 render as it did alone, and none alone may be silent\n"
            "  --probe=LIST   windows start:length[:hz/hz/...],... in seconds: level and pitch of the first\n"
            "                 output, peak, nonzero and denormal samples of all outputs, and whether each listed\n"
            "                 note sounds at its pitch (a failed note makes the run fail)\n";
@@ -381,6 +384,16 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--programs") {
             if (!parse_program_list(value, options.programs, error)) return false;
+        } else if (name == "--together") {
+            for (size_t at = 0; at <= value.size();) {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                if (comma > at) options.together.push_back(value.substr(at, comma - at));
+                at = comma + 1;
+            }
+            if (options.together.empty()) {
+                error = "--together needs plug-in files";
+                return false;
+            }
         } else if (name == "--notes") {
             if (!parse_note_list(value, options.notes, error)) return false;
             have_notes = true;

@@ -55,6 +55,10 @@ struct RunOptions {
     // block by block beside it with the same input and MIDI for this many
     // seconds, then suspended (0: none).
     double second_seconds = 0.0;
+    // More plug-in libraries (a library named again gives another instance
+    // of it): the plug-in and these are each played alone, then all at once
+    // on a thread each (the Windows program only).
+    std::vector<std::string> together;
 };
 
 // Ends this process at once (--kill-at).

@@ -9,7 +9,9 @@
 
 #include "tools/testhost/host_run.h"
 #include "tools/testhost/host_sequences.h"
+#include "tools/testhost/instances_together.h"
 #include "tools/testhost/message_box_answerer.h"
+#include "tools/testhost/wave_writer.h"
 #include "tools/testhost/win32_host_windows.h"
 
 namespace {
@@ -65,6 +67,55 @@ int reload_and_check(const RunOptions& options) {
     return 0;
 }
 
+// The plug-in and the --together libraries each played alone, then all at
+// once on a thread each; every render must match the one alone.
+int run_together(const RunOptions& options) {
+    std::vector<std::string> paths{options.plugin_path};
+    paths.insert(paths.end(), options.together.begin(), options.together.end());
+    std::vector<HMODULE> modules;
+    std::vector<VstPluginEntry> entries;
+    auto free_all = [&modules] {
+        for (HMODULE m : modules) FreeLibrary(m);
+    };
+    for (const std::string& path : paths) {
+        HMODULE module = LoadLibraryA(path.c_str());
+        const VstPluginEntry entry = module ? find_entry(module) : nullptr;
+        if (module) modules.push_back(module);
+        if (!entry) {
+            std::cout << "error: " << path << " does not load as a plug-in\n";
+            free_all();
+            return 1;
+        }
+        entries.push_back(entry);
+    }
+    HostSettings settings;
+    settings.sample_rate = options.sample_rate;
+    settings.block_size = options.block_size;
+    settings.tempo = options.tempo;
+    RenderJob job;
+    job.frames = static_cast<int64_t>(options.seconds * options.sample_rate);
+    job.midi = notes_to_timed(options.notes, options.sample_rate);
+    job.sine_hz = options.sine_hz;
+    constexpr int kRounds = 2;
+    TogetherResult r = run_instances_together(entries, settings, job, kRounds);
+    std::vector<std::string> failures = r.failures;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::cout << "instance " << i << ": " << paths[i] << ", peak alone " << r.alone[i].peak << "\n";
+        if (r.alone[i].error.empty() && r.alone[i].peak <= 0.0f)
+            failures.push_back("instance " + std::to_string(i) + " is silent alone");
+    }
+    std::string error;
+    if (!r.together.empty() && !r.together[0][0].outputs.empty() &&
+        !write_wave_file(options.wave_path, r.together[0][0].outputs, options.sample_rate, WaveFormat::Float32, error))
+        failures.push_back(error);
+    free_all();
+    for (const std::string& f : failures) std::cout << "error: " << f << "\n";
+    if (!failures.empty()) return 1;
+    std::cout << "instances: " << paths.size() << " on a thread each, " << kRounds
+              << " rounds: every render matches the instance's render alone\n";
+    return 0;
+}
+
 int run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     RunOptions options;
@@ -74,6 +125,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    if (!options.together.empty()) return run_together(options);
     HMODULE module = LoadLibraryA(options.plugin_path.c_str());
     if (!module) {
         const DWORD code = GetLastError();
