@@ -53,6 +53,11 @@ public:
     virtual void rebuild_clone_connections(const ug_base* prototype, const ug_clone_map& clones);
     virtual void on_program_change(int32_t channel, int32_t program) {}
     virtual bool can_sleep() { return queue_empty(); }
+    // GUI or build thread: a value text is about to reach one of this
+    // unit's pins (UPlug::set_value_from_text, post_value_text). A module
+    // whose new value needs storage makes it here, so that the audio
+    // thread only takes it over.
+    virtual void prepare_value_text(const UPlug& pin, const std::string& text) {}
 
     // Pins.
     UPlug* get_plug(int index) const;

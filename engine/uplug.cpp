@@ -45,6 +45,15 @@ UPlug::UPlug(ug_base* owner_ug, const UPlug& other)
 UPlug::~UPlug() {
     free_storage();
     delete staged_text.exchange(nullptr);
+    free_applied_texts();
+}
+
+void UPlug::free_applied_texts() {
+    for (staged_text_node* n = applied_texts.exchange(nullptr); n;) {
+        staged_text_node* next = n->next;
+        delete n;
+        n = next;
+    }
 }
 
 void UPlug::free_storage() {
@@ -135,7 +144,10 @@ int UPlug::get_index() const {
     throw_engine_invalid_argument("pin is not in its owner's pin array");
 }
 
-void UPlug::set_value_from_text(const std::string& text) { apply_value_text(text, -1); }
+void UPlug::set_value_from_text(const std::string& text) {
+    if (owner) owner->prepare_value_text(*this, text);
+    apply_value_text(text, -1);
+}
 
 void UPlug::post_value_text(const std::string& text) {
     KvAudioMaster* m = owner ? owner->master() : nullptr;
@@ -143,15 +155,20 @@ void UPlug::post_value_text(const std::string& text) {
         set_value_from_text(text);
         return;
     }
-    delete staged_text.exchange(new std::string(text));
+    owner->prepare_value_text(*this, text);
+    free_applied_texts();
+    delete staged_text.exchange(new staged_text_node{text});
     m->post_to_engine(owner, UGM_STAGED_PIN_VALUE, get_index());
 }
 
 void UPlug::apply_staged_text(uint32_t time) {
-    std::string* text = staged_text.exchange(nullptr);
-    if (!text) return;
-    apply_value_text(*text, time);
-    delete text;
+    staged_text_node* node = staged_text.exchange(nullptr);
+    if (!node) return;
+    apply_value_text(node->text, time);
+    // Only the posting thread takes from the list, and always all of it.
+    node->next = applied_texts.load();
+    while (!applied_texts.compare_exchange_weak(node->next, node)) {
+    }
 }
 
 namespace {

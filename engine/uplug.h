@@ -68,7 +68,9 @@ public:
     void wake_downstream();
     int get_index() const;
     // A document value text, applied at once (engine build, or no engine
-    // running): see the datatype rules of the pin's storage.
+    // running): see the datatype rules of the pin's storage. Here and in
+    // post_value_text the owner first prepares for the text
+    // (ug_base::prepare_value_text).
     void set_value_from_text(const std::string& text);
     // A document value text from the GUI thread. While the engine runs the
     // text is staged here and handed over through the master's message
@@ -107,10 +109,19 @@ public:
     uint32_t last_one_off_time = 0xFFFFFFFFu;
     std::string declared_name;  // the definition's name; empty without one
 
-    std::atomic<std::string*> staged_text{nullptr};
+    // A value text on its way to the audio thread, and back: the audio
+    // thread frees nothing, it lists the texts it applied, and the next
+    // post (or the pin's end) frees them.
+    struct staged_text_node {
+        std::string text;
+        staged_text_node* next = nullptr;
+    };
+    std::atomic<staged_text_node*> staged_text{nullptr};
+    std::atomic<staged_text_node*> applied_texts{nullptr};
 
 private:
     void free_storage();
+    void free_applied_texts();
     // `time` < 0: the build or GUI thread (announcements through the ring,
     // hidden parameters made when missing); else the audio thread at that
     // sample (announcements as events, nothing made).

@@ -1,10 +1,13 @@
 #include "modules/dsp/ug_delay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <new>
 
 #include "document/pin_types.h"
+#include "document/s_variable.h"
+#include "engine/engine_application.h"
+#include "engine/kv_audio_master.h"
 
 void ug_delay::declare_delay_pins(InterfaceObjectArray& list, const char* mod_default, const char* mod_range,
                                   const char* mod_help, const char* time_default) {
@@ -36,24 +39,80 @@ void ug_delay::open() {
     ug_base::open();
     get_plug(PN_SIGNAL_OUT)->set_pin_state(own_clock_, ST_RUN);
     if (!line_) {
-        const double fs = std::trunc(static_cast<double>(sample_rate()));
-        capacity_ = std::max(1, static_cast<int32_t>(fs * kMaxSeconds));
-        line_.reset(static_cast<float*>(std::calloc(static_cast<size_t>(capacity_), sizeof(float))));
-        if (!line_) throw std::bad_alloc();
+        const bool wired = get_plug(PN_DELAY_TIME)->has_real_source();
+        line_ = std::make_unique<delay_line>(wired ? line_length(kMaxSeconds) : line_length(delay_time_));
+        if (get_original() == this) offered_length_ = line_->size();
         allocate_buffer();
     }
 }
 
-void ug_delay::allocate_buffer() {
-    float t = delay_time_;
+int32_t ug_delay::line_length(float seconds) const {
+    float t = seconds;
     if (!(t > 0.0f)) t = 0.0f;  // NaN too
     if (t > kMaxSeconds) t = kMaxSeconds;
-    const double want = static_cast<double>(sample_rate()) * static_cast<double>(t);
-    int32_t n = static_cast<int32_t>(want);
-    n = std::clamp(n, 1, std::max(1, capacity_));
-    length_ = n;
-    std::fill(line_.get(), line_.get() + n, 0.0f);
+    const double fs = static_cast<double>(sample_rate());
+    // The longest line, 10 x fs truncated, within a signed 32-bit count.
+    double most = std::trunc(fs) * static_cast<double>(kMaxSeconds);
+    if (!(most >= 1.0)) most = 1.0;
+    if (most > static_cast<double>(INT32_MAX)) most = static_cast<double>(INT32_MAX);
+    double want = fs * static_cast<double>(t);
+    if (!(want >= 1.0)) want = 1.0;
+    if (want > most) want = most;
+    return static_cast<int32_t>(want);
+}
+
+void ug_delay::prepare_value_text(const UPlug& pin, const std::string& text) {
+    if (plug_count() <= PN_DELAY_TIME || &pin != get_plug(PN_DELAY_TIME)) return;
+    auto* first = dynamic_cast<ug_delay*>(get_original());
+    // Before opening the unit makes its own line; a wired time keeps the
+    // largest one.
+    if (!first || first->offered_length_ == 0 || first->get_plug(PN_DELAY_TIME)->has_real_source()) return;
+    float seconds = 0.0f;
+    set_value_from_text_typed(&seconds, DT_FLOAT, text);
+    const int32_t n = line_length(seconds);
+    if (n == first->offered_length_) return;
+    bool made = true;
+    for (ug_base* u = first; u; u = u->next_clone()) {
+        auto* d = static_cast<ug_delay*>(u);
+        d->handover_.free_given_back();
+        std::unique_ptr<delay_line> line = delay_line::try_make(n);
+        made = made && line;
+        d->handover_.offer(std::move(line));
+    }
+    first->offered_length_ = made ? n : -1;
+}
+
+void ug_delay::allocate_buffer() {
+    const int32_t wanted = line_length(delay_time_);
+    const int32_t have = line_ ? line_->size() : 0;
+    if (delay_line* offered = handover_.take_offer()) {
+        if (offered->size() == wanted || (have < wanted && offered->size() > have)) {
+            give_back_line();
+            line_.reset(offered);
+        } else {
+            handover_.put_back(offered);
+        }
+    }
     write_index_ = 0;
+    if (!line_) {
+        length_ = 1;
+        return;
+    }
+    length_ = std::min(wanted, line_->size());
+    std::fill(line_->samples(), line_->samples() + length_, 0.0f);
+}
+
+void ug_delay::give_back_line() {
+    if (!line_) return;
+    handover_.give_back(line_.release());
+    auto* first = static_cast<ug_delay*>(get_original());
+    engine_application* app = master() ? master()->application() : nullptr;
+    if (app && !first->collector_.posted.exchange(true)) app->post_gui_refresh(&first->collector_);
+}
+
+void ug_delay::line_collector::Refresh() {
+    posted.store(false);
+    for (ug_base* u = &owner_; u; u = u->next_clone()) static_cast<ug_delay*>(u)->handover_.free_given_back();
 }
 
 void ug_delay::set_read_offset(float m) {
@@ -116,7 +175,7 @@ void ug_delay::process(int offset, int count) {
     [[maybe_unused]] const float* mod = modulation_ + offset;
     const float* fb = feedback_samples_ + offset;
     float* out = out_ + offset;
-    float* line = line_.get();
+    float* line = line_->samples();
     const int32_t length = length_;
     const float feedback = feedback_;
     int32_t w = write_index_;

@@ -5,15 +5,19 @@
 // two neighbouring samples. When the input stops streaming the echoes play
 // out and the module sleeps after one line length of silent output.
 //
-// The line is allocated once, at the first opening, at its largest size
-// (10 s); a "Delay Time (secs)" change on the audio thread only changes the
-// part in use and clears it. The allocation is zero-filled by the system,
-// so only the part in use is ever touched.
+// The line holds the delay time's samples and no more. The unit makes it
+// when it opens; for a new time the GUI thread makes every engine object
+// of the module (voice clones too) a line of the new size, which the unit
+// takes when the time reaches it on the audio thread (see delay_line.h).
+// The audio thread neither allocates nor frees a line.
+#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "document/refreshable.h"
 #include "engine/ug_base.h"
+#include "modules/dsp/delay_line.h"
 
 class ug_delay : public ug_base {
 public:
@@ -30,11 +34,23 @@ public:
     ug_delay();
     ug_base* create() override { return new ug_delay(); }
     void declare_pins(InterfaceObjectArray& list) override;
+    // Makes the line when there is none: of the delay time's length, or of
+    // the largest length when a wire feeds the time (it may then change on
+    // the audio thread).
     void open() override;
     void on_plug_state_change(uint32_t time, connector* c, int32_t state) override;
+    // GUI thread, a new "Delay Time (secs)" text: every engine object of
+    // the module is offered a line of the new length (nothing when the
+    // length is the one offered last, or before the unit opened).
+    void prepare_value_text(const UPlug& pin, const std::string& text) override;
 
-    // The line length from the delay time (clamped to 0 .. 10 s, NaN as 0),
-    // 1 .. 10 x fs samples; the line is cleared.
+    // The line length of a delay time (clamped to 0 .. 10 s, NaN as 0):
+    // 1 .. 10 x fs samples.
+    int32_t line_length(float seconds) const;
+    // The line length from the delay time; the line is cleared. The line
+    // offered for the new length replaces the one in use; without one the
+    // line in use serves when it is long enough, else the line is as long
+    // as the longest the unit holds.
     void allocate_buffer();
     // Read offset and fraction from a modulation value (engine units).
     void set_read_offset(float m);
@@ -49,8 +65,9 @@ public:
     int32_t length() const { return length_; }
     int32_t read_offset() const { return read_offset_; }
     float fraction() const { return fraction_; }
-    int32_t capacity() const { return capacity_; }
-    const float* line() const { return line_.get(); }
+    // Samples of the line in use (0 before the unit opened).
+    int32_t capacity() const { return line_ ? line_->size() : 0; }
+    const delay_line_handover& handover() const { return handover_; }
 
 protected:
     // The pins of both types; they differ in the modulation range and the
@@ -62,17 +79,31 @@ protected:
     float base_offset_ = 0.5f;
 
 private:
-    struct free_line {
-        void operator()(float* p) const { std::free(p); }
+    // Frees, on the GUI thread, the lines that the module's engine objects
+    // gave back; the audio thread asks for it through the application.
+    class line_collector : public Refreshable {
+    public:
+        explicit line_collector(ug_delay& owner) : owner_(owner) {}
+        void Refresh() override;
+        std::atomic<bool> posted{false};
+
+    private:
+        ug_delay& owner_;
     };
     block_routine chosen_routine() const;
+    // Audio thread: the line in use goes back to the GUI thread.
+    void give_back_line();
 
     uint8_t interpolate_ = 0;
     float fraction_ = 0.0f;
     int32_t write_index_ = 0;
     int32_t length_ = 1;
-    std::unique_ptr<float, free_line> line_;
-    int32_t capacity_ = 0;
+    std::unique_ptr<delay_line> line_;  // played by the audio thread
+    delay_line_handover handover_;
+    line_collector collector_{*this};
+    // GUI thread, in the unit of voice 0: the length last offered (0 before
+    // opening, -1 when a line could not be made).
+    int32_t offered_length_ = 0;
     float* in_ = nullptr;
     float* out_ = nullptr;
     float* modulation_ = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,10 +20,18 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Sets the delay time directly (any float, NaN too) and sizes the line.
+// Sets the delay time directly (any float, NaN too) and sizes the line:
+// the line for the new time is offered first, as the GUI thread does.
 template <class Base>
 struct TimedDelay : Base {
     void use_time(float seconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(seconds));
+        this->prepare_value_text(*this->get_plug(ug_delay::PN_DELAY_TIME), text);
+        apply_time(seconds);
+    }
+    // The new time as the audio thread meets it, without an offer.
+    void apply_time(float seconds) {
         this->delay_time_ = seconds;
         this->allocate_buffer();
     }
@@ -109,8 +118,7 @@ TEST(Delay, NoDelayPassesTheInput) {
 }
 
 // The line length: the delay time clamped to 0 .. 10 s before it becomes a
-// count (NaN as 0), at least one sample; the line itself is allocated once,
-// at its largest size.
+// count (NaN as 0), at least one sample; the line holds that many samples.
 TEST(Delay, LineLength) {
     const struct {
         float seconds;
@@ -119,12 +127,11 @@ TEST(Delay, LineLength) {
                  {20.0f, 441000}, {1e30f, 441000}, {kInf, 441000}, {-kInf, 1}, {10.0f, 441000}};
     DelayRig<> t(impulse());
     t.open();
-    const float* line = t.delay->line();
-    EXPECT_EQ(t.delay->capacity(), 441000);
+    EXPECT_EQ(t.delay->capacity(), 11025);
     for (const auto& c : cases) {
         t.delay->use_time(c.seconds);
         EXPECT_EQ(t.delay->length(), c.length) << c.seconds << " s";
-        EXPECT_EQ(t.delay->line(), line) << "the line stays where it is";
+        EXPECT_EQ(t.delay->capacity(), c.length) << c.seconds << " s";
     }
 }
 
@@ -226,14 +233,81 @@ TEST(Delay, DelayTimeChangeClearsTheLine) {
     t.open({{ug_delay::PN_DELAY_TIME, "0.01"}});
     auto y = t.run(1024);
     EXPECT_EQ(y.back(), 0.5f);
-    const float* line = t.delay->line();
     set_input(t.delay, ug_delay::PN_DELAY_TIME, "0.02");
     const auto after = t.run(2048);
     y.insert(y.end(), after.begin(), after.end());
     EXPECT_EQ(t.delay->length(), 881);
-    EXPECT_EQ(t.delay->line(), line);
+    EXPECT_EQ(t.delay->capacity(), 881);
     for (size_t i = 440; i < y.size(); ++i) {
         const float want = i < 1024 || i >= 1024 + 880 ? 0.5f : 0.0f;
         ASSERT_EQ(y[i], want) << "sample " << i;
     }
+}
+
+// A delay at 10 s plays 10 s, opened so or set so while playing (the line
+// for the new time is made on the posting thread and taken at the next
+// block): at Modulation 5 V an impulse comes out 441000 - 1 samples later,
+// and nothing else.
+TEST(Delay, TenSecondsPlayTenSeconds) {
+    for (bool while_playing : {false, true}) {
+        SCOPED_TRACE(while_playing ? "set while playing" : "opened at 10 s");
+        DelayRig<> t({{0, ST_RUN, [](uint32_t i) { return i == 2048 ? 1.0f : 0.0f; }}});
+        t.open({{ug_delay::PN_DELAY_TIME, while_playing ? "0.25" : "10"}});
+        std::vector<float> y = t.run(1024);
+        if (while_playing) t.delay->get_plug(ug_delay::PN_DELAY_TIME)->post_value_text("10");
+        const std::vector<float> rest = t.run(2048 + 441000);
+        y.insert(y.end(), rest.begin(), rest.end());
+        EXPECT_EQ(t.delay->length(), 441000);
+        EXPECT_EQ(t.delay->capacity(), 441000);
+        for (size_t i = 0; i < y.size(); ++i) ASSERT_EQ(y[i], i == 2048 + 440999 ? 1.0f : 0.0f) << "sample " << i;
+    }
+}
+
+// Without a line offered for the new time the line in use serves when it
+// is long enough, else the delay is as long as the line; an offer of
+// another length waits for its own time.
+TEST(Delay, LineWithoutAnOffer) {
+    DelayRig<> t(impulse());
+    t.open();
+    ASSERT_EQ(t.delay->capacity(), 11025);
+    t.delay->prepare_value_text(*t.delay->get_plug(ug_delay::PN_DELAY_TIME), "1");
+    t.delay->apply_time(0.1f);
+    EXPECT_EQ(t.delay->length(), 4410);
+    EXPECT_EQ(t.delay->capacity(), 11025);
+    EXPECT_TRUE(t.delay->handover().has_offer());
+    t.delay->apply_time(1.0f);
+    EXPECT_EQ(t.delay->length(), 44100);
+    EXPECT_EQ(t.delay->capacity(), 44100);
+    EXPECT_TRUE(t.delay->handover().has_given_back());
+    t.delay->apply_time(2.0f);
+    EXPECT_EQ(t.delay->length(), 44100);
+}
+
+namespace {
+// A float output that sets "Delay Time (secs)" through a wire.
+class TimeSource : public ug_base {
+public:
+    ug_base* create() override { return new TimeSource(); }
+    void declare_pins(InterfaceObjectArray& list) override {
+        pin_list_add(list, InterfaceObject(&seconds, "Out", DR_OUT, DT_FLOAT, "", "", 0, ""));
+    }
+    float seconds = 0.5f;
+};
+}  // namespace
+
+// A time fed by a wire may change on the audio thread: the line has the
+// largest length from the start, and every time is played from it.
+TEST(Delay, WiredTimeHasTheLargestLine) {
+    DelayRig<> t(impulse());
+    auto* source = t.rig.root->add(new TimeSource(), 5);
+    ug_base::connect_plugs(source->get_plug(0), t.delay->get_plug(ug_delay::PN_DELAY_TIME));
+    t.open();
+    t.run(128);
+    EXPECT_EQ(t.delay->length(), 22050);
+    EXPECT_EQ(t.delay->capacity(), 441000);
+    source->seconds = 9.0f;
+    source->get_plug(0)->set_pin_state(t.rig.master.master_clock(), ST_ONE_OFF);
+    t.run(128);
+    EXPECT_EQ(t.delay->length(), 396900);
+    EXPECT_EQ(t.delay->capacity(), 441000);
 }

@@ -11,8 +11,9 @@
 namespace alloc_counter {
 void start();
 long stop();
-// The largest block asked for since start().
+// The largest block asked for since start(), and all blocks together.
 std::size_t largest();
+std::size_t bytes();
 // Whether largest() sees malloc and realloc as well as operator new.
 bool sees_c_allocator();
 class Scope {
@@ -39,6 +40,8 @@ public:
 // Allocations counted under ThreadArm on any thread since the last reset.
 long armed_count();
 void reset_armed_count();
+// Blocks freed under ThreadArm since the last reset (of armed_count too).
+long armed_frees();
 // With the variable KV_ALLOC_TRACE set, the first few armed allocations
-// print their stack (under the sanitizers).
+// and frees print their stack (under the sanitizers).
 }  // namespace alloc_counter

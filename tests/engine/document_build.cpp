@@ -8,8 +8,8 @@
 
 namespace bench {
 
-DocumentBuild::DocumentBuild(int host_block)
-    : rig(host_block), top(static_cast<CContainer*>(GetModuleRegistry().CreateModule("Container"))) {}
+DocumentBuild::DocumentBuild(int host_block, float rate)
+    : rig(host_block, rate), top(static_cast<CContainer*>(GetModuleRegistry().CreateModule("Container"))) {}
 
 DocumentBuild::~DocumentBuild() { stop(); }
 

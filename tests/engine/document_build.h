@@ -15,7 +15,7 @@
 namespace bench {
 
 struct DocumentBuild {
-    explicit DocumentBuild(int host_block = 64);
+    explicit DocumentBuild(int host_block = 64, float rate = 44100.0f);
     ~DocumentBuild();
     CUG* add(const char* type);
     void wire(CUG* from, const char* out, CUG* to, const char* in);

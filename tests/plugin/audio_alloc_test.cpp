@@ -5,13 +5,19 @@
 // would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "document/container.h"
 #include "document/module_registry.h"
+#include "document/plug.h"
+#include "modules/dsp/ug_delay.h"
 #include "tests/plugin/audio_alloc_probe.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/control_patch.h"
@@ -147,6 +153,76 @@ TEST_F(AudioAllocTest, DelayAndFeedbackDelayPatches) {
     run.sine_hz = 441.0;
     EXPECT_EQ(steady_allocations(write_module_patch(), run), 0) << "module patch";
     EXPECT_EQ(steady_allocations(write_feedback_delay_patch(FeedbackRoute::echo_loop), run), 0) << "echo loop";
+}
+
+namespace {
+// The first module of that type in the container or below it.
+CUG* find_module(CUG* box, const std::string& type) {
+    auto* c = dynamic_cast<CContainer*>(box);
+    if (!c) return nullptr;
+    for (CDocOb* ob : c->children()) {
+        auto* m = dynamic_cast<CUG*>(ob);
+        if (m && m->GetType() && m->GetType()->GetName() == type) return m;
+        if (CUG* inner = find_module(m, type)) return inner;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// The panel sets new times on the module patch's "Delay" while the host's
+// audio thread plays it: the lines for them are made and freed on the GUI
+// thread; the audio calls neither allocate nor free, and the last time is
+// the one played.
+TEST_F(AudioAllocTest, DelayTimesSetWhilePlaying) {
+    DatFile dat(write_module_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h(host_at(kRate, 64));
+    std::string error;
+    ASSERT_TRUE(alloc_probe::load_counting(h, error)) << error;
+    auto* plugin = static_cast<KvVst*>(static_cast<AudioEffect*>(h.effect()->object));
+    h.set_sample_rate(kRate);
+    h.set_block_size(64);
+    h.resume();
+    kv_plugin_document* doc = plugin->application().GetDocument();
+    CUG* delay = doc ? find_module(doc->TopContainer(), "Delay") : nullptr;
+    ASSERT_TRUE(delay);
+    CPlug2* time = delay->FindPlug("Delay Time (secs)");
+    ASSERT_TRUE(time);
+    AEffect* e = h.effect();
+    const auto channels = static_cast<size_t>(std::max(e->numInputs, e->numOutputs));
+    std::vector<std::vector<float>> buffers(2 * channels, std::vector<float>(64, 0.5f));
+    std::vector<float*> ins, outs;
+    for (size_t c = 0; c < channels; ++c) {
+        ins.push_back(buffers[c].data());
+        outs.push_back(buffers[channels + c].data());
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread audio([&] {
+        while (!stop) {
+            e->processReplacing(e, ins.data(), outs.data(), 64);
+            ++calls;
+        }
+    });
+    while (calls < 20) std::this_thread::yield();
+    alloc_counter::reset_armed_count();
+    const char* times[] = {"0.5", "0.02", "1.5", "0.25"};
+    for (int k = 0; k < 40; ++k) {
+        time->SetValueText(times[k % 4]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        h.idle();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(alloc_counter::armed_count(), 0) << "allocations in the audio calls";
+    EXPECT_EQ(alloc_counter::armed_frees(), 0) << "frees in the audio calls";
+    e->processReplacing(e, ins.data(), outs.data(), 64);  // the last change, if the thread stopped before it
+    auto* unit = dynamic_cast<ug_delay*>(delay->engine_object());
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->length(), 11025);
+    EXPECT_EQ(unit->capacity(), 11025);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    h.suspend();
 }
 
 TEST_F(AudioAllocTest, ASoundFontPatch) {
