@@ -9,9 +9,16 @@
 // ThreadSanitizer in the tsan tree).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "document/container.h"
+#include "panels/patt_seq.h"
+#include "panels/soundfont_document.h"
+#include "plugin/patch_plugin_document.h"
 #include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/control_patch.h"
@@ -25,6 +32,19 @@ double mix_seconds() {
     const char* text = std::getenv("KV_THREAD_MIX_SECONDS");
     const double seconds = text ? std::atof(text) : 10.0;
     return seconds > 0.0 ? seconds : 10.0;
+}
+
+// Every module of a type in the container and the containers inside it.
+template <class T>
+void collect(CContainer& c, std::vector<T*>& out) {
+    for (CDocOb* o : c.children()) {
+        if (auto* box = dynamic_cast<CContainer*>(o)) collect(*box, out);
+        if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
+    }
+}
+
+void set_text(CUG& doc, const std::string& parameter, const std::string& text) {
+    if (generic_parameter* p = doc.FindParameter(parameter, false)) p->SetValueText(text);
 }
 
 TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnTheControlPatch) {
@@ -63,6 +83,54 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnEveryModuleThatRefreshesFromI
     ASSERT_TRUE(parent.window());
     const CheckResult r = run_thread_mix(&kv_vst_main, settings, job, mix_seconds(), parent.window());
     for (const std::string& f : r.failures) ADD_FAILURE() << f;
+    for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
+}
+
+// The panel's edits on the GUI thread while the audio thread plays: the
+// sequencers' patterns, steps, song, mode and tempo, the SoundFont modules'
+// channel, bank, patch and on/off choices.
+TEST_F(PluginTest, SequencerAndSoundFontEditsOnTheGuiThreadWhileTheAudioThreadPlays) {
+    install_patch_document_factory();
+    DatFile dat(write_refresh_patch());
+    ASSERT_TRUE(dat.written());
+    TestHost h;
+    KvVst* plugin = load_at(h, 44100.0, 64);
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(h.effect()->numOutputs, kRefreshPatchOutputs);
+    h.resume();
+    CContainer& patch = static_cast<kv_container_patch*>(plugin->patch_container())->container();
+    std::vector<CPattSeq*> sequencers;
+    std::vector<Ctl_Soundfont_base*> soundfonts;
+    collect(patch, sequencers);
+    collect(patch, soundfonts);
+    ASSERT_EQ(sequencers.size(), 3u);
+    ASSERT_EQ(soundfonts.size(), 2u);
+    AudioThread audio(h.effect(), 64, 0.0f);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(mix_seconds() / 5.0);
+    for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+        for (CPattSeq* seq : sequencers) {
+            set_text(*seq, "Pattern", std::to_string(1 + k % 3));
+            set_text(*seq, "StepCount", std::to_string(1 + k % 4));
+            set_text(*seq, "Note", k % 2 ? "C5" : "G4");
+            set_text(*seq, "Velocity", std::to_string(60 + k % 60));
+            set_text(*seq, "BPM", std::to_string(200 + k % 100));
+            if (generic_parameter* step = seq->FindParameter("DB", false)) step->set_normalised(k % 2 ? 1.0f : 0.0f);
+            if (k % 5 == 0) set_text(*seq, "Mode", k % 10 ? "1" : "0");
+            if (seq->song_mode()) set_text(*seq, "Bar", std::to_string(k % 4));
+            if (k % 7 == 0) seq->CopyPattern(1, 2, 3);
+        }
+        for (Ctl_Soundfont_base* sf : soundfonts) {
+            sf->SetEditingChannel(k % 3);
+            sf->SetMenuKind(Ctl_Soundfont_base::MENU_PATCH);
+            sf->OnCommand(Ctl_Soundfont_base::kMenuFirst + k % 2);
+            sf->SetMenuKind(Ctl_Soundfont_base::MENU_BANK);
+            sf->OnCommand(Ctl_Soundfont_base::kMenuFirst + (k % 4 == 3 ? 128 : 0));
+            if (k % 3 == 0) sf->ToggleEditingChannel();
+        }
+        h.idle();
+    }
+    audio.stop();
+    h.suspend();
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
 }
 

@@ -88,7 +88,6 @@ std::vector<uint8_t> write_refresh_patch() {
     f.add(*voices.box);
     f.connect(f.midi_input(), *voices.midi_in);
     f.connect(*voices.left, *out[0]);
-    f.connect(*voices.right, *out[1]);
 
     Module& song = f.add("Step Sequencer", "Song");
     song.sequencer->bpm = 300.0f;
@@ -126,7 +125,7 @@ std::vector<uint8_t> write_refresh_patch() {
     f.connect(sweep.pin("Audio Out"), clip.pin("Signal In"));
     f.connect(clip.pin("Signal Out"), osc.pin("Pitch"));
     f.connect(gate.pin("Audio Out"), osc.pin("Gate"));
-    f.connect(osc.pin("Left (mono)"), *out[2]);
+    f.connect(osc.pin("Left (mono)"), *out[1]);
 
     // The displays, on the player's output.
     Pin& sound = *voices.left;
@@ -160,7 +159,6 @@ std::vector<uint8_t> write_refresh_patch() {
     Module& genprog = f.add("GenProg");
     f.connect(*reference.audio_out, genprog.pin("Original"));
     f.connect(*clone.audio_out, genprog.pin("Clone"));
-    f.connect(*clone.audio_out, *out[3]);
 
     DocumentHeader h;
     h.id = "KvRf";

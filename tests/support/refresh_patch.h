@@ -16,12 +16,12 @@
 //     "MIDI Monitor" (the sequencers' MIDI) and "Control Plugs" on the
 //     player's output;
 //   "GenProg" with its "GenProg Trigger" and the two synths it compares.
-// Outputs 0 and 1 are the player's, 2 the oscillator's, 3 the GenProg
-// clone's. The host's MIDI goes to the player only; the pattern-mode
-// sequencer's MIDI goes to the host too.
+// Output 0 is the player's left output, 1 the oscillator's. The host's MIDI
+// goes to the player only; the pattern-mode sequencer's MIDI goes to the
+// host too.
 #include <cstdint>
 #include <vector>
 
-constexpr int kRefreshPatchOutputs = 4;
+constexpr int kRefreshPatchOutputs = 2;
 
 std::vector<uint8_t> write_refresh_patch();
