@@ -17,7 +17,11 @@
 
 #include "document/container.h"
 #include "panels/patt_seq.h"
+#include "gui/kelvortan_view.h"
+#include "gui/owner_drawn.h"
 #include "panels/soundfont_document.h"
+#include "platform/software_dc.h"
+#include "plugin/kv_vst_editor.h"
 #include "plugin/patch_plugin_document.h"
 #include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
@@ -86,9 +90,10 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnEveryModuleThatRefreshesFromI
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
 }
 
-// The panel's edits on the GUI thread while the audio thread plays: the
-// sequencers' patterns, steps, song, mode and tempo, the SoundFont modules'
-// channel, bank, patch and on/off choices.
+// The panel's edits and paints on the GUI thread while the audio thread
+// plays: the sequencers' patterns, steps, song, mode and tempo, the
+// SoundFont modules' channel, bank, patch and on/off choices, and the whole
+// panel (displays, grids, status panels) painted after each idle call.
 TEST_F(PluginTest, SequencerAndSoundFontEditsOnTheGuiThreadWhileTheAudioThreadPlays) {
     install_patch_document_factory();
     DatFile dat(write_refresh_patch());
@@ -101,10 +106,17 @@ TEST_F(PluginTest, SequencerAndSoundFontEditsOnTheGuiThreadWhileTheAudioThreadPl
     CContainer& patch = static_cast<kv_container_patch*>(plugin->patch_container())->container();
     std::vector<CPattSeq*> sequencers;
     std::vector<Ctl_Soundfont_base*> soundfonts;
+    std::vector<hasOwnerDrawn*> drawn;  // what their windows' paint messages draw
     collect(patch, sequencers);
     collect(patch, soundfonts);
+    collect(patch, drawn);
+    EXPECT_EQ(drawn.size(), 8u) << "scope, analyser, response, GenProg, the two consoles and the two SoundFont panels";
     ASSERT_EQ(sequencers.size(), 3u);
     ASSERT_EQ(soundfonts.size(), 2u);
+    Parent parent(400, 300);
+    ASSERT_EQ(h.edit_open(parent.window()), 1);
+    CKelvortanViewVST& view = plugin->vst_editor()->view();
+    const KvRect area = view.GetRect();
     AudioThread audio(h.effect(), 64, 0.0f);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(mix_seconds() / 5.0);
     for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
@@ -128,8 +140,16 @@ TEST_F(PluginTest, SequencerAndSoundFontEditsOnTheGuiThreadWhileTheAudioThreadPl
             if (k % 3 == 0) sf->ToggleEditingChannel();
         }
         h.idle();
+        SoftwareSurface surface(area.Width(), area.Height());
+        view.PaintTiled(surface);
+        for (hasOwnerDrawn* d : drawn) {
+            const KvSize size = d->GetSize();
+            SoftwareSurface window(size.cx, size.cy);
+            d->Paint(nullptr, window);
+        }
     }
     audio.stop();
+    h.edit_close();
     h.suspend();
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
 }
