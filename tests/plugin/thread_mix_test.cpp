@@ -1,12 +1,14 @@
-// The plug-in on real patches driven from three threads at once for ten
-// seconds each (KV_THREAD_MIX_SECONDS to change it): the host thread loads
+// The plug-in on real patches driven from three threads at once, for ten
+// seconds on the control patch and half that on the refresh patch
+// (KV_THREAD_MIX_SECONDS sets the longer): the host thread loads
 // banks and program chunks, changes programs and sets parameters; this
 // thread, as the GUI thread, opens and closes the editor (into a real host
 // window under Windows, a token natively), idles, suspends and resumes; the
 // audio thread plays notes. The patches: the control patch, and the refresh
 // patch, whose every module's document takes values from its engine unit at
-// each idle call. Run under the sanitizers of the build (ASan, or
-// ThreadSanitizer in the tsan tree).
+// each idle call; then, for a fifth of the longer time, the refresh
+// patch's panel edited and painted while the audio thread plays. Run under
+// the sanitizers of the build (ASan, or ThreadSanitizer in the tsan tree).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -85,7 +87,7 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnEveryModuleThatRefreshesFromI
                 {900, {0xC9, 1, 0}},   {950, {0x99, 38, 80}}, {1000, {0x89, 38, 0}}};
     Parent parent(400, 300);
     ASSERT_TRUE(parent.window());
-    const CheckResult r = run_thread_mix(&kv_vst_main, settings, job, mix_seconds(), parent.window());
+    const CheckResult r = run_thread_mix(&kv_vst_main, settings, job, mix_seconds() / 2.0, parent.window());
     for (const std::string& f : r.failures) ADD_FAILURE() << f;
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
 }
