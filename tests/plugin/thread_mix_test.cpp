@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "document/container.h"
-#include "panels/patt_seq.h"
 #include "gui/kelvortan_view.h"
 #include "gui/owner_drawn.h"
+#include "panels/patt_seq.h"
 #include "panels/soundfont_document.h"
 #include "platform/software_dc.h"
 #include "plugin/kv_vst_editor.h"
@@ -96,7 +96,7 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnEveryModuleThatRefreshesFromI
 // plays: the sequencers' patterns, steps, song, mode and tempo, the
 // SoundFont modules' channel, bank, patch and on/off choices, and the whole
 // panel (displays, grids, status panels) painted after each idle call.
-TEST_F(PluginTest, SequencerAndSoundFontEditsOnTheGuiThreadWhileTheAudioThreadPlays) {
+TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
     install_patch_document_factory();
     DatFile dat(write_refresh_patch());
     ASSERT_TRUE(dat.written());
