@@ -3,11 +3,11 @@
 // The document makes a new table on the GUI thread whenever a value, the
 // current program or a setting that shapes the values changes, and hands it
 // over whole; the audio thread only ever reads a table, never the document.
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/handed_over.h"
 
 struct control_value_table {
     // The program that was current when the table was made.
@@ -30,34 +30,8 @@ struct control_value_table {
     int32_t entry(int32_t program, size_t count) const;
 };
 
-class control_values {
+// The tables of one control unit (and its voice clones).
+class control_values : public handed_over<control_value_table> {
 public:
-    control_values() = default;
-    ~control_values();
-    control_values(const control_values&) = delete;
-    control_values& operator=(const control_values&) = delete;
-
-    // GUI thread (or the building thread): the table replaces the one in
-    // force. Tables the audio thread may still be reading stay alive until
-    // a later hand-over finds no reader.
-    void publish(std::unique_ptr<const control_value_table> table);
-
-    // Audio thread: calls `read` with the table in force, if any; the table
-    // stays alive until `read` returns.
-    template <class F>
-    void read(F&& read) const {
-        readers_.fetch_add(1);
-        const control_value_table* t = current_.load();
-        if (t) read(*t);
-        readers_.fetch_sub(1);
-    }
-
-    bool has_table() const { return current_.load() != nullptr; }
-    // GUI thread: tables kept alive (the one in force included).
-    size_t kept_count() const { return kept_.size(); }
-
-private:
-    std::atomic<const control_value_table*> current_{nullptr};
-    mutable std::atomic<int32_t> readers_{0};
-    std::vector<std::unique_ptr<const control_value_table>> kept_;
+    bool has_table() const { return has_value(); }
 };

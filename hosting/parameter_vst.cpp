@@ -21,7 +21,7 @@ parameter_vst::parameter_vst(Ctl_VST_Plugin* owner, int32_t index) : owner_(owne
 bool parameter_vst::IsAutomatable() { return owner_->wrapper().canBeAutomated(index_); }
 
 void parameter_vst::SetMidiController(int controller) {
-    controller_ = controller;
+    controller_.store(controller, std::memory_order_relaxed);
     owner_->PostControllerMapChange();
 }
 

@@ -19,11 +19,12 @@ public:
     parameter_vst(Ctl_VST_Plugin* owner, int32_t index);
 
     bool IsAutomatable() override;
-    int GetMidiController() override { return controller_; }
-    int GetNrpn() override { return nrpn_; }
+    // The engine's controller map reads the assignment on the audio thread.
+    int GetMidiController() override { return controller_.load(std::memory_order_relaxed); }
+    int GetNrpn() override { return nrpn_.load(std::memory_order_relaxed); }
     // Then the engine rebuilds its controller map.
     void SetMidiController(int controller) override;
-    void SetNrpn(int nrpn) override { nrpn_ = nrpn; }
+    void SetNrpn(int nrpn) override { nrpn_.store(nrpn, std::memory_order_relaxed); }
     float get_normalised() override;
     // Clamped to 0..1.
     void set_normalised(float x) override;
@@ -62,8 +63,8 @@ protected:
 private:
     int16_t midi_value_ = 0;
     std::atomic<uint8_t> changed_{0};
-    int32_t controller_ = -1;
-    int32_t nrpn_ = 0;
+    std::atomic<int32_t> controller_{-1};
+    std::atomic<int32_t> nrpn_{0};
 };
 
 // Kind 0 "Program" (an enum of the program numbers; setting it selects the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/pin_types.h"
+#include "engine/display_buffer.h"
 #include "document/plug.h"
 #include "gui/skins/scoped_skin_font.h"
 #include "gui/visual_ob.h"
@@ -110,10 +111,11 @@ void Ctl_FreqAn::Paint(CWnd* window, CDC& dc) {
     if (log_scale()) {
         trace.push_back({-100, a.h});
         for (int k = 0; k < ug_freq_anal::kBands; ++k)
-            trace.push_back({k * a.w / ug_freq_anal::kBands, level_row(bands_[static_cast<size_t>(k)], a.h)});
+            trace.push_back({k * a.w / ug_freq_anal::kBands, level_row(display_load(bands_[static_cast<size_t>(k)]), a.h)});
     } else {
         trace.push_back({-1, a.h});
-        for (int k = 0; k < 512; ++k) trace.push_back({k * a.w / 512, level_row(levels_[static_cast<size_t>(k)], a.h)});
+        for (int k = 0; k < 512; ++k)
+            trace.push_back({k * a.w / 512, level_row(display_load(levels_[static_cast<size_t>(k)]), a.h)});
     }
     dc.Polyline(trace.data(), static_cast<int>(trace.size()), display::kTrace, 1);
 }

@@ -7,6 +7,7 @@
 #include "document/generic_parameter.h"
 #include "document/message_box.h"
 #include "document/pin_types.h"
+#include "engine/display_buffer.h"
 #include "document/plug.h"
 #include "gui/skins/scoped_skin_font.h"
 #include "panels/display_drawing.h"
@@ -188,16 +189,17 @@ void Ctl_GenProg::paint_frames(CDC& dc) {
             const size_t at = static_cast<size_t>(f * kBands + b);
             uint32_t colour;
             if (error) {
-                const int g = level_of(std::fabs(current_[at] - reference_[at]));
+                const int g = level_of(std::fabs(display_load(current_[at]) - display_load(reference_[at])));
                 colour = display::rgb(g, g, 0);
             } else {
-                const int g = level_of(shown[at]);
+                const int g = level_of(display_load(shown[at]));
                 colour = display::rgb(g, (255 - g) * g / 255, g * g / 255);
             }
             set_pixel(dc, x, 100 * b / 256, colour);
         }
         const size_t band = static_cast<size_t>(f * kBands + std::clamp(selected_band_, 0, kBands - 1));
-        const double v = error ? 255.0 * std::fabs(current_[band] - reference_[band]) : 100.0 * shown[band];
+        const double v = error ? 255.0 * std::fabs(display_load(current_[band]) - display_load(reference_[band]))
+                               : 100.0 * display_load(shown[band]);
         course[f + 1] = {128 * f / 100, static_cast<int32_t>(100.0 - std::clamp(v, -1.0e6, 1.0e6))};
     }
     dc.Polyline(course, kFrames + 1, display::kWhite, 1);

@@ -84,7 +84,9 @@ bool Ctl_VoltMeter::ReadEngine(float& level) {
 }
 
 std::string Ctl_VoltMeter::GetValueText(int32_t) {
-    const double v = display_level();
+    // The reading as stored (by the refresh, or by a program or bank the
+    // host gave back), so that a stored text reads back as itself.
+    const double v = GetDoubleValue(0);
     const char* format = v < 1.0 ? "%.3f" : v < 100.0 ? "%.2f" : "%.1f";
     char text[64];
     std::snprintf(text, sizeof text, format, v);

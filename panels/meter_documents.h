@@ -79,7 +79,8 @@ public:
     explicit Ctl_VoltMeter(Module_Info* type = nullptr) : Ctl_MeterBase(type) {}
     static CDocOb* Create(Module_Info* type) { return new Ctl_VoltMeter(type); }
     bool IsAutomatable() override { return true; }
-    // The reading in volts: "%.3f" below 1, "%.2f" below 100, else "%.1f".
+    // The stored reading in volts: "%.3f" below 1, "%.2f" below 100, else
+    // "%.1f".
     std::string GetValueText(int32_t patch) override;
     using CControl::GetValueText;
     // Volts x 0.1, limited to 0..1.

@@ -1,5 +1,6 @@
 #include "panels/patt_seq.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -91,10 +92,12 @@ void CPattSeq::SetPattern(int32_t n) {
     const int32_t old_count = step_count(current_pattern_);
     const bool force = n < 0 || current_pattern_ < 0;
     current_pattern_ = n;
-    if (song_mode_)
+    if (song_mode_) {
         song_[static_cast<size_t>(current_bar_)] = n;
-    else
+        hand_over_sequence(false);
+    } else {
         UpdateEngine(n);
+    }
     notify_field(parameter_sequencer::F_PATTERN);
     if (step_count(current_pattern_) != old_count) notify_field(parameter_sequencer::F_STEP_COUNT);
     RefreshStepCount(force);
@@ -110,6 +113,7 @@ void CPattSeq::SelectBar(int32_t bar) {
 
 void CPattSeq::SetSongMode(bool on) {
     song_mode_ = on;
+    hand_over_sequence(false);
     notify_field_editable(parameter_sequencer::F_BAR);
 }
 
@@ -137,11 +141,33 @@ void CPattSeq::RefreshStepCount(bool notify) {
     notify_field(parameter_sequencer::F_STEP_COUNT);
 }
 
-void CPattSeq::UpdateEngine(int32_t) {
+void CPattSeq::UpdateEngine(int32_t) { hand_over_sequence(true); }
+
+void CPattSeq::hand_over_sequence(bool render) {
     ug_step_sequencer* unit = sequencer_unit();
-    if (!unit) return;
-    unit->mark_bar_stale();
-    unit->step_seq_set_tempo(bpm_);
+    if (!unit) {
+        rendered_.reset();  // the next unit gets the patterns as they are then
+        return;
+    }
+    if (render || !rendered_) {
+        auto bars = std::make_shared<step_seq_bars>();
+        bars->serial = ++bars_serial_;
+        MidiBar bar;
+        for (int32_t p = -1; p < kPatternCount; ++p) {
+            bar.clear();
+            BuildPatternEvents(p, bar);
+            bars->bars[static_cast<size_t>(p < 0 ? kPatternCount : p)] = step_seq_bars::keep(bar);
+        }
+        rendered_ = std::move(bars);
+    }
+    auto image = std::make_unique<step_seq_image>();
+    image->serial = ++image_serial_;
+    image->bpm = bpm_;
+    image->song_mode = song_mode_;
+    image->current_pattern = current_pattern_;
+    std::copy(song_.begin(), song_.end(), image->song.begin());
+    image->bars = rendered_;
+    unit->take_sequence(std::move(image));
 }
 
 void CPattSeq::CopyPatternDialog() {

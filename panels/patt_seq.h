@@ -4,17 +4,22 @@
 // pattern, a song of up to 100 bars (a pattern number a bar, a negative
 // entry ends it), the song-mode switch and the beat indicator, exposed as
 // named field parameters. Derived classes keep the step data and render a
-// pattern into a bar for the engine unit, which calls BuildPatternEvents on
-// the audio thread at bar starts without a lock.
+// pattern into a bar. The engine unit never reads the document: after each
+// change that affects playback the document renders every pattern and hands
+// the unit an image of them with the tempo, the song and the current
+// pattern (step_seq_image.h); after a change of the song position it hands
+// over a new image with the same renderings.
 //
 // Values are kept in range wherever they enter: song entries -1..31,
 // the current pattern -1..31, step counts 1..32.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/control.h"
 #include "modules/midi/step_seq_document.h"
+#include "modules/midi/step_seq_image.h"
 #include "panels/parameter_sequencer.h"
 
 class ug_step_sequencer;
@@ -38,7 +43,8 @@ public:
     void SetSongMode(bool on);
     virtual void RefreshStepCount(bool notify);
     virtual void CopyPattern(int32_t source, int32_t first, int32_t last);
-    // Marks the engine unit's bar stale and gives it the tempo.
+    // Renders the patterns anew and hands them to the engine unit with
+    // the tempo (its bar goes stale).
     virtual void UpdateEngine(int32_t pattern);
     void BuildPatternEvents(int32_t pattern, MidiBar& bar) override {}
     virtual void SelectRow(int32_t row) {}
@@ -73,7 +79,7 @@ public:
     void Refresh() override;
     bool IsNameEditable() override { return true; }
 
-    // ---- engine face (audio thread)
+    // ---- what a unit plays when no image was handed to it
     int32_t seq_current_pattern() override { return current_pattern_; }
     bool seq_song_mode() override { return song_mode_; }
     int32_t seq_song_entry(int32_t bar) override;
@@ -101,6 +107,10 @@ protected:
     void set_step_count_raw(int32_t pattern, int32_t n) { step_count_[pattern] = clamp_step_count(n); }
 
 private:
+    // With an engine unit: a new image for it, with the patterns rendered
+    // anew when `render` is set (or none was rendered yet).
+    void hand_over_sequence(bool render);
+
     int32_t current_bar_ = 0;
     bool song_mode_ = false;
     float bpm_ = 120.0f;
@@ -110,4 +120,7 @@ private:
     bool drum_layout_ = false;
     float beat_ = 0.0f;
     std::array<parameter_sequencer*, parameter_sequencer::kFieldCount> fields_{};
+    std::shared_ptr<const step_seq_bars> rendered_;  // the renderings handed over last
+    uint64_t image_serial_ = 0;
+    uint64_t bars_serial_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "panels/scope_document.h"
 
 #include "document/pin_types.h"
+#include "engine/display_buffer.h"
 #include "document/plug.h"
 #include "gui/skins/scoped_skin_font.h"
 #include "gui/visual_ob.h"
@@ -37,7 +38,7 @@ namespace {
 void draw_trace(CDC& dc, const float* samples, int32_t w, int32_t mid, double scale, uint32_t colour) {
     KvPoint points[100];
     for (int k = 0; k < 100; ++k)
-        points[k] = {k * w / 100, display::to_pixel(mid - scale * samples[k], mid)};
+        points[k] = {k * w / 100, display::to_pixel(mid - scale * display_load(samples[k]), mid)};
     dc.Polyline(points, 100, colour, 1);
 }
 }  // namespace

@@ -8,8 +8,8 @@
 // On the panel it draws the two traces (A green, B yellow, unwired ones not
 // at all) over the volt axis, and "IN STATE ERR!" when the unit saw its
 // trigger input change inside a block marked constant. The unit does not
-// capture while the document is pending, so a paint never sees a
-// half-written trace.
+// capture while the document is pending; a later paint may meet a new
+// capture (each value is read whole).
 #include <array>
 #include <atomic>
 #include <cstdint>

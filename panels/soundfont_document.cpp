@@ -59,6 +59,24 @@ std::string number_text(int v) { return std::to_string(v); }
 Ctl_Soundfont_base::Ctl_Soundfont_base(Module_Info* type) : Ctl_SelfDrawing(type) {
     for (selection& s : table_) s = {0, 0, 1};
     SetDatatype(DT_TEXT);
+    hand_over_choice();
+}
+
+void Ctl_Soundfont_base::hand_over_choice() {
+    auto c = std::make_unique<soundfont_choice>();
+    c->bank = bank_;
+    if (bank_) bank_->add_ref();
+    for (int ch = 0; ch < SoundFontBank::kChannels; ++ch) {
+        c->banks[ch] = table_[ch].bank;
+        c->programs[ch] = table_[ch].program;
+    }
+    c->editing_channel = editing_channel_;
+    choice_.publish(std::move(c));
+}
+
+void Ctl_Soundfont_base::SetEditingChannel(int ch) {
+    editing_channel_ = static_cast<int16_t>(ch & 0x0F);
+    hand_over_choice();
 }
 
 Ctl_Soundfont_base::~Ctl_Soundfont_base() { SoundFontBank::release(bank_); }
@@ -129,6 +147,7 @@ void Ctl_Soundfont_base::LoadFile(const std::string& file_name) {
         fresh_bank_ = true;
     }
     file.reset();
+    hand_over_choice();
     CDocOb::Notify(NC_PROGRAM, 0);
 }
 
@@ -175,6 +194,7 @@ void Ctl_Soundfont_base::ApplySelection(const std::string& records) {
         table_[9].bank = 128;
         PullSelection();
     }
+    hand_over_choice();
     if (!direct) SendToEngineClones(kCodeSelection, 0);
     ShowBankOnPins();
 }
@@ -212,6 +232,7 @@ void Ctl_Soundfont_base::pull_from_bank() {
         table_[ch].program = r.program;
         table_[ch].bank = r.bank;
     }
+    hand_over_choice();
     const selection& now = table_[editing_channel_];
     if (now.bank != before.bank)
         ShowBankOnPins();
@@ -246,6 +267,7 @@ void Ctl_Soundfont_base::choose(int32_t kind, int32_t value) {
         }
         ShowPatchOnPins();
     }
+    hand_over_choice();
     if (engine_object() && bank_)
         SendToEngineClones(kCodeSelection, 0);
     else
@@ -256,7 +278,7 @@ void Ctl_Soundfont_base::OnCommand(int32_t id) {
     if (id >= kMenuFirst && id <= kMenuLast) {
         const int32_t value = id - kMenuFirst;
         if (menu_kind_ == MENU_CHANNEL)
-            editing_channel_ = static_cast<int16_t>(std::clamp(value, 0, SoundFontBank::kChannels - 1));
+            SetEditingChannel(std::clamp(value, 0, SoundFontBank::kChannels - 1));
         else
             choose(menu_kind_, value);
         return;
@@ -265,6 +287,7 @@ void Ctl_Soundfont_base::OnCommand(int32_t id) {
         CControl::SetValueText(-1, std::string());
         SoundFontBank::release(bank_);
         loaded_file_.clear();
+        hand_over_choice();
         CDocOb::Notify(NC_PROGRAM, 0);
         ShowBankOnPins();
         return;

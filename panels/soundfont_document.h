@@ -15,6 +15,8 @@
 // It hands the choices to its engine objects (code 1; code 9 after another
 // bank was loaded), or applies them to the bank itself while no engine
 // exists, and takes back what the engine chose from MIDI at each refresh.
+// The engine objects read the choices from an immutable copy the document
+// hands over after every change (soundfont_source.h), never the document.
 // The status panel is painted and clicked in the module's owner-drawn
 // window (soundfont_panel.cpp).
 #include <cstdint>
@@ -116,13 +118,14 @@ public:
     int selected_bank(int ch) override { return table_[ch & 0x0F].bank; }
     int selected_program(int ch) override { return table_[ch & 0x0F].program; }
     int editing_channel() override { return editing_channel_; }
+    const handed_over<soundfont_choice>* handed_choice() override { return &choice_; }
 
     const selection& channel_selection(int ch) const { return table_[ch & 0x0F]; }
     const std::string& loaded_file_name() const { return loaded_file_; }
     const std::string& applied_selection() const { return applied_; }
     int32_t rom_flag() const { return rom_flag_; }
     int32_t menu_kind() const { return menu_kind_; }
-    void SetEditingChannel(int ch) { editing_channel_ = static_cast<int16_t>(ch & 0x0F); }
+    void SetEditingChannel(int ch);
 
 protected:
     // The pins show the editing channel's bank (and patch); then the
@@ -135,6 +138,9 @@ protected:
     void pull_from_bank();
     // The engine's ROM flag copied, the panel repainted, the choices pulled.
     void refresh_from_engine();
+    // The bank, the table and the editing channel, handed to the engine
+    // objects.
+    void hand_over_choice();
 
     SoundFontBank* bank_ = nullptr;
     int32_t rom_flag_ = 0;
@@ -144,6 +150,7 @@ protected:
     std::string applied_;
     selection table_[SoundFontBank::kChannels];
     bool fresh_bank_ = false;  // loaded, not yet announced to the engine objects
+    handed_over<soundfont_choice> choice_;
 };
 
 class Cosc_sf : public Ctl_Soundfont_base {

@@ -6,6 +6,7 @@
 
 #include "document/cug.h"
 #include "document/pin_types.h"
+#include "engine/display_buffer.h"
 #include "modules/dsp/real_fft.h"
 
 namespace {
@@ -95,12 +96,13 @@ void ug_freq_anal::analyse() {
                     power += u * lerp(B, u);
                 }
             }
-            levels_[i] = static_cast<float>(10.0 * std::log10(std::max(power, static_cast<double>(kFloor)) * kBandScale));
+            display_store(levels_[i],
+                          static_cast<float>(10.0 * std::log10(std::max(power, static_cast<double>(kFloor)) * kBandScale)));
         }
     }
     for (float& v : work_) v = static_cast<float>(10.0 * std::log10(std::max(v, kFloor) * kBinScale));
     if (spectrum_)
-        for (int j = 0; j < kBins; ++j) spectrum_[j] = (3.0f * spectrum_[j] + w[j]) * 0.25f;
+        for (int j = 0; j < kBins; ++j) display_store(spectrum_[j], (3.0f * spectrum_[j] + w[j]) * 0.25f);
     request_gui_update();
 }
 

@@ -5,7 +5,9 @@
 // the last analysis) and 528 band levels in dB over 11 octaves from 10 Hz.
 // It then waits until the document has been drawn (it is no longer
 // pending) before gathering again; input is skipped, not queued, while the
-// GUI is slow. The analyser never sleeps.
+// GUI is slow. A paint that comes later than the refresh may still meet an
+// analysis, which stores each value whole (engine/display_buffer.h). The
+// analyser never sleeps.
 //
 // "Freq Response Test" (UFreqResp) is a retired type kept so that old
 // patches load: it declares its pins and never runs.

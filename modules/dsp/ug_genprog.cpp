@@ -7,6 +7,7 @@
 #include "document/container.h"
 #include "document/cug.h"
 #include "document/pin_types.h"
+#include "engine/display_buffer.h"
 #include "engine/midi_event.h"
 #include "modules/dsp/real_fft.h"
 
@@ -142,7 +143,9 @@ void ug_genprog::frame_analysis() {
     }
     complex_fft(d, kPoints, 1);
     if (current_frames_) {
-        float* frame = current_frames_ + frame_index_ * kBands;
+        // Worked out apart, then stored whole: the document may be painting
+        // the store.
+        float* frame = bands_.data();
         frame[0] = 0.0f;
         int band = -1;
         for (int k = 0; k < kPoints / 2; ++k) {
@@ -157,9 +160,10 @@ void ug_genprog::frame_analysis() {
                 frame[band] += power;
             }
         }
+        float* store = current_frames_ + frame_index_ * kBands;
         for (int b = 0; b < kBands; ++b) {
             const float v = (10.0f * std::log10(16.0f * std::max(std::sqrt(frame[b]), 1e-11f)) + 40.0f) * 0.025f;
-            frame[b] = v > 0.0f ? v : 0.0f;
+            display_store(store[b], v > 0.0f ? v : 0.0f);
         }
     }
     if (++frame_index_ < kFrames)
@@ -180,7 +184,8 @@ void ug_genprog::end_of_run() {
     }
     request_gui_update();
     if (first_run_) {
-        if (current_frames_ && reference_frames_) std::copy_n(current_frames_, kFrameStore, reference_frames_);
+        if (current_frames_ && reference_frames_)
+            for (int i = 0; i < kFrameStore; ++i) display_store(reference_frames_[i], current_frames_[i]);
         first_run_ = false;
         start_run(false);
     } else {

@@ -6,7 +6,8 @@
 // "Clone" for the clone), turns it into 100 spectral frames of 256
 // log-spaced bands (40 Hz up to half the rate) and writes them into the
 // frame stores its document owns: the reference once, then one run of the
-// clone per candidate. After each clone run the document scores it, puts
+// clone per candidate (the document may paint them meanwhile: each value
+// is stored whole, engine/display_buffer.h). After each clone run the document scores it, puts
 // the next candidate into the clone's parameters and sends message 3; the
 // unit waits (polling once per block, it never sleeps on the audio thread)
 // until the clone has been silent for 100 samples and plays the next run.
@@ -97,6 +98,7 @@ private:
     float* clone_ = nullptr;
     float* const* source_ = nullptr;
     std::array<float, 2 * kPoints> spectrum_{};  // interleaved, for the transform
+    std::array<float, kBands> bands_{};          // one frame's band powers
     std::array<float, kPoints> window_{};
     ug_genprog_trigger* trigger_ = nullptr;
     std::array<int16_t, kPoints / 2> band_map_{};

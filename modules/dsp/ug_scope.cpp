@@ -4,6 +4,7 @@
 
 #include "document/cug.h"
 #include "document/pin_types.h"
+#include "engine/display_buffer.h"
 
 ug_scope::ug_scope() { set_flag(UGF_DISPLAY | UGF_VOICE_STOP); }
 
@@ -23,8 +24,11 @@ void ug_scope::open() {
 void ug_scope::capture(int offset, int count) {
     const int n = std::min(count, kTraceLength - sample_index_);
     if (trace_buffer_) {
-        std::copy_n(a_ + offset, n, trace_buffer_ + sample_index_);
-        std::copy_n(b_ + offset, n, trace_buffer_ + kTraceBOffset + sample_index_);
+        // The document may be painting the last capture.
+        for (int i = 0; i < n; ++i) {
+            display_store(trace_buffer_[sample_index_ + i], a_[offset + i]);
+            display_store(trace_buffer_[kTraceBOffset + sample_index_ + i], b_[offset + i]);
+        }
     }
     sample_index_ += n;
     if (sample_index_ >= kTraceLength) {

@@ -6,7 +6,9 @@
 // for A to go to 0 or below, then for the next rising sample; when a third
 // of a second passes without one it captures anyway (free run). While the
 // document has not yet drawn the last capture (it is still pending), a
-// capture only counts its samples. The scope never sleeps.
+// capture only counts its samples; a paint that comes later than the
+// refresh may still meet a capture, which stores each value whole
+// (engine/display_buffer.h). The scope never sleeps.
 #include <atomic>
 #include <cstdint>
 

@@ -39,7 +39,7 @@ void ug_volt_meter::open() {
     ug_base::open();
     pick_accumulate();
     set_block_routine(accumulate_);
-    display_ = -1.0f;
+    display_.store(-1.0f, std::memory_order_relaxed);
     stop_pending_ = 0;
     timer_.post(0, 0);
     timer_running_ = 1;
@@ -71,9 +71,9 @@ void ug_volt_meter::accumulate_ac(int offset, int count) {
 
 void ug_volt_meter::refresh() {
     const int32_t period = refresh_period();
-    const bool changed = display_ != average_;
+    const bool changed = display() != average_;
     if (changed) {
-        display_ = average_;
+        display_.store(average_, std::memory_order_relaxed);
         request_gui_update();
     }
     if (stop_pending_ && !changed) {

@@ -4,6 +4,7 @@
 // or 5 times a second ("Update Rate"). The timer stops, and the meter
 // sleeps, once the input has stopped streaming and the reading has
 // settled; a streaming or stepping input (or a new mode) restarts it.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/ug_base.h"
@@ -26,7 +27,7 @@ public:
 
     // Signal units; in AC RMS mode the mean of the squares. -1 from open
     // until the first refresh.
-    float display() const { return display_; }
+    float display() const { return display_.load(std::memory_order_relaxed); }
     float average() const { return average_; }
     int16_t mode() const { return mode_; }
     bool timer_running() const { return timer_running_ != 0; }
@@ -37,7 +38,8 @@ private:
     void pick_accumulate();
     void fold(float sum, int count);
 
-    float display_ = -1.0f;
+    // Written on the audio thread, read by the GUI thread's refresh.
+    std::atomic<float> display_{-1.0f};
     int16_t mode_ = MODE_DC;
     int16_t rate_ = 0;
     uint8_t stop_pending_ = 0;

@@ -53,8 +53,12 @@ bool Jzone::matches(int ch, int key, int velocity) const {
     return key >= klo && key <= khi && velocity >= vlo && velocity <= vhi;
 }
 
-SoundFontBank::SoundFontBank() {
-    for (channel_record& c : channels_) c = {-1, 255, 1};
+SoundFontBank::SoundFontBank() = default;
+
+SoundFontBank::channel_record SoundFontBank::channel(int ch) const {
+    const channel_state& c = channels_[ch & 0x0F];
+    return {c.program.load(std::memory_order_relaxed), c.bank.load(std::memory_order_relaxed),
+            c.enabled.load(std::memory_order_relaxed)};
 }
 
 SoundFontBank::~SoundFontBank() = default;
@@ -189,18 +193,21 @@ bool SoundFontBank::instrument_index_valid(uint32_t index) const { return index 
 
 void SoundFontBank::sf2_set_program(int ch, int program) {
     if (ch < 0 || ch >= kChannels) return;
-    channel_record& c = channels_[ch];
-    if (c.program == program) return;
-    c.program = static_cast<int8_t>(program);
-    sf2_build_channel_zones(ch, c.bank, c.program);
+    channel_state& c = channels_[ch];
+    if (c.program.load(std::memory_order_relaxed) == program) return;
+    const auto p = static_cast<int8_t>(program);
+    c.program.store(p, std::memory_order_relaxed);
+    sf2_build_channel_zones(ch, c.bank.load(std::memory_order_relaxed), p);
 }
 
 void SoundFontBank::sf2_set_bank(int ch, int bank) {
     if (ch < 0 || ch >= kChannels) return;
-    channel_record& c = channels_[ch];
-    if (c.bank == bank) return;
-    c.bank = static_cast<uint8_t>(bank);
-    if (c.program >= 0) sf2_build_channel_zones(ch, c.bank, c.program);
+    channel_state& c = channels_[ch];
+    if (c.bank.load(std::memory_order_relaxed) == bank) return;
+    const auto b = static_cast<uint8_t>(bank);
+    c.bank.store(b, std::memory_order_relaxed);
+    const int8_t program = c.program.load(std::memory_order_relaxed);
+    if (program >= 0) sf2_build_channel_zones(ch, b, program);
 }
 
 int SoundFontBank::preset_index(int bank, int preset) const {

@@ -116,9 +116,12 @@ public:
     // channel has a program. No allocation once the bank is read.
     void sf2_set_program(int channel, int program);
     void sf2_set_bank(int channel, int bank);
-    const channel_record& channel(int channel) const { return channels_[channel & 0x0F]; }
-    void set_enabled(int channel, bool on) { channels_[channel & 0x0F].enabled = on ? 1 : 0; }
-    bool enabled(int channel) const { return channels_[channel & 0x0F].enabled != 0; }
+    // The panel reads a channel's selection on the GUI thread while the
+    // engine objects change it on the audio thread; the panel's on/off
+    // switch writes the enabled byte that the engine reads.
+    channel_record channel(int channel) const;
+    void set_enabled(int channel, bool on) { channels_[channel & 0x0F].enabled.store(on ? 1 : 0, std::memory_order_relaxed); }
+    bool enabled(int channel) const { return channels_[channel & 0x0F].enabled.load(std::memory_order_relaxed) != 0; }
 
     // The last zone of the channel whose ranges hold key and velocity.
     const Jzone* sf2_find_zone(int channel, int key, int velocity) const;
@@ -159,6 +162,11 @@ private:
         uint16_t number;
         uint16_t amount;
     };
+    struct channel_state {
+        std::atomic<int8_t> program{-1};
+        std::atomic<uint8_t> bank{255};
+        std::atomic<uint8_t> enabled{1};
+    };
     struct bag_range {
         uint32_t first = 0;
         uint32_t end = 0;  // first == end: nothing
@@ -194,7 +202,7 @@ private:
     std::vector<bag_range> preset_bags_, pbag_gens_, inst_bags_, ibag_gens_;
     std::vector<uint8_t> sample_valid_;
 
-    channel_record channels_[kChannels];
+    channel_state channels_[kChannels];
     std::atomic<int> refs_{0};
     std::vector<Jzone> zones_;
     size_t max_channel_zones_ = 0;

@@ -82,8 +82,10 @@ void ug_osc_sf::on_gui_message(int32_t code, int32_t value) {
     if (code == kSelectionChanged) {
         soundfont_source* s = source();
         if (!bank() || !s) return;
-        bank()->sf2_set_bank(0, s->selected_bank(0));
-        bank()->sf2_set_program(0, s->selected_program(0));
+        read_soundfont_choice(s, [this](const soundfont_choice& c) {
+            bank()->sf2_set_bank(0, c.banks[0]);
+            bank()->sf2_set_program(0, c.programs[0]);
+        });
         request_gui_update();
     } else if (code == kBankLoaded) {
         end_voice();

@@ -67,10 +67,12 @@ void ug_sample_player2::on_gui_message(int32_t code, int32_t value) {
     if (code == kSelectionChanged) {
         soundfont_source* s = source();
         if (!bank() || !s) return;
-        for (int ch = 0; ch < SoundFontBank::kChannels; ++ch) {
-            bank()->sf2_set_bank(ch, s->selected_bank(ch));
-            bank()->sf2_set_program(ch, s->selected_program(ch));
-        }
+        read_soundfont_choice(s, [this](const soundfont_choice& c) {
+            for (int ch = 0; ch < SoundFontBank::kChannels; ++ch) {
+                bank()->sf2_set_bank(ch, c.banks[ch]);
+                bank()->sf2_set_program(ch, c.programs[ch]);
+            }
+        });
         request_gui_update();
     } else if (code == kBankLoaded) {
         end_of_voice();
@@ -85,8 +87,8 @@ void ug_sample_player2::on_plug_state_change(uint32_t time, connector* c, int32_
     const bool patch_pin = c && c->to == get_plug(PN_PATCH);
     if (bank_pin || patch_pin) {
         if (first_voice() != this) return;
-        soundfont_source* s = source();
-        const int ch = s ? s->editing_channel() : 0;
+        int ch = 0;
+        read_soundfont_choice(source(), [&ch](const soundfont_choice& c) { ch = c.editing_channel; });
         if (bank_pin)
             on_bank_select(ch, bank_value_);
         else

@@ -9,7 +9,12 @@
 ug_soundfont_user::~ug_soundfont_user() { SoundFontBank::release(bank_); }
 
 void ug_soundfont_user::hold_bank_of(soundfont_source* source) {
-    hold_bank(source ? source->current_bank() : nullptr);
+    // Taken while the choice is read: the document may drop its own
+    // reference at any time.
+    if (source)
+        read_soundfont_choice(source, [this](const soundfont_choice& c) { hold_bank(c.bank); });
+    else
+        hold_bank(nullptr);
     if (bank()) bank()->sf2_set_bank(9, 128);
 }
 

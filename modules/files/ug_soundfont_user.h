@@ -9,6 +9,7 @@
 // Every pointer stays inside the bank's padded sample block: the start,
 // end and loop points of a zone are held to its sample's own span, and the
 // 3 frames before and 4 after any of them are padding or data.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -75,8 +76,8 @@ public:
     // it was the last), the new one taken.
     void hold_bank(SoundFontBank* bank);
     SoundFontBank* bank() const { return bank_; }
-    // Holds the document's current bank (none without a document), with
-    // channel 10 on the drum bank 128.
+    // Holds the bank the document handed over last (none without a
+    // document), with channel 10 on the drum bank 128.
     void hold_bank_of(soundfont_source* source);
 
     uint32_t step() const { return step_; }
@@ -93,8 +94,9 @@ public:
     const sf2_sample* sample_header() const { return header_; }
     const sf2_sample* partner_header() const { return partner_; }
     void set_interpolation_table(const sinc_pair_table* t) { table_ = t; }
-    int32_t rom_flag() const { return rom_flag_; }
-    void set_rom_flag(int32_t f) { rom_flag_ = f; }
+    // Written on the audio thread, read by the document's refresh.
+    int32_t rom_flag() const { return rom_flag_.load(std::memory_order_relaxed); }
+    void set_rom_flag(int32_t f) { rom_flag_.store(f, std::memory_order_relaxed); }
 
 protected:
     // Past the limit: back into the loop keeping the overshoot, or on
@@ -118,5 +120,5 @@ protected:
     std::ptrdiff_t partner_distance_ = 0;  // frames
     SoundFontBank* bank_ = nullptr;
     const sinc_pair_table* table_ = nullptr;
-    int32_t rom_flag_ = 0;
+    std::atomic<int32_t> rom_flag_{0};
 };

@@ -1,7 +1,8 @@
 #pragma once
-// What the step sequencer engine asks of its document: the current pattern,
-// the song, and the rendering of one pattern into a bar. Rendering runs on
-// the audio thread at a bar start, without a lock.
+// What a step sequencer engine unit plays: the current pattern, the song,
+// and the rendering of one pattern into a bar. The document answers on the
+// GUI thread when it renders its patterns for the unit (step_seq_image.h);
+// a unit that was handed no image asks its document itself.
 #include <cstdint>
 
 class MidiBar;

@@ -14,6 +14,14 @@ constexpr int32_t kNotSounding = 9999;
 constexpr int kMidiOutPin = 3;
 
 int32_t limit_note(int32_t n) { return n < 0 ? 0 : (n > 127 ? 127 : n); }
+
+// What a unit without a document plays: no pattern.
+struct no_sequence {
+    int32_t seq_current_pattern() const { return -1; }
+    bool seq_song_mode() const { return false; }
+    int32_t seq_song_entry(int32_t) const { return -1; }
+    void BuildPatternEvents(int32_t, MidiBar&) const {}
+};
 }  // namespace
 
 ug_step_sequencer::ug_step_sequencer() { set_block_routine(&ug_base::no_op_routine); }
@@ -38,6 +46,24 @@ void ug_step_sequencer::declare_pins(InterfaceObjectArray& list) {
 
 step_seq_document* ug_step_sequencer::sequence() const { return dynamic_cast<step_seq_document*>(document()); }
 
+void ug_step_sequencer::take_sequence(std::unique_ptr<const step_seq_image> image) { sequence_.publish(std::move(image)); }
+
+const handed_over<step_seq_image>& ug_step_sequencer::handed_sequence() const {
+    // A clone's original is a unit of its own class.
+    return static_cast<const ug_step_sequencer*>(get_original())->sequence_;
+}
+
+void ug_step_sequencer::follow_sequence() {
+    handed_sequence().read([this](const step_seq_image& s) {
+        if (s.serial == seen_image_) return;
+        seen_image_ = s.serial;
+        step_seq_set_tempo(s.bpm);
+        const uint64_t bars = s.bars ? s.bars->serial : 0;
+        if (bars != seen_bars_) bar_stale_ = 1;
+        seen_bars_ = bars;
+    });
+}
+
 void ug_step_sequencer::step_seq_set_tempo(float bpm) {
     bpm_ = bpm;
     if (!(bpm > 1.0f)) bpm = 1.0f;  // also NaN
@@ -55,10 +81,11 @@ int ug_step_sequencer::sounding_count() const {
 void ug_step_sequencer::open() {
     ug_control::open();
     step_seq_set_tempo(bpm_);
+    follow_sequence();
     current_ = &bars_[0];
     external_running_ = false;
     song_started_ = false;
-    bar_ = 0;
+    bar_.store(0, std::memory_order_relaxed);
     step_seq_next_bar();
     if (sync_ == 0) {
         schedule_tick(own_clock());
@@ -89,19 +116,31 @@ void ug_step_sequencer::handle_event(ug_event* e) {
 }
 
 void ug_step_sequencer::step_seq_next_bar() {
+    if (handed_sequence().read([this](const step_seq_image& s) { start_bar(s); })) return;
+    if (step_seq_document* doc = sequence()) {
+        start_bar(*doc);
+    } else {
+        const no_sequence none;
+        start_bar(none);
+    }
+}
+
+template <class Sequence>
+void ug_step_sequencer::start_bar(Sequence& seq) {
     tick_ = 0;
-    step_seq_document* doc = sequence();
-    int32_t pattern = doc ? doc->seq_current_pattern() : -1;
-    if (doc && doc->seq_song_mode() && !song_ended_) {
-        if (song_started_) ++bar_;
+    int32_t pattern = seq.seq_current_pattern();
+    if (seq.seq_song_mode() && !song_ended_) {
+        int32_t bar = bar_.load(std::memory_order_relaxed);
+        if (song_started_) ++bar;
         song_started_ = true;
-        if (bar_ >= kSongLength) {
+        if (bar >= kSongLength) {
             song_ended_ = true;
             pattern = -1;
         } else {
-            pattern = doc->seq_song_entry(bar_);
+            pattern = seq.seq_song_entry(bar);
             if (pattern < 0) song_ended_ = true;
         }
+        bar_.store(bar, std::memory_order_relaxed);
         if (song_ended_) bar_stale_ = 0;
     }
     active_ = readers_[0].pending() ? &readers_[1] : &readers_[0];
@@ -109,7 +148,7 @@ void ug_step_sequencer::step_seq_next_bar() {
         current_ = current_ == &bars_[0] ? &bars_[1] : &bars_[0];
         if (current_->pattern != pattern || bar_stale_) {
             current_->clear();
-            if (doc) doc->BuildPatternEvents(pattern, *current_);
+            seq.BuildPatternEvents(pattern, *current_);
             current_->pattern = pattern;
             bar_stale_ = 0;
         }
@@ -182,11 +221,12 @@ void ug_step_sequencer::play_due(bar_reader& r, int32_t out_channel) {
 }
 
 void ug_step_sequencer::set_beat(int32_t value) {
-    beat_ = value;
+    beat_.store(value, std::memory_order_relaxed);
     request_gui_update();
 }
 
 void ug_step_sequencer::step_seq_tick() {
+    follow_sequence();
     push(0xF8);
     const int32_t out_channel = channel_ >= 0 ? (channel_ & 0x0F) : 0;
     play_due(readers_[1], out_channel);

@@ -9,12 +9,20 @@
 // Every note on that goes out is remembered with the transpose it started
 // with, per instance, so each note off ends exactly one sounding instance
 // and no note off goes out for a note that is not sounding.
+//
+// The unit plays the sequence its document hands over (step_seq_image.h):
+// a new one's tempo counts from the next tick, its bars from the next bar
+// start. A unit that was handed none plays its document directly.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "engine/handed_over.h"
 #include "engine/midi_ring.h"
 #include "engine/ug_control.h"
 #include "engine/ug_event_pool.h"
 #include "modules/midi/midi_bar.h"
+#include "modules/midi/step_seq_image.h"
 
 class step_seq_document;
 
@@ -34,14 +42,19 @@ public:
     void process_with_events(int n) override;
     void handle_event(ug_event* e) override;
 
+    // GUI thread: the sequence to play from now on; voice clones play
+    // their original's.
+    void take_sequence(std::unique_ptr<const step_seq_image> image);
+    const handed_over<step_seq_image>& handed_sequence() const;
+
     // BPM limited to 1..300; samples per tick := rate / (BPM x 0.4).
     void step_seq_set_tempo(float bpm);
     // The bar is rendered again at its next start.
     void mark_bar_stale() { bar_stale_ = 1; }
 
-    // Read by the document after a GUI update request.
-    int32_t beat_indicator() const { return beat_; }
-    int32_t song_bar() const { return bar_; }
+    // Read by the document's refresh on the GUI thread.
+    int32_t beat_indicator() const { return beat_.load(std::memory_order_relaxed); }
+    int32_t song_bar() const { return bar_.load(std::memory_order_relaxed); }
 
     // The "Sync" (0 internal, 1 MIDI In) and "Channel" pin values.
     void set_sync(int16_t s) { sync_ = s; }
@@ -74,7 +87,12 @@ private:
     };
 
     step_seq_document* sequence() const;
+    // The tempo of a sequence handed over since the last look, and its
+    // bars stale when they were rendered anew.
+    void follow_sequence();
     void step_seq_next_bar();
+    template <class Sequence>
+    void start_bar(Sequence& s);
     void step_seq_on_midi(uint32_t word);
     void step_seq_rewind();
     void step_seq_all_notes_off();
@@ -91,8 +109,9 @@ private:
     float bpm_ = 120.0f;
     int16_t sync_ = 0;
     int16_t channel_ = -1;
-    int32_t bar_ = 0;
-    int32_t beat_ = 0;
+    // Written here, read by the document's refresh.
+    std::atomic<int32_t> bar_{0};
+    std::atomic<int32_t> beat_{0};
     int32_t tick_ = 0;
     bool song_ended_ = false;
     bool song_started_ = false;
@@ -101,12 +120,15 @@ private:
     MidiBar* current_ = &bars_[0];
     bar_reader readers_[2];
     bar_reader* active_ = &readers_[0];
-    volatile uint8_t bar_stale_ = 0;
-    volatile float samples_per_tick_ = 44100.0f / 48.0f;
+    uint8_t bar_stale_ = 0;
+    float samples_per_tick_ = 44100.0f / 48.0f;
     float fraction_ = 0.0f;
     int32_t transpose_ = 0;
     sounding_note sounding_[128];
     midi_output midi_out_;
     midi_input midi_in_;
     ug_event_pool tick_events_{4};
+    handed_over<step_seq_image> sequence_;
+    uint64_t seen_image_ = 0;  // serials of the image and bars last followed
+    uint64_t seen_bars_ = 0;
 };

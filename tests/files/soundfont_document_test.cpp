@@ -210,6 +210,67 @@ TEST(SoundfontDocument, OscillatorShowsNoChannelRow) {
     EXPECT_EQ(f.sf->table_size(), 128) << "one selection per program";
 }
 
+// The engine objects read only the choice the document handed over: after
+// every panel change (menus, stored records, the engine's own program
+// changes pulled back) it is the document's table and editing channel, and
+// it holds the bank it names until a later one replaces it.
+TEST(SoundfontDocument, TheChoiceHandedOverFollowsEveryChangeAndHoldsItsBank) {
+    bench::Rig rig(16);
+    DocFixture f;
+    f.sf->SetValueText(-1, "test.sf2");
+    {
+        EngineBuildScope build(&rig.master);
+        f.sf->AddToEngine(rig.root.get(), rig.root.get());
+    }
+    auto* engine = dynamic_cast<ug_sample_player2*>(f.sf->engine_object());
+    ASSERT_TRUE(engine);
+    rig.open();
+    rig.master.run_sub_blocks(16);
+    auto check = [&](const char* what) {
+        bool read = f.sf->handed_choice()->read([&](const soundfont_choice& c) {
+            EXPECT_EQ(c.bank, f.sf->current_bank()) << what;
+            EXPECT_EQ(c.editing_channel, f.sf->editing_channel()) << what;
+            for (int ch = 0; ch < 16; ++ch) {
+                EXPECT_EQ(c.banks[ch], f.sf->channel_selection(ch).bank) << what << " " << ch;
+                EXPECT_EQ(c.programs[ch], f.sf->channel_selection(ch).program) << what << " " << ch;
+            }
+        });
+        EXPECT_TRUE(read) << what;
+    };
+    check("loaded");
+    f.sf->SetMenuKind(Ctl_Soundfont_base::MENU_CHANNEL);
+    f.sf->OnCommand(34927 + 5);
+    check("channel menu");
+    f.sf->SetMenuKind(Ctl_Soundfont_base::MENU_BANK);
+    f.sf->OnCommand(34927 + 128);
+    f.sf->SetMenuKind(Ctl_Soundfont_base::MENU_PATCH);
+    f.sf->OnCommand(34927 + 0);
+    check("bank and patch menus");
+    rig.master.run_sub_blocks(16);
+    EXPECT_EQ(f.sf->current_bank()->channel(5).bank, 128) << "the engine applied the choice";
+    f.sf->SetValueText(-1, "test.sf2" + records(",  0   2 1"));
+    check("stored records");
+    rig.master.run_sub_blocks(16);
+    EXPECT_EQ(f.sf->current_bank()->channel(11).program, 2);
+    engine->on_program_change(11, 1);
+    f.sf->Refresh();
+    EXPECT_EQ(f.sf->channel_selection(11).program, 1);
+    check("the engine's program change pulled back");
+
+    // The document, the choice in force and the engine object each hold the
+    // bank; another file replaces it in the choice at once.
+    SoundFontBank* first = f.sf->current_bank();
+    EXPECT_EQ(first->ref_count(), 3);
+    f.sf->SetValueText(-1, "my,bank.sf2");
+    check("another file");
+    EXPECT_EQ(f.sf->current_bank()->ref_count(), 2) << "the document and the choice";
+    rig.master.run_sub_blocks(16);
+    EXPECT_EQ(engine->bank(), f.sf->current_bank());
+    f.sf->OnCommand(Ctl_Soundfont_base::kUnloadCommand);
+    check("unloaded");
+    f.sf->ForgetEngineObject();
+}
+
 TEST(SoundfontDocument, RunningEngineAppliesTheChoices) {
     bench::Rig rig(16);
     DocFixture f;

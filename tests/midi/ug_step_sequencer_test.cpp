@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "document/module_registry.h"
 #include "engine/midi_event.h"
 #include "panels/drum_seq.h"
 #include "panels/step_seq2.h"
@@ -93,6 +94,14 @@ struct SeqRig {
         ug_base::connect_plugs(seq->get_plug(3), rec->get_plug(0));
         seq->step_seq_set_tempo(doc.bpm());
     }
+    // A unit its document made, which plays what the document hands it.
+    SeqRig(CPattSeq& doc, ug_step_sequencer* unit, float rate = 48000.0f) : rig(64, rate) {
+        src = rig.root->add(new MidiSource(), 3);
+        seq = rig.root->add(unit, 2);
+        rec = rig.root->add(new MidiRecorder(), 1);
+        ug_base::connect_plugs(src->get_plug(0), seq->get_plug(1));
+        ug_base::connect_plugs(seq->get_plug(3), rec->get_plug(0));
+    }
     void open() { rig.open(); }
     void run(int samples) {
         while (samples > 0) {
@@ -126,6 +135,11 @@ void set_pattern(CStepSeq2& doc, int32_t pattern, const std::vector<step_record>
     doc.SetStepCount(static_cast<int32_t>(steps.size()));
     for (size_t i = 0; i < steps.size(); ++i) doc.set_step(pattern, static_cast<int32_t>(i), steps[i]);
 }
+
+// The engine unit a document makes for itself.
+ug_step_sequencer* unit_of(CPattSeq& doc) { return dynamic_cast<ug_step_sequencer*>(doc.CreateEngineObject()); }
+
+Module_Info* type_of(const char* name) { return GetModuleRegistry().FindModule(name); }
 
 step_record note(int32_t n, bool slide = false) {
     step_record r;
@@ -335,4 +349,72 @@ TEST(StepSequencer, ChangesReachTheBarOnlyAtItsNextStart) {
     r.run(96000 - 10000 + 12000 + 500);
     const std::vector<uint32_t> first = r.rec->times_of(midi_word(0x90, 72, 100));
     EXPECT_EQ(first, std::vector<uint32_t>{96000 + 12000});
+}
+
+// The document hands its unit every pattern rendered, with the song and
+// the tempo; the unit plays them with its document link cut.
+TEST(StepSequencer, SongHandedOverPlaysAsTheDocumentItself) {
+    CStepSeq2 doc(type_of("Step Sequencer"));
+    set_pattern(doc, 3, {note(60)});
+    set_pattern(doc, 7, {note(62), note(64)});
+    set_pattern(doc, 5, {note(67)});
+    doc.SetSongMode(true);
+    doc.SelectBar(0);
+    doc.SetPattern(3);
+    doc.SelectBar(1);
+    doc.SetPattern(7);
+    doc.SelectBar(2);
+    doc.SetPattern(5);
+    doc.SelectBar(3);
+    doc.SetPattern(-1);
+    doc.SelectBar(0);
+    ug_step_sequencer* unit = unit_of(doc);
+    ASSERT_TRUE(unit);
+    SeqRig r(doc, unit);
+    unit->set_document(nullptr);
+    r.open();
+    r.run(6000 * 8);
+    std::vector<std::pair<uint32_t, int>> ons;
+    for (const MidiEvent& e : r.rec->notes())
+        if (e.status() == 0x90) ons.push_back({e.time_stamp, e.data1()});
+    const std::vector<std::pair<uint32_t, int>> expected = {{0, 60}, {6000, 62}, {12000, 64}, {18000, 67}, {30000, 60}, {36000, 60}, {42000, 60}};
+    EXPECT_EQ(ons, expected);
+    doc.ForgetEngineObject();
+}
+
+// Edits while the unit plays: a step reaches the bar at its next start, a
+// tempo the tick after the next; each hand-over replaces the last (none is
+// being read), and the image holds what the document renders.
+TEST(StepSequencer, EditsReachTheUnitThroughItsHandOver) {
+    CStepSeq2 doc(type_of("Step Sequencer"));
+    ug_step_sequencer* unit = unit_of(doc);
+    ASSERT_TRUE(unit);
+    SeqRig r(doc, unit);
+    r.open();
+    r.run(10000);  // ten ticks into the first bar
+    doc.set_step(1, 2, note(72));
+    doc.SetBPM(240.0f);
+    EXPECT_EQ(unit->handed_sequence().kept_count(), 1u);
+    r.run(96000);
+    const std::vector<uint32_t> clocks = r.rec->times_of(0xF8);
+    ASSERT_GE(clocks.size(), 14u);
+    EXPECT_EQ(clocks[10], 10000u);
+    EXPECT_EQ(clocks[11], 10500u) << "240 BPM from the tick after the edit";
+    EXPECT_EQ(clocks[12], 11000u);
+    // The first bar (96 ticks) ends at 10000 + 86 x 500; the third step is
+    // two steps (12 ticks) into the second.
+    EXPECT_EQ(r.rec->times_of(midi_word(0x90, 72, 100)), std::vector<uint32_t>{10000 + 86 * 500 + 12 * 500});
+    unit->handed_sequence().read([&](const step_seq_image& image) {
+        EXPECT_EQ(image.bpm, 240.0f);
+        EXPECT_EQ(image.current_pattern, 1);
+        for (int32_t p : {-1, 1, 2}) {
+            MidiBar want, got;
+            doc.BuildPatternEvents(p, want);
+            image.BuildPatternEvents(p, got);
+            EXPECT_EQ(got.length, want.length) << p;
+            ASSERT_EQ(got.size(), want.size()) << p;
+            for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got.at(i).word, want.at(i).word) << p << " " << i;
+        }
+    });
+    doc.ForgetEngineObject();
 }

@@ -255,6 +255,19 @@ TEST(MeterDocuments, VoltMeterTextFormats) {
     }
 }
 
+// A reading the host stored in a program or bank reads back as itself,
+// until the next refresh.
+TEST(MeterDocuments, VoltMeterTextGivenBackReadsBackAsItself) {
+    DisplayRig t("Volt Meter", {{"Signal in", "2"}});
+    auto* v = dynamic_cast<Ctl_VoltMeter*>(t.doc.get());
+    t.run(3000);
+    ASSERT_EQ(v->GetValueText(-1), "2.00");
+    v->SetValueText(-1, "0.000");
+    EXPECT_EQ(v->GetValueText(-1), "0.000");
+    v->SetValueText(-1, "1.09");
+    EXPECT_EQ(v->GetValueText(-1), "1.09");
+}
+
 // The scope document gives its unit the buffer and knows which inputs are
 // wired.
 TEST(ScopeDocument, OwnsTheTraces) {

@@ -22,14 +22,9 @@ DocumentHeader header(const char* id) {
     return h;
 }
 
-struct Synth {
-    Module* box;
-    Pin* midi_in;    // the container's pin
-    Pin* audio_out;  // the container's pin
-};
+}  // namespace
 
-// A container of 4 voices: "Midi to CV" -> saw, "ADSR" -> linear "VCA".
-Synth synth(PatchWriter& w, const char* title) {
+AnalysisSynth analysis_synth(PatchWriter& w, const char* title) {
     Module& box = w.container();
     box.title = title;
     box.pin("Polyphony").value = "4";
@@ -50,8 +45,6 @@ Synth synth(PatchWriter& w, const char* title) {
     return {&box, midi_inner.partner, audio_inner.partner};
 }
 
-}  // namespace
-
 std::vector<uint8_t> write_analysis_patch() {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Analysis");
@@ -59,8 +52,8 @@ std::vector<uint8_t> write_analysis_patch() {
     for (int i = 0; i < kAnalysisPatchOutputs; ++i) out.push_back(&f.output());
 
     Module& trigger = f.add("GenProg Trigger");
-    Synth reference = synth(w, "Reference");
-    Synth clone = synth(w, "Clone");
+    AnalysisSynth reference = analysis_synth(w, "Reference");
+    AnalysisSynth clone = analysis_synth(w, "Clone");
     f.patch.box->modules.push_back(reference.box);
     f.patch.box->modules.push_back(clone.box);
     f.connect(trigger.pin("MIDI Out(Original)"), *reference.midi_in);

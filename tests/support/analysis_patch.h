@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/patch_writer.h"
+
 constexpr int kAnalysisPatchOutputs = 5;
 constexpr double kAnalysisNoteHz = 73.41619;
 // The clone's first run starts when the reference run (51200 samples after
@@ -29,6 +31,16 @@ constexpr double kAnalysisNoteHz = 73.41619;
 constexpr int kGenProgRunSamples = 51200;
 
 std::vector<uint8_t> write_analysis_patch();
+
+// One of the two synths: a container of 4 voices, "Midi to CV" -> saw
+// "Oscillator", "ADSR" -> linear "VCA"; its MIDI input and audio output are
+// the container's pins.
+struct AnalysisSynth {
+    PatchWriter::Module* box;
+    PatchWriter::Pin* midi_in;
+    PatchWriter::Pin* audio_out;
+};
+AnalysisSynth analysis_synth(PatchWriter& w, const char* title);
 
 // Every difference found, one line each; empty when the outputs (at least
 // 3 s at 44100 Hz, the host's idle pass at least every 4 blocks of 512)
