@@ -22,13 +22,9 @@
 #include "document/parameter_cug_xtra.h"
 #include "document/panel_services.h"
 #include "document/patch_document.h"
-#include "document/programs/program_chunk.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
 #include "document/plug_io.h"
-#include "engine/kv_exception.h"
-#include "engine/ug_container.h"
-#include "engine/uplug.h"
 #include "gui/skins/skin_manager.h"
 #include "gui/visual_ob.h"
 
@@ -386,71 +382,6 @@ void CContainer::SetSkin(SkinInfo* skin) {
     Notify(NC_SKIN, 0);
 }
 
-// ---- programs --------------------------------------------------------------------------------------
-
-void CContainer::SetCurrentProgram(int32_t program) {
-    if (program == current_program_) return;
-    current_program_ = program;
-    if (generic_parameter* p = FindParameter("Program", false)) p->notify_value_changed();
-    if (generic_parameter* p = FindParameter("Program Name", false)) p->notify_value_changed();
-    const auto low = static_cast<int32_t>(static_cast<int16_t>(program & 0xFFFF));
-    for (CUG* m : ModuleChildren()) m->SetProgram(low);
-    NotifyProgramChanged();
-}
-
-namespace {
-size_t program_index(int32_t index, size_t count) {
-    if (index < 0 || static_cast<size_t>(index) >= count) throw std::invalid_argument("program index out of range");
-    return static_cast<size_t>(index);
-}
-}  // namespace
-
-void CContainer::SetProgramName(int32_t index, const std::string& text) {
-    program_names_[program_index(index, program_names_.size())] = text;
-    if (index == current_program_) {
-        if (generic_parameter* p = FindParameter("Program", false)) p->notify_value_changed();
-        if (generic_parameter* p = FindParameter("Program Name", false)) p->notify_value_changed();
-    }
-}
-
-std::string CContainer::GetProgramName(int32_t index) { return program_names_[program_index(index, program_names_.size())]; }
-
-void CContainer::SetCurrentProgramName(const std::string& text) {
-    program_names_[program_index(current_program_, program_names_.size())] = text;
-    NotifyProgramChanged();
-}
-
-std::string CContainer::GetCurrentProgramName() { return GetProgramName(current_program_); }
-
-void CContainer::CopyProgram(int32_t start, int32_t end) { CopyPrograms(*this, start, end); }
-
-std::vector<generic_parameter*> CContainer::GetProgramParameters() {
-    std::vector<generic_parameter*> out;
-    for (CDocOb* c : children_)
-        if (auto* p = dynamic_cast<generic_parameter*>(c)) out.push_back(p);
-    return out;
-}
-
-int32_t CContainer::GetUniqueId() {
-    auto* doc = dynamic_cast<CKelvortanDocBase*>(GetDocument());
-    return doc ? doc->GetUniqueId() : 0;
-}
-
-int32_t CContainer::GetChunk(void** out, bool one_program) {
-    chunk_ = MakeProgramChunk(*this, one_program);
-    if (out) *out = chunk_.empty() ? nullptr : chunk_.data();
-    return static_cast<int32_t>(chunk_.size());
-}
-
-int32_t CContainer::SetChunk(const void* block, int32_t byte_count, bool one_program) {
-    if (!block || byte_count <= 0) return 0;
-    return LoadProgramChunk(*this, block, static_cast<size_t>(byte_count), one_program) ? 1 : 0;
-}
-
-void CContainer::SetProgram(int32_t program) {
-    if (ShowControlsOn()) SetCurrentProgram(static_cast<int16_t>(program & 0xFFFF));
-}
-
 // ---- reading ----------------------------------------------------------------------------------------
 
 namespace {
@@ -539,127 +470,6 @@ void CContainer::AfterLoad() {
     if (CPlug2* spare = FindPlug("Spare")) spare->set_hidden(spare_hidden_ != 0);
     for (size_t i = children_.size(); i-- > 0;)
         if (i < children_.size()) children_[i]->AfterLoad();
-}
-
-// ---- engine -----------------------------------------------------------------------------------------
-
-ug_base* CContainer::CreateEngineObject() {
-    ug_base* u = CUG::CreateEngineObject();
-    auto* c = dynamic_cast<ug_container*>(u);
-    if (!c) return u;
-    try {
-        BuildEngineChildren(c);
-    } catch (...) {
-        // The container's unit holds what was built so far.
-        ForgetEngineObject();
-        delete u;
-        throw;
-    }
-    return u;
-}
-
-namespace {
-bool has_note_source_child(CContainer* c) {
-    for (CUG* m : c->ModuleChildren())
-        if (m->GetTypeFlags() & MF_NOTE_SOURCE) return true;
-    return false;
-}
-}  // namespace
-
-void CContainer::BuildEngineChildren(ug_container* target) {
-    auto* own = dynamic_cast<ug_container*>(engine_object());
-    ug_base* owner = (ShowControlsOn() && !HasPatchSelectChild()) ? static_cast<ug_base*>(target)
-                                                                   : static_cast<ug_base*>(own);
-    const std::vector<CUG*> modules = ModuleChildren();
-
-    // Units.
-    for (CUG* m : modules) {
-        auto* sub = dynamic_cast<CContainer*>(m);
-        if (!sub) {
-            m->AddToEngine(target, owner);
-            continue;
-        }
-        if (!has_note_source_child(sub)) {
-            ug_base* u = sub->CUG::CreateEngineObject();
-            if (!u) continue;
-            target->add_unit_generator(u);
-            sub->BuildEngineChildren(target);
-            u->set_program_owner(owner);
-            u->apply_document_values();
-            continue;
-        }
-        sub->AddToEngine(target, owner);
-        if (!sub->engine_object()) continue;
-        for (CDocOb* up = this; up; up = up->GetParent()) {
-            auto* c = dynamic_cast<CContainer*>(up);
-            if (c && has_note_source_child(c)) throw KvException(KvException::kNoteSources, sub->engine_object(), own);
-        }
-    }
-
-    // Wires.
-    for (CUG* m : modules) add_engine_wires(m);
-
-    // MIDI automation.
-    hook_midi_automation();
-}
-
-void CContainer::add_engine_wires(CUG* m) {
-    if (!m->engine_object()) return;
-    for (CPlug2* p : m->pins()) {
-        if (p->GetDirection() != DR_OUT || (p->GetFlags() & IO_DOC_ONLY)) continue;
-        const std::vector<CLine2*> wires = p->wires();
-        for (CLine2* w : wires) {
-            CPlug2* far = w->FarEnd(p);
-            CUG* far_module = far ? far->owner() : nullptr;
-            if (!far_module || !far_module->engine_object()) continue;
-            CPlugIO2* partner = far->GetPartner();
-            if (partner && partner->CountEngineConnections() == 0) continue;
-            UPlug* a = m->EnginePinOf(p);
-            UPlug* b = far_module->EnginePinOf(far);
-            if (a && b) ug_base::connect_plugs(a, b);
-        }
-    }
-}
-
-void CContainer::hook_midi_automation() {
-    auto* c = dynamic_cast<ug_container*>(engine_object());
-    if (!c || !c->midi_automator_output()) return;
-    ug_base* out = c->midi_automator_output();
-    ug_base* automator = c->midi_automator();
-    CUG* x = nullptr;
-    if (CUG* out_doc = out->document())
-        if (CPlug2* channel = out_doc->FindPlug("Channel"))
-            if (CPlug2* other = channel->GetConnectedPlug())
-                if (other->owner() && other->owner()->engine_object()) x = other->owner();
-    // The control that picks the automator's channel answers no controller
-    // in this engine; its document keeps the assignment.
-    if (x)
-        if (UPlug* id = x->engine_object()->find_plug_by_name("MIDI Controller ID")) id->set_value_from_text("-1");
-    if (!automator) return;
-    for (CUG* m : ModuleChildren()) {
-        auto* gp = dynamic_cast<generic_parameter*>(m);
-        ug_base* u = m->engine_object();
-        if (!gp || !u || m == x || !gp->IsAutomatable()) continue;
-        UPlug* hidden_out = automator->find_plug_by_name("Hidden Output");
-        UPlug* midi_in = u->find_plug_by_name("MIDI In");
-        UPlug* midi_out = u->find_plug_by_name("MIDI Out");
-        UPlug* hidden_in = out->find_plug_by_name("Hidden Input");
-        if (hidden_out && midi_in) ug_base::connect_plugs(hidden_out, midi_in);
-        if (midi_out && hidden_in) ug_base::connect_plugs(midi_out, hidden_in);
-    }
-}
-
-void CContainer::PrepareEngine() {
-    auto* c = dynamic_cast<ug_container*>(engine_object());
-    if (!c) return;
-    c->finish_build();
-    c->order_pass();
-    c->clone_voices();
-}
-
-void CContainer::ForgetEngineObject() {
-    CUG::ForgetEngineObject();
-    for (CUG* m : ModuleChildren()) m->ForgetEngineObject();
 }
 
 // ---- editing --------------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "document/pin_types.h"
 #include "engine/container_services.h"
 #include "engine/controller_lists.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 
 ug_control::ug_control() { set_sleep_routine(); }
 

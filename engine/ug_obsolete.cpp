@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/pin_types.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 
 void ug_obsolete::open() {
     ug_base::open();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/midi_ring.h"
-#include "modules/midi/ug_midi_device.h"
+#include "engine/ug_midi_device.h"
 
 class ug_patch_sel : public ug_midi_device {
 public:

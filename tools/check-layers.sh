@@ -6,7 +6,10 @@
 # Checked here:
 # - common/ includes nothing of the other folders; platform/ only common/.
 # - No file in common/, platform/, document/, engine/ or modules/ includes a
-#   header of gui/, panels/, hosting/, registry/, plugin/ or tools/.
+#   header of gui/, panels/, hosting/, registry/, plugin/ or tools/; none
+#   in document/ or engine/ one of modules/.
+# - No file outside tests/ includes anything of tests/ (the tools' writers
+#   are in tools/writers/, which the tests use too).
 # One exception: documents make their own views (CreateView, DecorateView,
 # the program list they paint), so document/ may include these gui/ headers
 # and no other:
@@ -41,10 +44,22 @@ while IFS=: read -r file line header; do
 done < <(includes common platform document engine modules)
 
 while IFS=: read -r file line header; do
+  [[ "$header" == modules/* ]] && report "$file:$line: $header"
+done < <(includes document engine)
+
+while IFS=: read -r file line header; do
   case "$file:$header" in
     common/*:common/*|platform/*:common/*|platform/*:platform/*) continue ;;
     *:*/*) report "$file:$line: $header" ;;
   esac
 done < <(includes common platform)
+
+product=()
+for dir in */; do
+  [[ "$dir" == tests/ || "$dir" == build/ ]] || product+=("${dir%/}")
+done
+while IFS=: read -r file line header; do
+  [[ "$header" == tests/* ]] && report "$file:$line: $header"
+done < <(includes "${product[@]}")
 
 exit $found

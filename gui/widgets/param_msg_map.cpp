@@ -2,7 +2,7 @@
 
 #include "common/conversions.h"
 #include "document/pin_types.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 
 ParamMsgMap::ParamMsgMap(generic_parameter* target, int32_t kind) : target_(target), kind_(kind) {
     SetFlags(VF_OWNED, true);

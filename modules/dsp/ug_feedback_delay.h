@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/ug_base.h"
-#include "modules/midi/ug_midi_device.h"
+#include "engine/ug_midi_device.h"
 
 // Event of the output half: parm1 is the new stream state of "Audio Out".
 constexpr int32_t UET_FEEDBACK_STATE = 19;

@@ -5,7 +5,7 @@
 #include "common/conversions.h"
 #include "document/pin_types.h"
 #include "engine/text_console.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 
 namespace {
 constexpr const char* kChannelList = "All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";

@@ -1,7 +1,7 @@
 #include "modules/midi/ug_midi_controllers.h"
 
 #include "document/pin_types.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 #include "modules/midi/midi14.h"
 
 ug_midi_controllers::ug_midi_controllers() { set_block_routine(&ug_midi_controllers::render_outputs); }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/smart_output.h"
-#include "modules/midi/ug_midi_device.h"
+#include "engine/ug_midi_device.h"
 
 class ug_midi_controllers : public ug_midi_device {
 public:

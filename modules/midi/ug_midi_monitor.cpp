@@ -4,7 +4,7 @@
 
 #include "document/pin_types.h"
 #include "engine/text_console.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 
 void midi_monitor_format(uint32_t word, int16_t channel, char* line, int size) {
     line[0] = '\0';

@@ -9,7 +9,7 @@
 #include "document/archive/collections.h"
 #include "document/cug.h"
 #include "document/line.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "document/plug.h"
 #include "document/programs/fx_file.h"
 #include "test_modules.h"
-#include "tests/support/archive_builder.h"
-#include "tests/support/document_writer.h"
-#include "tests/support/patch_writer.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/archive_builder.h"
+#include "tools/writers/document_writer.h"
+#include "tools/writers/patch_writer.h"
+#include "tools/writers/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
 using namespace doc_test;

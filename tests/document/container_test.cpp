@@ -14,9 +14,9 @@
 #include "document/plug.h"
 #include "gui/skins/skin_info.h"
 #include "test_modules.h"
-#include "tests/support/archive_builder.h"
-#include "tests/support/patch_writer.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/archive_builder.h"
+#include "tools/writers/patch_writer.h"
+#include "tools/writers/skin_writer.h"
 
 using namespace doc_test;
 

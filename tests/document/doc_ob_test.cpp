@@ -13,7 +13,7 @@
 #include "document/module_info.h"
 #include "document/module_type_resolver.h"
 #include "document/panel_services.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 

@@ -14,8 +14,8 @@
 #include "document/tab_box.h"
 #include "document/text_measure.h"
 #include "test_modules.h"
-#include "tests/support/archive_builder.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/archive_builder.h"
+#include "tools/writers/patch_writer.h"
 
 using namespace doc_test;
 

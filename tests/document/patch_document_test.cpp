@@ -8,7 +8,7 @@
 #include "document/container.h"
 #include "document/load_version.h"
 #include "tests/document/test_modules.h"
-#include "tests/support/document_writer.h"
+#include "tools/writers/document_writer.h"
 #include "tests/support/temp_folder.h"
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "document/container.h"
 #include "document/patch_document.h"
 #include "tests/document/test_modules.h"
-#include "tests/support/document_writer.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/document_writer.h"
+#include "tools/writers/patch_writer.h"
 #include "document/module_registry.h"
 
 using namespace doc_test;

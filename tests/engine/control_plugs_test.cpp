@@ -18,7 +18,7 @@
 #include "engine/ug_control_plugs.h"
 #include "tests/document/test_modules.h"
 #include "tests/dsp/dsp_support.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 using namespace doc_test;
 using namespace dsp_test;

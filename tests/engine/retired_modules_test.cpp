@@ -18,7 +18,7 @@
 #include "engine/engine_build.h"
 #include "tests/document/test_modules.h"
 #include "tests/engine/test_bench.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 using namespace doc_test;
 

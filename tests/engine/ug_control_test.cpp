@@ -10,7 +10,7 @@
 #include "document/pin_types.h"
 #include "engine/controller_lists.h"
 #include "engine/ug_control.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 #include "test_bench.h"
 
 using namespace bench;

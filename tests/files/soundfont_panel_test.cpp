@@ -19,7 +19,7 @@
 #include "tests/engine/test_bench.h"
 #include "tests/files/soundfont_doc_fixture.h"
 #include "tests/gui/gui_fixtures.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 using namespace sf_test;
 using gui_test::TextSurface;

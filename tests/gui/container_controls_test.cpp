@@ -27,8 +27,8 @@
 #include "gui/widgets/patch_sel_decorator.h"
 #include "gui/widgets/program_strip.h"
 #include "tests/gui/gui_fixtures.h"
-#include "tests/support/archive_builder.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/archive_builder.h"
+#include "tools/writers/patch_writer.h"
 #include "tests/support/temp_folder.h"
 
 using namespace gui_test;

@@ -23,7 +23,7 @@
 #include "platform/system_colours.h"
 #include "tests/document/test_parameter.h"
 #include "tests/gui/gui_fixtures.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 using namespace gui_test;
 

@@ -3,7 +3,7 @@
 // into a GDI memory DC of the panel's size, and whole repaints of a real
 // window (WM_PAINT through InvalidateRect and UpdateWindow). Not a test: the
 // figures are printed. (Google Benchmark is not built for Windows here; the
-// native figure comes from bench/panel_bench.)
+// native figure comes from tests/bench/panel_bench.)
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "gui/wnd_ob.h"
 #include "platform/win32/gdi_dc.h"
 #include "platform/wnd.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 namespace {
 

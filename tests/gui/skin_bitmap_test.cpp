@@ -15,8 +15,8 @@
 #include "platform/gdi_bitmap.h"
 #include "platform/paint_tile.h"
 #include "platform/software_dc.h"
-#include "tests/support/png_encoder.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/png_encoder.h"
+#include "tools/writers/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/software_dc.h"
 #include "tests/gui/gui_fixtures.h"
 #include "tests/support/oscillator_patch.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
 using namespace gui_test;

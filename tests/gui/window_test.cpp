@@ -22,7 +22,7 @@
 #include "platform/wnd.h"
 #include "tests/gui/gui_fixtures.h"
 #include "tests/gui/window_fixtures.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 using namespace gui_test;
 

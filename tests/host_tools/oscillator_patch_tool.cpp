@@ -27,7 +27,7 @@
 #include "tests/support/oscillator_patch.h"
 #include "tests/support/oscillator_patch_check.h"
 #include "tests/support/resource_scrambler.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 #include "tools/testhost/wave_reader.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "hosting/vst_wrapper_list.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "tests/hosting/hosting_fixtures.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vst_patch.h"

@@ -1,4 +1,4 @@
-#include "modules/midi/ug_midi_device.h"
+#include "engine/ug_midi_device.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/enum_list.h"
 #include "engine/midi_event.h"
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 #include "modules/midi/midi14.h"
 #include "../engine/test_bench.h"
 

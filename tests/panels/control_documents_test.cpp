@@ -23,7 +23,7 @@
 #include "panels/slider.h"
 #include "panels/text_entry.h"
 #include "tests/document/test_modules.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 namespace {
 

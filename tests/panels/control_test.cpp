@@ -11,7 +11,7 @@
 #include "document/load_version.h"
 #include "document/plug.h"
 #include "tests/panels/test_controls.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 using namespace doc_test;
 using namespace ctl_test;

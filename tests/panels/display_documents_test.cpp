@@ -29,7 +29,7 @@
 #include "tests/document/test_modules.h"
 #include "tests/engine/test_bench.h"
 #include "tests/gui/gui_fixtures.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 using namespace doc_test;
 

@@ -26,7 +26,7 @@
 #include "platform/keyboard.h"
 #include "platform/plugin_module.h"
 #include "platform/system_colours.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 #include "tests/gui/gui_fixtures.h"
 
 using namespace gui_test;

@@ -16,7 +16,7 @@
 #include "panels/feedback_delay.h"
 #include "panels/switch.h"
 #include "tests/document/test_modules.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "document/plug.h"
 #include "panels/keyboard2.h"
 #include "panels/midi_automator.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "panels/self_drawing.h"
 #include "panels/text_console.h"
 #include "tests/gui/gui_fixtures.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 using namespace gui_test;
 

@@ -15,7 +15,7 @@
 #include "panels/drum_seq.h"
 #include "panels/note_names.h"
 #include "panels/step_seq2.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 namespace {
 // (absolute tick, word) of a bar's events.

@@ -23,8 +23,8 @@
 #include "panels/control_ob.h"
 #include "panels/control_widgets.h"
 #include "tests/gui/gui_fixtures.h"
-#include "tests/support/archive_builder.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/archive_builder.h"
+#include "tools/writers/patch_writer.h"
 
 using namespace gui_test;
 

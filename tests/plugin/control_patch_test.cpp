@@ -22,7 +22,7 @@
 #include "panels/text_entry.h"
 #include "plugin/patch_plugin_document.h"
 #include "tests/plugin/plugin_fixture.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 #include "tests/support/control_patch.h"
 #include "tests/support/temp_folder.h"
 

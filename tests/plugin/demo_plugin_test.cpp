@@ -20,7 +20,7 @@
 #include "plugin/kv_vst_editor.h"
 #include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 #include "tools/demo_patch/demo_patch.h"
 #include "tools/demo_patch/demo_skin.h"
 

@@ -14,7 +14,7 @@
 #include "platform/menu.h"
 #include "plugin/patch_plugin_document.h"
 #include "tests/plugin/plugin_fixture.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 #if defined(_WIN32)
 #include "tools/testhost/win32_host_windows.h"

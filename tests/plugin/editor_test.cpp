@@ -22,7 +22,7 @@
 #include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/panel_patch.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 namespace {
 

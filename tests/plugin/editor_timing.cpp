@@ -2,7 +2,7 @@
 // open call to the end of the first complete WM_PAINT of an 800 x 600 panel
 // holding 50 module boxes (UpdateWindow paints at once), and one editor
 // idle call. Not a test: the figures are printed (the native figures come
-// from bench/editor_bench).
+// from tests/bench/editor_bench).
 #include <windows.h>
 
 #include <cstdio>

@@ -14,14 +14,6 @@ namespace {
 using Pin = PatchWriter::Pin;
 using Module = PatchWriter::Module;
 
-DocumentHeader header(const char* id) {
-    DocumentHeader h;
-    h.id = id;
-    h.program_count = 1;
-    h.plugin_flags = 1;
-    return h;
-}
-
 }  // namespace
 
 AnalysisSynth analysis_synth(PatchWriter& w, const char* title) {
@@ -85,7 +77,7 @@ std::vector<uint8_t> write_analysis_patch() {
     Module& thrasher = f.add("Thrasher");
     f.connect(thrasher.pin("Freq"), *out[4]);
 
-    return f.write(header("KvAn"));
+    return f.write(one_program_header("KvAn"));
 }
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 constexpr int kAnalysisPatchOutputs = 5;
 constexpr double kAnalysisNoteHz = 73.41619;

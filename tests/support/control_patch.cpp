@@ -2,7 +2,7 @@
 
 #include "document/module_registry.h"
 #include "tests/support/patch_frame.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 double control_patch_level(int32_t p) { return p * 0.5; }
 double control_patch_tone(int32_t p) { return p * 0.5 - 5.0; }

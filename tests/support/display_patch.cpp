@@ -15,14 +15,6 @@ const DisplayPatchChannel kDisplayPatchChannels[kDisplayPatchOutputs] = {
 };
 
 namespace {
-DocumentHeader header(const char* id) {
-    DocumentHeader h;
-    h.id = id;
-    h.program_count = 1;
-    h.plugin_flags = 1;
-    return h;
-}
-
 // "Pitch" volts of a frequency (5 V = 440 Hz, one volt an octave).
 std::string pitch_of(double hz) {
     char text[32];
@@ -114,7 +106,7 @@ std::vector<uint8_t> write_display_patch() {
     z.add_copy(z0);
     f.connect(z0, *out[8]);
 
-    return f.write(header("KvDp"));
+    return f.write(one_program_header("KvDp"));
 }
 
 std::vector<uint8_t> write_os_command_patch(const std::string& command_text) {
@@ -127,7 +119,7 @@ std::vector<uint8_t> write_os_command_patch(const std::string& command_text) {
     command.pin("Command").value = command_text;
     f.connect(lfo.pin("Audio Out"), command.pin("Trigger in"));
     f.connect(lfo.pin("Audio Out"), out);
-    return f.write(header("KvOc"));
+    return f.write(one_program_header("KvOc"));
 }
 
 std::vector<std::string> display_patch_mismatches(const std::vector<std::vector<float>>& outputs, double rate) {

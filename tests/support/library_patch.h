@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/document_writer.h"
+#include "tools/writers/document_writer.h"
 
 inline constexpr float kGainPatchGain = 0.3f;
 

@@ -6,14 +6,6 @@
 
 namespace {
 
-DocumentHeader header(const char* id) {
-    DocumentHeader h;
-    h.id = id;
-    h.program_count = 1;
-    h.plugin_flags = 1;
-    return h;
-}
-
 constexpr uint16_t kTicksPerQuarter = 480;
 constexpr uint32_t kMicrosPerQuarter = 500000;
 constexpr uint8_t kDrums = 9;  // MIDI channel 10
@@ -125,7 +117,7 @@ std::vector<uint8_t> write_drum_patch() {
     PatchWriter::Module& port_out = f.add("MIDI Out");
     f.connect(port_in.pin("MIDI Data"), port_out.pin("MIDI In"));
     f.connect(midi, port_out.pin("MIDI In"));
-    return f.write(header("KvDr"));
+    return f.write(one_program_header("KvDr"));
 }
 
 std::vector<uint8_t> write_controllers_patch() {
@@ -144,5 +136,5 @@ std::vector<uint8_t> write_controllers_patch() {
     PatchWriter::Module& sink = f.add("MIDI Out");
     f.connect(midi, automator.pin("MIDI In"));
     f.connect(automator.pin("MIDI Out"), sink.pin("MIDI In"));
-    return f.write(header("KvCc"));
+    return f.write(one_program_header("KvCc"));
 }

@@ -10,16 +10,6 @@ const ModulePatchChannel kModulePatchChannels[kModulePatchOutputs] = {
     {"NOR and shift register", 55.0},      {"NAND and decade counter", 11.0},
 };
 
-namespace {
-DocumentHeader header(const char* id) {
-    DocumentHeader h;
-    h.id = id;
-    h.program_count = 1;
-    h.plugin_flags = 1;
-    return h;
-}
-}  // namespace
-
 std::vector<uint8_t> write_module_patch() {
     PatchWriter w(GetModuleRegistry());
     PatchFrame f(w, "Modules");
@@ -99,7 +89,7 @@ std::vector<uint8_t> write_module_patch() {
     f.connect(two_bit_gate("NAND Gate").pin("Output"), decade.pin("Clock"));
     f.connect(decade.pin("B0"), *out[7]);
 
-    return f.write(header("KvMd"));
+    return f.write(one_program_header("KvMd"));
 }
 
 std::vector<uint8_t> write_feedback_delay_patch(FeedbackRoute route) {
@@ -113,7 +103,7 @@ std::vector<uint8_t> write_feedback_delay_patch(FeedbackRoute route) {
         f.connect(in, fd.pin("Audio In"));
         f.connect(fd.pin("Audio Out"), out);
         f.connect(fd.pin("Delay Time Out"), latency);
-        return f.write(header("KvFd"));
+        return f.write(one_program_header("KvFd"));
     }
     PatchWriter::Module& echo = f.add("Level Adj", "Echo");
     echo.pin("Input 2").value = "5";
@@ -126,7 +116,7 @@ std::vector<uint8_t> write_feedback_delay_patch(FeedbackRoute route) {
     } else {
         f.connect(echo.pin("Output"), echo.pin("Input 1"));
     }
-    return f.write(header("KvFd"));
+    return f.write(one_program_header("KvFd"));
 }
 
 std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm, bool audio_output) {
@@ -143,5 +133,5 @@ std::vector<uint8_t> write_step_sequencer_patch(bool external_clock, float bpm, 
         PatchWriter::Module& osc = f.add("Oscillator");
         f.connect(osc.pin("Audio Out"), f.output());
     }
-    return f.write(header("KvSq"));
+    return f.write(one_program_header("KvSq"));
 }

@@ -5,8 +5,8 @@
 #include "document/module_registry.h"
 #include "document/pin_types.h"
 #include "tests/support/patch_frame.h"
-#include "tests/support/patch_writer.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/patch_writer.h"
+#include "tools/writers/skin_writer.h"
 
 OscillatorPatchOptions::OscillatorPatchOptions() {
     header.id = "KvOs";

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/document_writer.h"
+#include "tools/writers/document_writer.h"
 
 constexpr double kOscillatorPatchHz = 440.0;
 

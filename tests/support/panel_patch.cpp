@@ -2,8 +2,8 @@
 
 #include "document/module_registry.h"
 #include "tests/support/patch_frame.h"
-#include "tests/support/patch_writer.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/patch_writer.h"
+#include "tools/writers/skin_writer.h"
 
 uint32_t panel_background_pixel(int32_t x, int32_t y) {
     const auto r = static_cast<uint32_t>(x * 2 + 40) & 0xFF;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/geometry.h"
-#include "tests/support/document_writer.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/document_writer.h"
+#include "tools/writers/skin_writer.h"
 
 constexpr int32_t kPanelBackgroundWidth = 100;
 constexpr int32_t kPanelBackgroundHeight = 60;

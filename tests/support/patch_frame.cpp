@@ -2,6 +2,14 @@
 
 #include "document/pin_types.h"
 
+DocumentHeader one_program_header(const char* id) {
+    DocumentHeader h;
+    h.id = id;
+    h.program_count = 1;
+    h.plugin_flags = 1;
+    return h;
+}
+
 PatchFrame::PatchFrame(PatchWriter& w, const std::string& title)
     : writer(w), root(w.container()), root_io(w.module("IO Mod")), patch(w.container()), io(w.module("IO Mod")) {
     root.title = "Main";

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/document_writer.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/document_writer.h"
+#include "tools/writers/patch_writer.h"
+
+// The header of a patch fixture with one program, whose plug-in flags are 1.
+DocumentHeader one_program_header(const char* id);
 
 class PatchFrame {
 public:

@@ -1,7 +1,7 @@
 #include "tests/support/resource_patch.h"
 
 #include "document/load_version.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 std::vector<uint8_t> resource_test_patch() {
     ArchiveBuilder b;

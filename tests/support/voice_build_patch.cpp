@@ -7,7 +7,7 @@
 #include "document/module_registry.h"
 #include "document/pin_types.h"
 #include "tests/support/patch_frame.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 #include "tests/support/smf_writer.h"
 
 namespace {
@@ -26,14 +26,6 @@ struct SongNote {
 const SongNote kSong[] = {
     {0.5, 9.3, 93}, {1.5, 1.0, 45}, {3.5, 1.0, 50}, {5.5, 1.0, 55}, {7.5, 1.0, 60},
 };
-
-DocumentHeader header(const char* id) {
-    DocumentHeader h;
-    h.id = id;
-    h.program_count = 1;
-    h.plugin_flags = 1;
-    return h;
-}
 
 Module& container(PatchWriter& w, const std::string& title, Module*& io) {
     Module& box = w.container();
@@ -100,7 +92,7 @@ std::vector<uint8_t> write_voice_list_patch(int32_t polyphony) {
     f.connect(*audio_inner.partner, f.output());
     f.connect(*list_inner.partner, outside.pin("Waveform"));
     f.connect(outside.pin("Audio Out"), f.output());
-    return f.write(header("KvVl"));
+    return f.write(one_program_header("KvVl"));
 }
 
 std::vector<uint8_t> write_voice_list_song() {
@@ -173,7 +165,7 @@ std::vector<uint8_t> write_note_source_error_patch(NoteSourceError form) {
             f.add(group);
         }
     }
-    return f.write(header("KvNs"));
+    return f.write(one_program_header("KvNs"));
 }
 
 std::string note_source_error_message(NoteSourceError form) {

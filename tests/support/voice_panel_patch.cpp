@@ -4,7 +4,7 @@
 #include "document/pin_types.h"
 #include "tests/support/panel_patch.h"
 #include "tests/support/patch_frame.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 double voice_panel_level(int32_t p) { return p % 2 == 0 ? 2.0 : 8.0; }
 double voice_panel_cut(int32_t p) { return p % 2 == 0 ? 8.0 : 2.0; }

@@ -4,7 +4,7 @@
 #include "plugin/plugin_path.h"
 #include "tests/support/panel_patch.h"
 #include "tests/support/patch_frame.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/geometry.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 // The stored state of a "VST Plugin" module (after its module part).
 struct VstStateFields {

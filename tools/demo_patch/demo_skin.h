@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/geometry.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 namespace demo_patch {
 

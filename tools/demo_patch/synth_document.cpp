@@ -1,6 +1,6 @@
 #include "tools/demo_patch/synth_document.h"
 
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 namespace demo_patch {
 

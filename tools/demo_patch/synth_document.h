@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/document_writer.h"
-#include "tests/support/patch_writer.h"
+#include "tools/writers/document_writer.h"
+#include "tools/writers/patch_writer.h"
 
 namespace demo_patch {
 

@@ -1,6 +1,6 @@
 #include "tools/testhost/picture_file.h"
 
-#include "tests/support/stb_image_write_static.h"
+#include "tools/writers/stb_image_write_static.h"
 
 bool write_picture_png(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return false;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/archive_builder.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/archive_builder.h"
+#include "tools/writers/skin_writer.h"
 
 struct EmbeddedFileFields {
     std::string name;

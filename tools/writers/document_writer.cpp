@@ -1,4 +1,4 @@
-#include "tests/support/document_writer.h"
+#include "tools/writers/document_writer.h"
 
 void write_document_header(ArchiveBuilder& b, int32_t v, const DocumentHeader& h) {
     b.set_file_version(v);

@@ -1,6 +1,6 @@
-#include "tests/support/png_encoder.h"
+#include "tools/writers/png_encoder.h"
 
-#include "tests/support/stb_image_write_static.h"
+#include "tools/writers/stb_image_write_static.h"
 
 namespace {
 void append(void* context, void* data, int size) {

@@ -16,7 +16,7 @@
 #include "gui/wnd_ob.h"
 #include "platform/software_dc.h"
 #include "tests/document/test_parameter.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modules/midi/ug_midi_device.h"
+#include "engine/ug_midi_device.h"
 
 #include "document/pin_types.h"
 

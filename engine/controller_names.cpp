@@ -1,4 +1,4 @@
-#include "modules/midi/controller_names.h"
+#include "engine/controller_names.h"
 
 #include <array>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/geometry.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 struct SkinImageFields {
     std::string name = "knob";

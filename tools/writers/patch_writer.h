@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "document/archive/archive.h"
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 class ModuleTypeResolver;
 

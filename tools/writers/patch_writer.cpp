@@ -1,4 +1,4 @@
-#include "tests/support/patch_writer.h"
+#include "tools/writers/patch_writer.h"
 
 #include <stdexcept>
 

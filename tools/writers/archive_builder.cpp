@@ -1,4 +1,4 @@
-#include "tests/support/archive_builder.h"
+#include "tools/writers/archive_builder.h"
 
 #include <cstring>
 

@@ -18,7 +18,7 @@
 #include "platform/paint_tile.h"
 #include "platform/software_dc.h"
 #include "tests/support/oscillator_patch.h"
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 # with N voices minus its time with none, over N voices x frames; each
 # figure is the best of a few runs (the machine is shared).
 #
-# usage: bench/compare_with_pd.sh [seconds of audio per run, default 20]
+# usage: tests/bench/compare_with_pd.sh [seconds of audio per run, default 20]
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$ROOT"
 SECONDS_OF_AUDIO="${1:-20}"
 RUNS=3

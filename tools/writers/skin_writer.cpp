@@ -1,4 +1,4 @@
-#include "tests/support/skin_writer.h"
+#include "tools/writers/skin_writer.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "document/archive/byte_source.h"
 #include "document/load_version.h"
 #include "gui/skins/skin_manager.h"
-#include "tests/support/png_encoder.h"
+#include "tools/writers/png_encoder.h"
 
 ScopedSkinManager::ScopedSkinManager() : manager_(std::make_unique<SkinManager>()) {
     SkinManager::SetInstance(manager_.get());
