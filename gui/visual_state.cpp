@@ -9,7 +9,7 @@ VisualClock g_clock = nullptr;
 }
 
 VisualState& visual_state() {
-    static VisualState state;
+    thread_local VisualState state;
     return state;
 }
 

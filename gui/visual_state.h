@@ -1,8 +1,10 @@
 #pragma once
-// The process-wide state of the visual layer (GUI thread only): the focus
-// visual, the capture visual, the key target, the menu target, the last
-// pointer position and the time of the last press. None of them is owned;
-// a visual that goes clears every one that points to it.
+// The state of the visual layer on one GUI thread (each thread that shows
+// visuals has its own, as the window system keeps focus and capture per
+// thread): the focus visual, the capture visual, the key target, the menu
+// target, the last pointer position and the time of the last press. None of
+// them is owned; a visual that goes (on the thread that shows it) clears
+// every one that points to it.
 #include <cstdint>
 
 #include "common/geometry.h"

@@ -12,8 +12,10 @@ struct Entry {
     void* owner;
 };
 
+// The dialogs open on this thread (a window belongs to the thread that made
+// it; editors of other instances may run on threads of their own).
 std::vector<Entry>& entries() {
-    static std::vector<Entry> list;
+    thread_local std::vector<Entry> list;
     return list;
 }
 
