@@ -19,10 +19,14 @@
 #include "plugin/vst_main.h"
 #include "tests/app/app_fakes.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/files_patch.h"
 #include "tests/support/midi_patch.h"
 #include "tests/support/module_patch.h"
 #include "tests/support/resource_scrambler.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/voice_panel_patch.h"
+#include "tests/support/wave_builder.h"
 #include "tools/demo_patch/demo_patch.h"
 #include "tools/testhost/instances_together.h"
 #include "tools/testhost/note_list.h"
@@ -97,18 +101,32 @@ protected:
     LockedMessages messages;
 };
 
-// Four patches (the demo's eight voices with its skin; a voice container
+// Five patches (the demo's eight voices with its skin; a voice container
 // with a nested container and a sub panel's skin; the drum trigger's voices;
-// logic, delays and a feedback delay) and a second instance of the first,
-// each on a thread of its own, twice.
+// logic, delays and a feedback delay; file players and recorders, whose
+// files the engine looks up through the registry while the others start)
+// and a second instance of the first, each on a thread of its own: in step,
+// then staggered.
 TEST_F(InstancesTest, DifferentPatchesOnThreadsOfTheirOwnPlayAsAlone) {
     VoicePanelOptions voice;
     voice.nested = true;
     voice.strip = true;
+    TempFolder folder;
+    FilesPatchFiles files;
+    SmfTrack song;
+    song.tempo(0, 500000).on(0, 0, 60, 100).off(96, 0, 60).end(0);
+    files.song = smf_file(0, 96, {smf_track(song)});
+    std::vector<int16_t> frames;
+    for (int n = 0; n < 22050; ++n) frames.push_back(static_cast<int16_t>(n % 2000 - 1000));
+    WaveLayout sound;
+    sound.data = pcm16(frames);
+    files.sound = wave_file(sound);
+    files.midi_take = folder.file("take.mid");
+    files.wave_take = folder.file("take.wav");
     patches() = {demo_patch::write_document(GetModuleRegistry()), write_voice_panel_patch(voice), write_drum_patch(),
-                 write_module_patch()};
+                 write_module_patch(), write_files_patch(files)};
     const std::vector<VstPluginEntry> entries = {&patch_entry<0>, &patch_entry<1>, &patch_entry<2>, &patch_entry<3>,
-                                                 &patch_entry<0>};
+                                                 &patch_entry<0>, &patch_entry<4>};
     HostSettings settings;
     settings.block_size = 256;
     RenderJob job;

@@ -1,8 +1,10 @@
 #pragma once
 // Several plug-in instances at once, as a host loading a project does: each
 // entry point's instance is created, resumed, played, suspended and closed
-// on a thread of its own, every step starting on all threads together, and
-// each must render exactly what it renders alone.
+// on a thread of its own, and each must render exactly what it renders
+// alone. The rounds take turns: every step starting on all threads
+// together, then staggered (each instance made and resumed while the one
+// before it plays).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ struct TogetherResult {
 };
 
 // Each entry alone, one after the other, then `rounds` times all at once
-// (one thread each). Every instance gets the same settings and job.
+// (one thread each; the first round in step, the second staggered, and so
+// on). Every instance gets the same settings and job.
 TogetherResult run_instances_together(const std::vector<VstPluginEntry>& entries, const HostSettings& settings,
                                       const RenderJob& job, int rounds = 1);
 

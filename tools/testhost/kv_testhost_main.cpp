@@ -68,7 +68,8 @@ int reload_and_check(const RunOptions& options) {
 }
 
 // The plug-in and the --together libraries each played alone, then all at
-// once on a thread each; every render must match the one alone.
+// once on a thread each (in step, then staggered); every render must match
+// the one alone.
 int run_together(const RunOptions& options) {
     std::vector<std::string> paths{options.plugin_path};
     paths.insert(paths.end(), options.together.begin(), options.together.end());
@@ -112,7 +113,7 @@ int run_together(const RunOptions& options) {
     for (const std::string& f : failures) std::cout << "error: " << f << "\n";
     if (!failures.empty()) return 1;
     std::cout << "instances: " << paths.size() << " on a thread each, " << kRounds
-              << " rounds: every render matches the instance's render alone\n";
+              << " rounds (in step, staggered): every render matches the instance's render alone\n";
     return 0;
 }
 
