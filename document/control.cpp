@@ -200,6 +200,11 @@ std::string CControl::GetDisplayText() {
     return generic_parameter::GetDisplayText();
 }
 
+std::string CControl::text_for_normalised(float x) {
+    if (datatype_ == DT_DOUBLE || datatype_ == DT_FLOAT) return ShownValueText(-999);
+    return generic_parameter::text_for_normalised(x);
+}
+
 void CControl::StoreValueText(int32_t patch, const std::string& text) {
     if (!in_table(patch)) return;
     const auto p = static_cast<size_t>(patch);

@@ -132,6 +132,8 @@ public:
     // Numbers as ShownValueText; other datatypes as every parameter shows
     // them.
     std::string GetDisplayText() override;
+    // The host's display of the value: numbers as the panel shows them.
+    std::string text_for_normalised(float x) override;
     void SetValueText(const std::string& text) override { SetValueText(-1, text); }
     int32_t GetDatatype() override { return datatype_; }
     std::string GetListText() override { return {}; }

@@ -5,6 +5,7 @@
 // GUI thread, in the plug-in's folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -75,6 +76,15 @@ TEST_F(PluginTest, RealDisplayPatchPlaysEveryModuleAndPublishesItsMeters) {
     EXPECT_NEAR(h.get_parameter(kDisplayPatchPeakMeter), 0.9f, 0.001f) << "a 5 V tone: 90 dB";
     EXPECT_EQ(h.get_parameter(kDisplayPatchLed), 1.0f);
     EXPECT_NEAR(h.get_parameter(kDisplayPatchVoltMeter), 0.3536f, 0.01f) << "its RMS volts x 0.1";
+    // The host shows the readings as the panel does: 3 decimals below 1, 2
+    // below 100, 1 above.
+    for (int32_t index : {kDisplayPatchPeakMeter, kDisplayPatchVoltMeter}) {
+        const std::string shown = h.parameter_display(index).text;
+        const double v = std::strtod(shown.c_str(), nullptr);
+        const size_t decimals = v < 1.0 ? 3 : v < 100.0 ? 2 : 1;
+        EXPECT_NE(shown.find('.'), std::string::npos) << shown;
+        EXPECT_EQ(shown.size() - shown.find('.') - 1, decimals) << index << ": " << shown;
+    }
     h.suspend();
 }
 
