@@ -21,6 +21,21 @@ std::string recovered_take_name(const std::string& target, int n) {
     return stem + " (recovered " + std::to_string(n) + ")" + target.substr(stem.size());
 }
 
+namespace {
+// Moves a whole ".part" (host path) beside `target` as its first free
+// "take (recovered n)" name; that name, or empty when it stays where it is.
+std::string keep_beside(const std::string& target, const std::string& part) {
+    for (int k = 1; k <= kMaxRecovered; ++k) {
+        const std::string name = recovered_take_name(target, k);
+        if (!file_seam().CreateNew(host_path(name))) continue;
+        if (file_seam().Replace(part, host_path(name))) return name;
+        file_seam().Remove(host_path(name));
+        return {};
+    }
+    return {};
+}
+}  // namespace
+
 bool write_replacing_file(const std::string& target, const void* data, size_t size) {
     ReplacingFile file;
     if (!file.OpenReplacing(target)) return false;
@@ -44,6 +59,7 @@ bool ReplacingFile::OpenReplacing(const std::string& target) {
     }
     target_ = target;
     part_ = part;
+    take_ = false;
     return true;
 }
 
@@ -70,6 +86,7 @@ bool ReplacingFile::OpenTake(const std::string& target, const FinishLeftover& fi
         }
         target_ = target;
         part_ = part;
+        take_ = true;
         return true;
     }
     return false;
@@ -84,33 +101,28 @@ ReplacingFile::Leftover ReplacingFile::keep_leftover(const std::string& target, 
         Close();
         return Leftover::stuck;
     }
-    for (int k = 1; k <= kMaxRecovered && kept.empty(); ++k)
-        if (file_seam().CreateNew(host_path(recovered_take_name(target, k)))) kept = recovered_take_name(target, k);
-    bool moved = false;
-    if (!kept.empty()) {
-        // Moved while held where the system allows it (no other take can
-        // take it up meanwhile), else once closed.
-        moved = file_seam().Replace(host_path(part), host_path(kept));
-        Close();
-        if (!moved) moved = file_seam().Replace(host_path(part), host_path(kept));
-        if (!moved) file_seam().Remove(host_path(kept));
-    }
+    // Moved while held where the system allows it (no other take can take
+    // it up meanwhile), else once closed.
+    kept = keep_beside(target, host_path(part));
     Close();
-    if (moved) return Leftover::kept;
-    kept.clear();
-    return Leftover::stuck;
+    if (kept.empty()) kept = keep_beside(target, host_path(part));
+    return kept.empty() ? Leftover::stuck : Leftover::kept;
 }
 
 bool ReplacingFile::Commit() {
+    kept_take_.clear();
     if (target_.empty()) return true;
     const std::string part = host_path(part_);
-    const std::string target = host_path(target_);
+    const std::string target = target_;
+    const bool take = take_;
     target_.clear();
     part_.clear();
+    take_ = false;
     Close();
     const bool written = !Failed();
-    if (written && file_seam().Replace(part, target)) return true;
-    file_seam().Remove(part);
+    if (written && file_seam().Replace(part, host_path(target))) return true;
+    if (written && take) kept_take_ = keep_beside(target, part);
+    if (kept_take_.empty()) file_seam().Remove(part);
     return false;
 }
 
@@ -119,6 +131,7 @@ void ReplacingFile::Abandon() {
     const std::string part = host_path(part_);
     target_.clear();
     part_.clear();
+    take_ = false;
     Close();
     file_seam().Remove(part);
 }

@@ -12,7 +12,9 @@
 // but that has bytes was left by a take cut short (the process ended
 // before it was committed): the next take that meets it has it finished
 // and keeps it beside the target as "take (recovered 1).wav" (the first
-// number free), never truncating it.
+// number free), never truncating it. A whole take that cannot take the
+// file's place (the file is held open elsewhere) is kept beside it the same
+// way, never removed.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,8 +54,12 @@ public:
     bool OpenTake(const std::string& target, const FinishLeftover& finish, std::vector<std::string>* kept);
     // Closes; when every write and the close succeeded the ".part" file
     // takes the target's place. False otherwise (the target stays, the
-    // ".part" file is removed). Nothing to commit: true.
+    // ".part" file is removed, but a whole take that could not replace the
+    // target is kept: kept_take()). Nothing to commit: true.
     bool Commit();
+    // Where the last Commit kept a whole take beside the target (empty when
+    // it did not).
+    const std::string& kept_take() const { return kept_take_; }
     // Closes and removes the ".part" file; the target stays.
     void Abandon();
     // The ".part" being written (empty when none).
@@ -66,4 +72,6 @@ private:
 
     std::string target_;
     std::string part_;
+    bool take_ = false;
+    std::string kept_take_;
 };

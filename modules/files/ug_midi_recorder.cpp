@@ -102,6 +102,9 @@ void ug_midi_recorder::smf_finish() {
         write_failed();
         file_.Abandon();
     } else if (!file_.Commit()) {
-        write_failed();
+        if (file_.kept_take().empty())
+            write_failed();
+        else
+            report_error("The take could not replace the file; it was kept as " + file_.kept_take());
     }
 }

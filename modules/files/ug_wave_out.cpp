@@ -172,7 +172,14 @@ void ug_wave_out::wav_finish() {
     if (!flushed || !finished)
         file_.Abandon();
     else if (!file_.Commit())
+        take_not_committed();
+}
+
+void ug_wave_out::take_not_committed() {
+    if (file_.kept_take().empty())
         write_failed("Error writing file");
+    else
+        report_error("The take could not replace the file; it was kept as " + file_.kept_take());
 }
 
 void ug_wave_out::close() {

@@ -61,6 +61,8 @@ private:
     void wav_flush();
     void wav_finish();
     void write_failed(const char* what);
+    // A whole take that could not take the file's place (kept beside it).
+    void take_not_committed();
     uint32_t flush_interval() const;
 
     float* left_ = nullptr;

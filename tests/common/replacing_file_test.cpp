@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/paths.h"
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
@@ -118,6 +119,33 @@ TEST(ReplacingFile, TakesAtOnceEachWriteAPartOfTheirOwn) {
     EXPECT_EQ(slurp(target), second);
     EXPECT_FALSE(std::filesystem::exists(part_file_name(target)));
     EXPECT_FALSE(std::filesystem::exists(target + ".2.part"));
+}
+
+// A whole take that cannot take the file's place is kept beside it; a
+// plain replacing file that cannot is removed.
+TEST(ReplacingFile, AWholeTakeThatCannotReplaceTheFileIsKept) {
+    TempFolder dir;
+    const std::string target = dir.file("take.wav");
+    std::ofstream(target, std::ios::binary) << "last take";
+    FailingFileSeam seam(Fault::target_held);
+    seam.held = host_path(target);
+    ReplacingFile take;
+    ASSERT_TRUE(take.OpenTake(target, nullptr, nullptr));
+    take.Write("new take", 8);
+    EXPECT_FALSE(take.Commit());
+    EXPECT_EQ(take.kept_take(), dir.file("take (recovered 1).wav"));
+    EXPECT_EQ(slurp(take.kept_take()), "new take");
+    EXPECT_EQ(slurp(target), "last take");
+    EXPECT_FALSE(std::filesystem::exists(part_file_name(target)));
+
+    ReplacingFile plain;
+    ASSERT_TRUE(plain.OpenReplacing(target));
+    plain.Write("program", 7);
+    EXPECT_FALSE(plain.Commit());
+    EXPECT_EQ(plain.kept_take(), "");
+    EXPECT_FALSE(std::filesystem::exists(part_file_name(target)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("take (recovered 2).wav")));
+    EXPECT_EQ(slurp(target), "last take");
 }
 
 // A ".part" that no take holds is what a take cut short left: it is

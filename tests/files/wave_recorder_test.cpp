@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/paths.h"
 #include "modules/files/ug_wave_in.h"
 #include "tests/dsp/dsp_support.h"
 #include "tests/files/media_rig.h"
@@ -187,6 +188,28 @@ TEST(WaveRecorder, AFailedTakeKeepsTheLastOne) {
         EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.wav.part")));
         EXPECT_FALSE(r.rig.master.queue_refused());
     }
+}
+
+// A whole take that cannot take the file's place (a player holds the file)
+// is kept beside it under the first free name, with one message.
+TEST(WaveRecorder, AWholeTakeThatCannotReplaceAHeldFileIsKept) {
+    MediaRig r(44100.0f, 64);
+    std::ofstream(r.app.media.path("take.wav"), std::ios::binary) << "held";
+    FailingFileSeam seam(FailingFileSeam::Fault::target_held);
+    seam.held = host_path(r.app.media.path("take.wav"));
+    auto* rec = r.add(new ug_wave_recorder(), 1);
+    ug_base::connect_plugs(r.add(new FunctionSource(stream([](uint32_t) { return -0.5f; })), 5)->out(),
+                           rec->get_plug(0));
+    set_input(rec, 2, "take");
+    apply_defaults(rec);
+    r.open();
+    r.run(1000);
+    r.close();
+    const std::string kept = r.app.media.path("take (recovered 1).wav");
+    EXPECT_EQ(r.app.media.read("take (recovered 1).wav").size(), 44u + 2000u);
+    EXPECT_EQ(r.app.media.read("take.wav"), (Bytes{'h', 'e', 'l', 'd'}));
+    ASSERT_EQ(r.app.messages.size(), 1u);
+    EXPECT_EQ(r.app.messages[0], "ug_wave_recorder : The take could not replace the file; it was kept as " + kept);
 }
 
 void put_file(MediaRig& r, const std::string& name, const Bytes& bytes) {

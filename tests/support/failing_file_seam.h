@@ -17,6 +17,7 @@ public:
         disk_full,         // writes stop after `room` bytes
         close_fails,       // the buffered bytes cannot be written out
         replace_fails,     // the new file cannot take the old one's place
+        target_held,       // nothing can take the place of `held` (open in another program)
         copy_fails,
     };
 
@@ -44,6 +45,7 @@ public:
     }
     bool Close(std::FILE* file) override { return FileSeam::Close(file) && fault_ != Fault::close_fails; }
     bool Replace(const std::string& from, const std::string& to) override {
+        if (fault_ == Fault::target_held && to == held) return false;
         return fault_ != Fault::replace_fails && FileSeam::Replace(from, to);
     }
     void Remove(const std::string& path) override {
@@ -56,6 +58,7 @@ public:
 
     std::vector<std::string> opened_for_writing;
     std::vector<std::string> removed;
+    std::string held;  // the host path Fault::target_held guards
 
 private:
     bool refuses(const std::string& path, const char* mode) {
