@@ -5,6 +5,7 @@
 
 #include "document/cug.h"
 #include "document/pin_types.h"
+#include "engine/kv_audio_master.h"
 #include "modules/dsp/gate_runs.h"
 #include "modules/files/pitch_steps.h"
 #include "modules/files/soundfont_source.h"
@@ -89,7 +90,7 @@ void ug_osc_sf::on_gui_message(int32_t code, int32_t value) {
         request_gui_update();
     } else if (code == kBankLoaded) {
         end_voice();
-        hold_bank_of(source());
+        hold_bank_of(source(), master() ? master()->application() : nullptr);
     } else {
         ug_base::on_gui_message(code, value);
     }

@@ -6,6 +6,7 @@
 
 #include "document/cug.h"
 #include "document/pin_types.h"
+#include "engine/kv_audio_master.h"
 #include "engine/voice.h"
 #include "modules/files/soundfont_source.h"
 
@@ -76,7 +77,7 @@ void ug_sample_player2::on_gui_message(int32_t code, int32_t value) {
         request_gui_update();
     } else if (code == kBankLoaded) {
         end_of_voice();
-        hold_bank_of(source());
+        hold_bank_of(source(), master() ? master()->application() : nullptr);
     } else {
         ug_notesource::on_gui_message(code, value);
     }

@@ -1,27 +1,60 @@
 #include "modules/files/ug_soundfont_user.h"
 
+#include "engine/engine_application.h"
 #include "modules/files/sinc_interpolate.h"
 #include "modules/files/soundfont_source.h"
 
 #include <algorithm>
 #include <cmath>
 
-ug_soundfont_user::~ug_soundfont_user() { SoundFontBank::release(bank_); }
+ug_soundfont_user::~ug_soundfont_user() {
+    release_retired();
+    SoundFontBank::release(bank_);
+}
 
-void ug_soundfont_user::hold_bank_of(soundfont_source* source) {
+void ug_soundfont_user::hold_bank_of(soundfont_source* source, engine_application* app) {
     // Taken while the choice is read: the document may drop its own
     // reference at any time.
     if (source)
-        read_soundfont_choice(source, [this](const soundfont_choice& c) { hold_bank(c.bank); });
+        read_soundfont_choice(source, [this, app](const soundfont_choice& c) { hold_bank(c.bank, app); });
     else
-        hold_bank(nullptr);
+        hold_bank(nullptr, app);
     if (bank()) bank()->sf2_set_bank(9, 128);
 }
 
-void ug_soundfont_user::hold_bank(SoundFontBank* bank) {
+void ug_soundfont_user::hold_bank(SoundFontBank* bank, engine_application* app) {
     if (bank) bank->add_ref();
-    SoundFontBank::release(bank_);
+    SoundFontBank* old = bank_;
     bank_ = bank;
+    if (!old) return;
+    if (app)
+        for (std::atomic<SoundFontBank*>& slot : retired_) {
+            SoundFontBank* empty = nullptr;
+            if (!slot.compare_exchange_strong(empty, old)) continue;
+            if (!collector_.posted.exchange(true)) app->post_gui_refresh(&collector_);
+            return;
+        }
+    // Without an application, or with every slot taken (banks changed
+    // faster than the GUI thread releases them): at once.
+    SoundFontBank::release(old);
+}
+
+int ug_soundfont_user::retired_banks() const {
+    int n = 0;
+    for (const std::atomic<SoundFontBank*>& slot : retired_) n += slot.load() ? 1 : 0;
+    return n;
+}
+
+void ug_soundfont_user::release_retired() {
+    for (std::atomic<SoundFontBank*>& slot : retired_) {
+        SoundFontBank* b = slot.exchange(nullptr);
+        SoundFontBank::release(b);
+    }
+}
+
+void ug_soundfont_user::bank_collector::Refresh() {
+    posted.store(false);
+    owner_.release_retired();
 }
 
 void ug_soundfont_user::soundfont_start_zone(int channel, int key, int velocity) {

@@ -13,9 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/refreshable.h"
 #include "modules/files/sinc_interpolate.h"
 #include "modules/files/soundfont_bank.h"
 
+class engine_application;
 class soundfont_source;
 
 class ug_soundfont_user {
@@ -72,13 +74,18 @@ public:
     // held to 0 .. kMaxStep.
     static uint32_t step_for_ratio(double ratio) { return interpolation_step(ratio); }
 
-    // The bank held: the old reference is dropped (deleting the bank when
-    // it was the last), the new one taken.
-    void hold_bank(SoundFontBank* bank);
+    // The bank held: the new reference is taken, the old one let go. With
+    // an application (the audio thread) the old one is let go on the GUI
+    // thread, through a refresh the application runs there (it may be the
+    // bank's last reference: a bank is never freed on the audio thread);
+    // without one at once.
+    void hold_bank(SoundFontBank* bank, engine_application* app = nullptr);
     SoundFontBank* bank() const { return bank_; }
     // Holds the bank the document handed over last (none without a
     // document), with channel 10 on the drum bank 128.
-    void hold_bank_of(soundfont_source* source);
+    void hold_bank_of(soundfont_source* source, engine_application* app = nullptr);
+    // Banks let go and not yet released (GUI thread).
+    int retired_banks() const;
 
     uint32_t step() const { return step_; }
     void set_step(uint32_t s) { step_ = s; }
@@ -121,4 +128,21 @@ protected:
     SoundFontBank* bank_ = nullptr;
     const sinc_pair_table* table_ = nullptr;
     std::atomic<int32_t> rom_flag_{0};
+
+private:
+    // Releases, on the GUI thread, the banks the audio thread let go.
+    class bank_collector : public Refreshable {
+    public:
+        explicit bank_collector(ug_soundfont_user& owner) : owner_(owner) {}
+        void Refresh() override;
+        std::atomic<bool> posted{false};
+
+    private:
+        ug_soundfont_user& owner_;
+    };
+    void release_retired();
+
+    static constexpr int kRetiredSlots = 4;
+    std::atomic<SoundFontBank*> retired_[kRetiredSlots] = {};
+    bank_collector collector_{*this};
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/sinc_table.h"
+#include "tests/engine/test_bench.h"
 #include "tests/files/plain_interpolation.h"
 #include "tests/files/sf2_fixtures.h"
 
@@ -249,6 +250,36 @@ TEST(SoundFontVoice, StereoPairReadsEachSideFromItsOwnSample) {
         ASSERT_EQ(v.partner_position() - v.position(), static_cast<long>(v.partner_header()->start) -
                                                            static_cast<long>(v.sample_header()->start));
     }
+}
+
+// Banks the audio thread lets go are released on the GUI thread, by the
+// one refresh it asks the application for; the bank held goes with the
+// object.
+TEST(SoundFontVoice, BanksLetGoAreReleasedOnTheGuiThread) {
+    bench::TestApplication app;
+    SoundFontBank* banks[3];
+    for (SoundFontBank*& b : banks) {
+        b = load_bank(test_bank().write()).release();
+        b->add_ref();
+    }
+    {
+        ug_soundfont_user v;
+        for (SoundFontBank* b : banks) {
+            v.hold_bank(b, &app);
+            SoundFontBank* mine = b;
+            SoundFontBank::release(mine);
+        }
+        EXPECT_EQ(banks[0]->ref_count(), 1) << "still alive: let go, not released";
+        EXPECT_EQ(banks[1]->ref_count(), 1);
+        EXPECT_EQ(v.retired_banks(), 2);
+        ASSERT_EQ(app.gui_tasks.size(), 1u) << "one refresh for both";
+        app.gui_tasks[0]->Refresh();
+        EXPECT_EQ(v.retired_banks(), 0);
+        EXPECT_EQ(v.bank(), banks[2]);
+        v.hold_bank(nullptr, &app);
+        EXPECT_EQ(app.gui_tasks.size(), 2u);
+        EXPECT_EQ(v.retired_banks(), 1);
+    }  // the one let go last goes with the object (a leak check would see it)
 }
 
 TEST(SoundFontVoice, RomZoneIsFoundButNotPrepared) {
