@@ -20,6 +20,8 @@
 #include "document/container.h"
 #include "gui/kelvortan_view.h"
 #include "gui/owner_drawn.h"
+#include "hosting/ctl_vst_plugin.h"
+#include "hosting/parameter_vst.h"
 #include "panels/patt_seq.h"
 #include "panels/soundfont_document.h"
 #include "platform/software_dc.h"
@@ -29,6 +31,7 @@
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/control_patch.h"
 #include "tests/support/refresh_patch.h"
+#include "tests/support/test_libraries.h"
 #include "tools/testhost/note_list.h"
 #include "tools/testhost/plugin_validator.h"
 
@@ -73,8 +76,18 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnTheControlPatch) {
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
 }
 
+// The refresh patch's hosted plug-in, in the plug-in's library folder.
+class RefreshPatchPlugin {
+public:
+    RefreshPatchPlugin() { folder_.add(std::string("..\\vst_plugins\\") + kRefreshPatchPlugin, kRefreshPatchPlugin); }
+
+private:
+    LibraryFolder folder_;
+};
+
 TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnEveryModuleThatRefreshesFromItsEngine) {
     install_patch_document_factory();
+    RefreshPatchPlugin hosted;
     DatFile dat(write_refresh_patch());
     ASSERT_TRUE(dat.written());
     HostSettings settings;
@@ -98,6 +111,7 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnEveryModuleThatRefreshesFromI
 // panel (displays, grids, status panels) painted after each idle call.
 TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
     install_patch_document_factory();
+    RefreshPatchPlugin hosted;
     DatFile dat(write_refresh_patch());
     ASSERT_TRUE(dat.written());
     TestHost h;
@@ -112,7 +126,8 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
     collect(patch, sequencers);
     collect(patch, soundfonts);
     collect(patch, drawn);
-    EXPECT_EQ(drawn.size(), 8u) << "scope, analyser, response, GenProg, the two consoles and the two SoundFont panels";
+    EXPECT_EQ(drawn.size(), 9u)
+        << "scope, analyser, response, GenProg, the two consoles, the two SoundFont panels and the hosted plug-in";
     ASSERT_EQ(sequencers.size(), 3u);
     ASSERT_EQ(soundfonts.size(), 2u);
     Parent parent(400, 300);
@@ -151,6 +166,13 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
         }
     }
     audio.stop();
+    // The hosted plug-in's automation from its audio call, taken at a refresh.
+    std::vector<Ctl_VST_Plugin*> plugins;
+    collect(patch, plugins);
+    ASSERT_EQ(plugins.size(), 1u);
+    h.idle();
+    ASSERT_FALSE(plugins[0]->parameter_table().empty());
+    EXPECT_EQ(plugins[0]->parameter_table()[0]->get_normalised(), 0.75f);
     h.edit_close();
     h.suspend();
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;

@@ -9,6 +9,7 @@
 #include "tests/support/analysis_patch.h"
 #include "tests/support/patch_frame.h"
 #include "tests/support/sf2_writer.h"
+#include "tests/support/vst_patch.h"
 
 namespace {
 
@@ -160,10 +161,22 @@ std::vector<uint8_t> write_refresh_patch() {
     f.connect(*reference.audio_out, genprog.pin("Original"));
     f.connect(*clone.audio_out, genprog.pin("Clone"));
 
+    // A hosted plug-in that automates a parameter from its audio call while
+    // the gate is high; its document takes the change at the refresh.
+    VstStateFields callback;
+    callback.name = kRefreshPatchPlugin;
+    callback.chunk_flag = 1;
+    callback.parameter_count = 2;
+    callback.program_count = 4;
+    callback.program_names = {"C0", "C1", "C2", "C3"};
+    Module& hosted = vst_module(w, f, callback, "Hosted");
+    f.connect(gate.pin("Audio Out"), hosted.pin("Signal in"));
+
     DocumentHeader h;
     h.id = "KvRf";
     h.program_count = 1;
     h.plugin_flags = 3;
+    h.copy_hosted = 0;
     h.files.push_back({kBankName, write_bank()});
     return f.write(h);
 }

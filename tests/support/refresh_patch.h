@@ -15,7 +15,10 @@
 //     Level Out", "Scope", "Freq Analyser", "Freq Response Test", "Monitor",
 //     "MIDI Monitor" (the sequencers' MIDI) and "Control Plugs" on the
 //     player's output;
-//   "GenProg" with its "GenProg Trigger" and the two synths it compares.
+//   "GenProg" with its "GenProg Trigger" and the two synths it compares;
+//   a "VST Plugin" hosting our callback plug-in (kRefreshPatchPlugin, in
+//     the plug-in's library folder), which automates its parameter from its
+//     audio call while the 8 Hz gate is high.
 // Output 0 is the player's left output, 1 the oscillator's. The host's MIDI
 // goes to the player only; the pattern-mode sequencer's MIDI goes to the
 // host too.
@@ -23,5 +26,6 @@
 #include <vector>
 
 constexpr int kRefreshPatchOutputs = 2;
+constexpr const char* kRefreshPatchPlugin = "test_vst_callback.dll";
 
 std::vector<uint8_t> write_refresh_patch();

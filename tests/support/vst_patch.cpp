@@ -22,14 +22,6 @@ DocumentHeader header(const char* id, const VstPatchOptions& o) {
     return h;
 }
 
-PatchWriter::Module& vst_module(PatchWriter& w, PatchFrame& f, const VstStateFields& state, const std::string& title) {
-    PatchWriter::Module& m = f.add(w.module("VST Plugin"));
-    m.class_name = "Ctl_VST_Plugin";
-    m.title = title;
-    m.extra = [state](ArchiveBuilder& b) { write_vst_state(b, state); };
-    return m;
-}
-
 void set_pins(PatchWriter::Module& m, const VstPatchOptions& o) {
     const std::pair<const char*, const std::string*> pins[] = {{"Channel", &o.channel},
                                                                {"ProcessReplacing Fix", &o.replacing_fix},
@@ -64,6 +56,14 @@ void write_vst_state(ArchiveBuilder& b, const VstStateFields& s) {
         b.i32(s.midi_word_count >= 0 ? s.midi_word_count : static_cast<int32_t>(s.midi_words.size()));
         for (int32_t w : s.midi_words) b.i32(w);
     }
+}
+
+PatchWriter::Module& vst_module(PatchWriter& w, PatchFrame& f, const VstStateFields& state, const std::string& title) {
+    PatchWriter::Module& m = f.add(w.module("VST Plugin"));
+    m.class_name = "Ctl_VST_Plugin";
+    m.title = title;
+    m.extra = [state](ArchiveBuilder& b) { write_vst_state(b, state); };
+    return m;
 }
 
 VstStateFields gain_plugin_state(const std::string& file_name, float gain) {

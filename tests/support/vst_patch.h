@@ -7,6 +7,9 @@
 
 #include "common/geometry.h"
 #include "tools/writers/archive_builder.h"
+#include "tools/writers/patch_writer.h"
+
+class PatchFrame;
 
 // The stored state of a "VST Plugin" module (after its module part).
 struct VstStateFields {
@@ -24,6 +27,9 @@ struct VstStateFields {
     int32_t midi_word_count = -1;  // -1: the list's own size
 };
 void write_vst_state(ArchiveBuilder& b, const VstStateFields& s);
+
+// A "VST Plugin" module of the patch container with that stored state.
+PatchWriter::Module& vst_module(PatchWriter& w, PatchFrame& f, const VstStateFields& state, const std::string& title);
 
 // The state our gain plug-in (4 programs, 2 parameters) gets for a gain.
 VstStateFields gain_plugin_state(const std::string& file_name, float gain);
