@@ -210,8 +210,10 @@ void KvAudioMaster::handle_event(ug_event* e) {
 
 namespace {
 // The start of the bar that holds `ppq`: the host's bar start moved by whole
-// bars of its time signature. Without a bar start and a signature from the
-// host, its bar start as it gave it.
+// bars of its time signature. (The position rounded down to a whole quarter
+// would be the beat, not the bar, wherever a bar is longer than a quarter.)
+// Without a bar start and a signature from the host, its bar start as it
+// gave it.
 double bar_start_at(const VstTimeInfo& host, double ppq) {
     const int32_t needed = kVstBarsValid | kVstTimeSigValid;
     if ((host.flags & needed) != needed || host.timeSigNumerator <= 0 || host.timeSigDenominator <= 0)
