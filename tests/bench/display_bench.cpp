@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_sources.h"
+#include "tests/bench/bench_sources.h"
 #include "document/container.h"
 #include "document/cug.h"
 #include "document/module_registry.h"

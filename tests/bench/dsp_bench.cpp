@@ -13,7 +13,7 @@
 #include "document/pin_types.h"
 #include "modules/dsp/ug_oscillator2.h"
 #include "modules/dsp/ug_vca.h"
-#include "bench/bench_sources.h"
+#include "tests/bench/bench_sources.h"
 #include "tests/engine/test_bench.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/bench_sources.h"
+#include "tests/bench/bench_sources.h"
 #include "hosting/module_info_plugin.h"
 #include "modules/dsp/ug_math_base.h"
 #include "tests/engine/test_bench.h"

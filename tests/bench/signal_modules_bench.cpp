@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "bench/bench_sources.h"
+#include "tests/bench/bench_sources.h"
 #include "document/pin_types.h"
 #include "modules/dsp/ug_delay.h"
 #include "modules/dsp/ug_logic_counter.h"
