@@ -232,6 +232,27 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
       set_tests_properties(${name} PROPERTIES TIMEOUT 600
         FIXTURES_REQUIRED "kelvortan_patch_${patch};wineprefix_headless"
         ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+      # The editor on the session's display, an entry of its own
+      # (juce_host_editor_<record>_<patch>): its window takes the focus, so
+      # it takes turns with the tests that read the focus and the pointer.
+      if(NOT patch STREQUAL control)
+        set(editor juce_host_editor_${record}_${patch})
+        add_test(NAME ${editor}
+          COMMAND ${CMAKE_COMMAND}
+            -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
+            -DHOSTS=${KV_JUCE_HOSTS}
+            -DRECORD=${record}
+            -DPATCH=${patch}
+            -DPATCH_DIR=${KV_PATCHES}/${patch}
+            -DPLUGIN=$<TARGET_FILE:Kelvortan>
+            -DWINE=${KV_WINE_LOADER}
+            -DSTEP=editor
+            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_editor_out/${record}/${patch}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host.cmake)
+        set_tests_properties(${editor} PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer
+          FIXTURES_REQUIRED kelvortan_patch_${patch}
+          ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+      endif()
     endforeach()
   endforeach()
   add_test(NAME juce_host_voice_panel
@@ -241,7 +262,8 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
       -DHEADLESS_PREFIX=${CMAKE_BINARY_DIR}/wineprefix-headless-voice
       -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_voice_panel_out
       -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_voice.cmake)
-  set_tests_properties(juce_host_voice_panel PROPERTIES TIMEOUT 300
+  # Its editor is on the session's display too.
+  set_tests_properties(juce_host_voice_panel PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   # The demo patch's parameters, programs and state on each program, in
   # each build of the host.
