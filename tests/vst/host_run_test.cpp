@@ -9,7 +9,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/vst/dummy_plugin.h"
-#include "tests/vst/smf_builder.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -225,8 +225,8 @@ TEST(HostRun, ProbesNotesAtTheirPitch) {
 TEST(HostRun, PlaysAMidiFileIntoFloatWave) {
     TempFolder folder;
     SmfTrack t;
-    t.event(0, {0x90, 60, 100}).event(96, {0x80, 60, 0}).event(0, {0xC0, 3}).end();
-    const std::vector<uint8_t> song = smf_file(0, 96, {t});
+    t.data(0, {0x90, 60, 100}).data(96, {0x80, 60, 0}).data(0, {0xC0, 3}).end(0);
+    const std::vector<uint8_t> song = smf_file(0, 96, {smf_track(t)});
     const std::string mid = folder.file("song.mid");
     std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char*>(song.data()),
                                                static_cast<std::streamsize>(song.size()));

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "tests/support/temp_folder.h"
-#include "tests/vst/smf_builder.h"
+#include "tests/support/smf_builder.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ void expect_events(const SmfSong& song, const std::vector<Expected>& expected) {
 TEST(SmfReader, FormatZeroWithRunningStatus) {
     // 480 ticks per quarter at the default 120 bpm: 960 ticks a second.
     SmfTrack t;
-    t.event(0, {0x90, 60, 100})
-        .event(480, {64, 90})     // running status: another note-on
-        .event(0, {0xC1, 5})      // program change, one data byte
-        .event(480, {7})          // running program change
-        .event(240, {0xB0, 7, 127})
-        .event(0, {0xD2, 33})
+    t.data(0, {0x90, 60, 100})
+        .data(480, {64, 90})     // running status: another note-on
+        .data(0, {0xC1, 5})      // program change, one data byte
+        .data(480, {7})          // running program change
+        .data(240, {0xB0, 7, 127})
+        .data(0, {0xD2, 33})
         .end(240);
-    const std::vector<uint8_t> file = smf_file(0, 480, {t});
+    const std::vector<uint8_t> file = smf_file(0, 480, {smf_track(t)});
     SmfSong song;
     std::string error;
     ASSERT_TRUE(smf_parse(file.data(), file.size(), song, error)) << error;
@@ -59,13 +59,13 @@ TEST(SmfReader, FormatOneTempoMapAcrossTracks) {
     SmfTrack tempo;
     tempo.tempo(0, 500000).tempo(96, 1000000).end(0);
     SmfTrack notes;
-    notes.event(48, {0x90, 60, 100})      // 0.25 s
-        .event(48, {0x80, 60, 0})          // tick 96: 0.5 s
-        .event(96, {0x90, 62, 100})        // tick 192: 0.5 + 1.0 s
+    notes.data(48, {0x90, 60, 100})      // 0.25 s
+        .data(48, {0x80, 60, 0})          // tick 96: 0.5 s
+        .data(96, {0x90, 62, 100})        // tick 192: 0.5 + 1.0 s
         .raw({0x00, 0xF0, 0x03, 1, 2, 0xF7})  // sysex cancels running status
-        .event(0, {0x91, 1, 2})
+        .data(0, {0x91, 1, 2})
         .end(0);
-    const std::vector<uint8_t> file = smf_file(1, 96, {tempo, notes});
+    const std::vector<uint8_t> file = smf_file(1, 96, {smf_track(tempo), smf_track(notes)});
     SmfSong song;
     std::string error;
     ASSERT_TRUE(smf_parse(file.data(), file.size(), song, error)) << error;
@@ -79,17 +79,12 @@ TEST(SmfReader, FormatOneTempoMapAcrossTracks) {
 TEST(SmfReader, SmpteDivisionAndUnknownChunksAndLongHeader) {
     // 25 frames of 40 ticks: 1000 ticks a second; tempo events do not matter.
     SmfTrack t;
-    t.tempo(0, 250000).event(500, {0x90, 60, 1}).event(1500, {0x80, 60, 0}).end();
-    std::vector<uint8_t> file;
-    std::vector<uint8_t> header;
-    smf_put16(header, 0);
-    smf_put16(header, 1);
-    smf_put16(header, 0xE728);  // -25, 40
-    header.push_back(0xAA);     // longer header: extra bytes skipped
-    header.push_back(0xBB);
-    smf_chunk(file, "MThd", header);
-    smf_chunk(file, "XFIH", {1, 2, 3});  // unknown chunk: skipped
-    smf_chunk(file, "MTrk", t.data);
+    t.tempo(0, 250000).data(500, {0x90, 60, 1}).data(1500, {0x80, 60, 0}).end(0);
+    // Format 0, one track, division -25 and 40; a longer header's extra
+    // bytes are skipped, and so is an unknown chunk.
+    std::vector<uint8_t> file = smf_chunk("MThd", {0, 0, 0, 1, 0xE7, 0x28, 0xAA, 0xBB});
+    for (const Bytes& chunk : {smf_chunk("XFIH", {1, 2, 3}), smf_track(t)})
+        file.insert(file.end(), chunk.begin(), chunk.end());
     SmfSong song;
     std::string error;
     ASSERT_TRUE(smf_parse(file.data(), file.size(), song, error)) << error;
@@ -98,8 +93,8 @@ TEST(SmfReader, SmpteDivisionAndUnknownChunksAndLongHeader) {
 
 TEST(SmfReader, ToTimedFrames) {
     SmfTrack t;
-    t.event(0, {0x90, 60, 100}).event(480, {0xC0, 9}).end();
-    const std::vector<uint8_t> file = smf_file(0, 480, {t});
+    t.data(0, {0x90, 60, 100}).data(480, {0xC0, 9}).end(0);
+    const std::vector<uint8_t> file = smf_file(0, 480, {smf_track(t)});
     SmfSong song;
     std::string error;
     ASSERT_TRUE(smf_parse(file.data(), file.size(), song, error));
@@ -116,7 +111,7 @@ TEST(SmfReader, BadFilesGiveClearErrors) {
     auto with_track = [](std::initializer_list<uint8_t> body, uint16_t format = 0, uint16_t division = 96) {
         SmfTrack t;
         t.raw(body);
-        return smf_file(format, division, {t});
+        return smf_file(format, division, {smf_track(t)});
     };
     std::vector<uint8_t> short_header = {'M', 'T', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, 1};
     std::vector<uint8_t> missing_track = smf_file(1, 96, {});
@@ -132,7 +127,7 @@ TEST(SmfReader, BadFilesGiveClearErrors) {
         {"wrong magic", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}, "no MThd header"},
         {"short header", short_header, "header is too short"},
         {"format 2", smf_file(2, 96, {}), "format 2 is not supported"},
-        {"format 0, two tracks", smf_file(0, 96, {SmfTrack(), SmfTrack()}), "format 0 with 2 tracks"},
+        {"format 0, two tracks", smf_file(0, 96, {smf_track(SmfTrack()), smf_track(SmfTrack())}), "format 0 with 2 tracks"},
         {"zero division", with_track({}, 0, 0), "time division of 0"},
         {"track missing", missing_track, "file ends before track 1 of 2"},
         {"track past end", long_chunk, "claims 80 bytes"},
@@ -161,10 +156,10 @@ TEST(SmfReader, BadFilesGiveClearErrors) {
 
 TEST(SmfReader, ErrorNamesTrackAndByte) {
     SmfTrack good;
-    good.end();
+    good.end(0);
     SmfTrack bad;
     bad.raw({0x00, 0x90, 1, 1, 0x00, 0xF4});
-    const std::vector<uint8_t> file = smf_file(1, 96, {good, bad});
+    const std::vector<uint8_t> file = smf_file(1, 96, {smf_track(good), smf_track(bad)});
     SmfSong song;
     std::string error;
     ASSERT_FALSE(smf_parse(file.data(), file.size(), song, error));
@@ -176,8 +171,8 @@ TEST(SmfReader, ErrorNamesTrackAndByte) {
 TEST(SmfReader, ReadsFilesAndNamesMissingOnes) {
     TempFolder folder;
     SmfTrack t;
-    t.event(0, {0x90, 60, 100}).end(96);
-    const std::vector<uint8_t> bytes = smf_file(0, 96, {t});
+    t.data(0, {0x90, 60, 100}).end(96);
+    const std::vector<uint8_t> bytes = smf_file(0, 96, {smf_track(t)});
     const std::string path = folder.file("song.mid");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
