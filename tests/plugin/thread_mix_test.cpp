@@ -22,6 +22,7 @@
 #include "gui/owner_drawn.h"
 #include "hosting/ctl_vst_plugin.h"
 #include "hosting/parameter_vst.h"
+#include "panels/meter_documents.h"
 #include "panels/patt_seq.h"
 #include "panels/soundfont_document.h"
 #include "platform/software_dc.h"
@@ -126,6 +127,9 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
     collect(patch, sequencers);
     collect(patch, soundfonts);
     collect(patch, drawn);
+    std::vector<Ctl_MeterBase*> meters;
+    collect(patch, meters);
+    ASSERT_EQ(meters.size(), 3u) << "LED, peak meter and volt meter";
     EXPECT_EQ(drawn.size(), 9u)
         << "scope, analyser, response, GenProg, the two consoles, the two SoundFont panels and the hosted plug-in";
     ASSERT_EQ(sequencers.size(), 3u);
@@ -136,6 +140,9 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
     const KvRect area = view.GetRect();
     AudioThread audio(h.effect(), 64, 0.0f);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(mix_seconds() / 5.0);
+    // What the refreshes brought from the engine units while they played.
+    bool beat_seen = false;
+    bool reading_seen = false;
     for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
         for (CPattSeq* seq : sequencers) {
             set_text(*seq, "Pattern", std::to_string(1 + k % 3));
@@ -157,6 +164,8 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
             if (k % 3 == 0) sf->ToggleEditingChannel();
         }
         h.idle();
+        for (CPattSeq* seq : sequencers) beat_seen = beat_seen || seq->beat() > 0.5f;
+        for (Ctl_MeterBase* m : meters) reading_seen = reading_seen || m->display_level() != 0.0f;
         SoftwareSurface surface(area.Width(), area.Height());
         view.PaintTiled(surface);
         for (hasOwnerDrawn* d : drawn) {
@@ -166,6 +175,8 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
         }
     }
     audio.stop();
+    EXPECT_TRUE(beat_seen) << "a sequencer's beat indicator, taken at a refresh";
+    EXPECT_TRUE(reading_seen) << "a meter's reading, taken at a refresh";
     // The hosted plug-in's automation from its audio call, taken at a refresh.
     std::vector<Ctl_VST_Plugin*> plugins;
     collect(patch, plugins);
