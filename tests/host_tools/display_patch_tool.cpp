@@ -94,6 +94,8 @@ int count(const char* wave, const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every line reaches the caller, also when Wine ends the process early.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write" && argc == 3) return write_file(argv[2], write_display_patch()) ? 0 : 1;
     if (command == "check" && argc == 3) return check(argv[2]);
