@@ -343,7 +343,7 @@ int32_t edit_chars(CMyEdit& edit) { return (edit.GetPreferredSize().cx - 2) / co
 // The layout of the default controls: a knob at (0, 0) with the label of a
 // view of its displayed value at (0, 1); edit boxes of datatypes 1, 3, 5 and
 // 6 10 characters wide; a black label for a value that cannot be edited;
-// fill-width on the drop-down, the edits, the label and the groups.
+// fill-width on the drop-down, the edits, the label and the groups only.
 TEST(DefaultControl, GridCellsWidthsAndFlags) {
     PanelLayer layer;
     Counted knob("Cutoff", DT_KNOB, "5");
@@ -353,6 +353,7 @@ TEST(DefaultControl, GridCellsWidthsAndFlags) {
     auto* bmp = dynamic_cast<CMyBmpCtrl*>(at_cell(*knob_group, 0, 0));
     ASSERT_NE(bmp, nullptr);
     EXPECT_TRUE(bmp->HasFlag(VF_OWNED));
+    EXPECT_FALSE(bmp->HasFlag(VF_FILL_WIDTH)) << "only lists, edits, labels and groups fill";
     auto* readout = dynamic_cast<CMyTextLabel*>(at_cell(*knob_group, 0, 1));
     ASSERT_NE(readout, nullptr) << "the value view's own default control beside the knob";
     auto* view = dynamic_cast<ParamMsgMap*>(readout->GetParameter());
@@ -382,6 +383,7 @@ TEST(DefaultControl, GridCellsWidthsAndFlags) {
         auto* browse = dynamic_cast<CMyBrowseButton*>(at_cell(*file_group, 0, 1));
         ASSERT_NE(browse, nullptr) << type;
         EXPECT_TRUE(browse->HasFlag(VF_OWNED));
+        EXPECT_FALSE(browse->HasFlag(VF_FILL_WIDTH)) << type;
 
         value.editable = false;
         std::unique_ptr<CVisualOb> shown(value.create_default_control());
@@ -400,10 +402,12 @@ TEST(DefaultControl, GridCellsWidthsAndFlags) {
     auto* spin = dynamic_cast<CMySpinButtonCtrl*>(at_cell(*spin_group, 0, 1));
     ASSERT_NE(spin, nullptr);
     EXPECT_TRUE(spin->HasFlag(VF_OWNED));
+    EXPECT_FALSE(spin->HasFlag(VF_FILL_WIDTH));
 
     Counted flag("On", DT_BOOL, "0");
     std::unique_ptr<CVisualOb> button(flag.create_default_control());
     EXPECT_TRUE(button->HasFlag(VF_OWNED));
+    EXPECT_FALSE(button->HasFlag(VF_FILL_WIDTH));
     Counted beyond("Odd", 8, "0");
     EXPECT_EQ(beyond.create_default_control(), nullptr) << "datatypes above 7 get none";
 }
