@@ -215,17 +215,19 @@ endforeach()
 if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOST_SOURCE}/run-host.sh)
   foreach(record 80 128)
     foreach(patch ${KV_CONFORMANCE_PATCHES} control)
+      # What both runs of this record and patch are given.
+      set(host_args
+        -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
+        -DHOSTS=${KV_JUCE_HOSTS}
+        -DRECORD=${record}
+        -DPATCH=${patch}
+        -DPATCH_DIR=${KV_PATCHES}/${patch}
+        -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        -DWINE=${KV_WINE_LOADER})
       set(name juce_host_conformance_${record}_${patch})
       add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND}
-          -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
-          -DHOSTS=${KV_JUCE_HOSTS}
-          -DRECORD=${record}
-          -DPATCH=${patch}
-          -DPATCH_DIR=${KV_PATCHES}/${patch}
-          -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        COMMAND ${CMAKE_COMMAND} ${host_args}
           -DCOMPARE=$<TARGET_FILE:wave_compare>
-          -DWINE=${KV_WINE_LOADER}
           -DHEADLESS_PREFIX=${KV_HEADLESS_PREFIX}
           -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_conformance_out/${record}/${patch}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host.cmake)
@@ -238,14 +240,7 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
       if(NOT patch STREQUAL control)
         set(editor juce_host_editor_${record}_${patch})
         add_test(NAME ${editor}
-          COMMAND ${CMAKE_COMMAND}
-            -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
-            -DHOSTS=${KV_JUCE_HOSTS}
-            -DRECORD=${record}
-            -DPATCH=${patch}
-            -DPATCH_DIR=${KV_PATCHES}/${patch}
-            -DPLUGIN=$<TARGET_FILE:Kelvortan>
-            -DWINE=${KV_WINE_LOADER}
+          COMMAND ${CMAKE_COMMAND} ${host_args}
             -DSTEP=editor
             -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_editor_out/${record}/${patch}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host.cmake)
