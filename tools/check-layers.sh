@@ -24,10 +24,14 @@ ALLOWED_IN_DOCUMENT=(
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-includes() {  # file:line:folder/header for every quoted include below $@
+# Quoted includes, and angle-bracket includes of the project's folders
+# (system headers such as <sys/stat.h> are not ours).
+FOLDERS='common|platform|document|engine|modules|gui|panels|hosting|registry|plugin|tools|tests'
+includes() {  # file:line:folder/header for every include of ours below $@
   grep -rnoE --include='*.h' --include='*.cpp' --include='*.c' \
-    '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$@" |
-    sed -E 's/#[[:space:]]*include[[:space:]]*"([^"]+)"$/\1/; s/:[[:space:]]+/:/'
+    -e '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' \
+    -e "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($FOLDERS)/[^>]+>" "$@" |
+    sed -E 's/#[[:space:]]*include[[:space:]]*["<]([^">]+)[">]$/\1/; s/:[[:space:]]+/:/'
 }
 
 allowed=" ${ALLOWED_IN_DOCUMENT[*]} "

@@ -87,7 +87,8 @@ bool ProgramChunkFits(PatchPrograms& programs, const void* block, size_t size, b
 bool LoadProgramChunk(PatchPrograms& programs, const void* block, size_t size, bool one_program);
 
 // Programs start to end (limited to 0..127) become copies of the current
-// program: named "(Copy k) " and the current program's name as it was
-// before the copy (k counting from 1), and every control takes the current
-// program's value.
+// program: named "(Copy k) " and the current program's name as it reads at
+// that copy (k counting from 1; a range holding the current program renames
+// it first, so the copies after it carry both prefixes), and every control
+// takes the current program's value.
 void CopyPrograms(PatchPrograms& programs, int32_t start, int32_t end);
