@@ -40,6 +40,7 @@ public:
 
     int32_t length = 0;              // ticks
     int32_t pattern = kNoPattern;    // the pattern rendered here
+    uint64_t source = 0;             // serial of the renderings it came from
 
 private:
     std::vector<MidiEvent> events_;

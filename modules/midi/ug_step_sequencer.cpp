@@ -12,6 +12,9 @@ namespace {
 constexpr int32_t kTickMark = 0x5354;
 constexpr int32_t kNotSounding = 9999;
 constexpr int kMidiOutPin = 3;
+// Sources of bars rendered by the document itself, apart from the serials
+// of handed-over renderings.
+constexpr uint64_t kDocumentSource = uint64_t{1} << 63;
 
 int32_t limit_note(int32_t n) { return n < 0 ? 0 : (n > 127 ? 127 : n); }
 
@@ -58,9 +61,6 @@ void ug_step_sequencer::follow_sequence() {
         if (s.serial == seen_image_) return;
         seen_image_ = s.serial;
         step_seq_set_tempo(s.bpm);
-        const uint64_t bars = s.bars ? s.bars->serial : 0;
-        if (bars != seen_bars_) bar_stale_ = 1;
-        seen_bars_ = bars;
     });
 }
 
@@ -116,17 +116,18 @@ void ug_step_sequencer::handle_event(ug_event* e) {
 }
 
 void ug_step_sequencer::step_seq_next_bar() {
-    if (handed_sequence().read([this](const step_seq_image& s) { start_bar(s); })) return;
+    if (handed_sequence().read([this](const step_seq_image& s) { start_bar(s, s.bars ? s.bars->serial : 0); }))
+        return;
     if (step_seq_document* doc = sequence()) {
-        start_bar(*doc);
+        start_bar(*doc, kDocumentSource | document_edits_.load(std::memory_order_relaxed));
     } else {
         const no_sequence none;
-        start_bar(none);
+        start_bar(none, kDocumentSource);
     }
 }
 
 template <class Sequence>
-void ug_step_sequencer::start_bar(Sequence& seq) {
+void ug_step_sequencer::start_bar(Sequence& seq, uint64_t source) {
     tick_ = 0;
     int32_t pattern = seq.seq_current_pattern();
     if (seq.seq_song_mode() && !song_ended_) {
@@ -141,16 +142,19 @@ void ug_step_sequencer::start_bar(Sequence& seq) {
             if (pattern < 0) song_ended_ = true;
         }
         bar_.store(bar, std::memory_order_relaxed);
-        if (song_ended_) bar_stale_ = 0;
     }
     active_ = readers_[0].pending() ? &readers_[1] : &readers_[0];
-    if (pattern != current_->pattern || bar_stale_) {
+    // A buffer plays again only when it holds the pattern as rendered last.
+    // A new rendering goes into the other buffer: the previous bar's last
+    // note off may still be read from this one.
+    const auto holds = [pattern, source](const MidiBar& b) { return b.pattern == pattern && b.source == source; };
+    if (!holds(*current_)) {
         current_ = current_ == &bars_[0] ? &bars_[1] : &bars_[0];
-        if (current_->pattern != pattern || bar_stale_) {
+        if (!holds(*current_)) {
             current_->clear();
             seq.BuildPatternEvents(pattern, *current_);
             current_->pattern = pattern;
-            bar_stale_ = 0;
+            current_->source = source;
         }
     }
     // A bar that never ends would stop the sequencer.

@@ -13,6 +13,11 @@
 // The unit plays the sequence its document hands over (step_seq_image.h):
 // a new one's tempo counts from the next tick, its bars from the next bar
 // start. A unit that was handed none plays its document directly.
+//
+// Each of the two bar buffers remembers the renderings it was copied from,
+// so a bar start reuses a buffer only while its pattern is unchanged since:
+// in a song that alternates patterns, every later bar of an edited pattern
+// plays the edit.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,8 +54,9 @@ public:
 
     // BPM limited to 1..300; samples per tick := rate / (BPM x 0.4).
     void step_seq_set_tempo(float bpm);
-    // The bar is rendered again at its next start.
-    void mark_bar_stale() { bar_stale_ = 1; }
+    // Playing the document directly: its patterns changed, and every bar
+    // from the next start on is rendered again.
+    void mark_bar_stale() { document_edits_.fetch_add(1, std::memory_order_relaxed); }
 
     // Read by the document's refresh on the GUI thread.
     int32_t beat_indicator() const { return beat_.load(std::memory_order_relaxed); }
@@ -87,12 +93,12 @@ private:
     };
 
     step_seq_document* sequence() const;
-    // The tempo of a sequence handed over since the last look, and its
-    // bars stale when they were rendered anew.
+    // The tempo of a sequence handed over since the last look.
     void follow_sequence();
     void step_seq_next_bar();
+    // `source`: the serial of the renderings `s` copies from.
     template <class Sequence>
-    void start_bar(Sequence& s);
+    void start_bar(Sequence& s, uint64_t source);
     void step_seq_on_midi(uint32_t word);
     void step_seq_rewind();
     void step_seq_all_notes_off();
@@ -120,7 +126,8 @@ private:
     MidiBar* current_ = &bars_[0];
     bar_reader readers_[2];
     bar_reader* active_ = &readers_[0];
-    uint8_t bar_stale_ = 0;
+    // Bumped by the GUI thread; read at bar starts.
+    std::atomic<uint32_t> document_edits_{0};
     float samples_per_tick_ = 44100.0f / 48.0f;
     float fraction_ = 0.0f;
     int32_t transpose_ = 0;
@@ -129,6 +136,5 @@ private:
     midi_input midi_in_;
     ug_event_pool tick_events_{4};
     handed_over<step_seq_image> sequence_;
-    uint64_t seen_image_ = 0;  // serials of the image and bars last followed
-    uint64_t seen_bars_ = 0;
+    uint64_t seen_image_ = 0;  // serial of the image last followed
 };

@@ -418,3 +418,58 @@ TEST(StepSequencer, EditsReachTheUnitThroughItsHandOver) {
     });
     doc.ForgetEngineObject();
 }
+
+// A song whose bars alternate patterns 1 and 2 (or play pattern 1 once and
+// end), with a step of pattern 1 edited while one of its bars plays: the
+// bar already started plays on unchanged, and every later bar of pattern 1
+// plays the edit, in the unit its document made and in one that plays its
+// document directly.
+TEST(StepSequencer, SongBarsPlayTheirPatternsLatestEdit) {
+    struct Case {
+        const char* name;
+        std::vector<step_record> pattern1;
+        std::vector<int32_t> song;
+        int32_t edited_step;
+        int edit_at;
+        std::vector<std::pair<uint32_t, int>> ons;
+    };
+    const std::vector<int32_t> alternating = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
+    const Case cases[] = {
+        {"one-step bars, edit in bar 2", {note(60)}, alternating, 0, 13000,
+         {{0, 60}, {6000, 62}, {12000, 60}, {18000, 62}, {24000, 72}, {30000, 62}, {36000, 72}, {42000, 62}}},
+        {"two-step bars, edit before the second step", {note(60), note(64)}, alternating, 1, 19000,
+         {{0, 60}, {6000, 64}, {12000, 62}, {18000, 60}, {24000, 64}, {30000, 62}, {36000, 60}, {42000, 72}}},
+        {"song of one bar, then the current pattern", {note(60)}, {1}, 0, 1000,
+         {{0, 60}, {12000, 72}, {18000, 72}, {24000, 72}, {30000, 72}, {36000, 72}, {42000, 72}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool handed : {true, false}) {
+            CStepSeq2 doc(type_of("Step Sequencer"));
+            set_pattern(doc, 1, c.pattern1);
+            set_pattern(doc, 2, {note(62)});
+            doc.SetPattern(1);
+            doc.SetSongMode(true);
+            for (size_t b = 0; b <= c.song.size(); ++b) {
+                doc.SelectBar(static_cast<int32_t>(b));
+                doc.SetPattern(b < c.song.size() ? c.song[b] : -1);
+            }
+            doc.SelectBar(0);
+            ug_step_sequencer* unit = handed ? unit_of(doc) : new ug_step_sequencer();
+            ASSERT_TRUE(unit);
+            SeqRig r(doc, unit);
+            unit->set_document(handed ? nullptr : &doc);
+            r.open();
+            r.run(c.edit_at);
+            step_record edited = c.pattern1[static_cast<size_t>(c.edited_step)];
+            edited.note = 72;
+            doc.set_step(1, c.edited_step, edited);
+            if (!handed) unit->mark_bar_stale();
+            r.run(48000 - c.edit_at);
+            std::vector<std::pair<uint32_t, int>> ons;
+            for (const MidiEvent& e : r.rec->notes())
+                if (e.status() == 0x90) ons.push_back({e.time_stamp, e.data1()});
+            EXPECT_EQ(ons, c.ons) << c.name << (handed ? ", handed over" : ", from the document");
+            if (handed) doc.ForgetEngineObject();
+        }
+    }
+}
