@@ -9,8 +9,15 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -58,6 +65,40 @@ bool FileSeam::Replace(const std::string& from, const std::string& to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), ec);
     return !ec;
+}
+
+bool FileSeam::MoveNew(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+    return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+#else
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the exclusive rename: a new link fails as well
+    // when `to` exists.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+#endif
+}
+
+FileStamp FileSeam::Stamp(const std::string& path) {
+    FileStamp s;
+#ifdef _WIN32
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return s;
+    s.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    s.written = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     data.ftLastWriteTime.dwLowDateTime);
+#else
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.written = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.number = static_cast<uint64_t>(st.st_ino);
+#endif
+    s.exists = true;
+    return s;
 }
 
 void FileSeam::Remove(const std::string& path) {

@@ -3,8 +3,20 @@
 // real one by default; tests put their own in (a full disk, a folder that
 // cannot be written). Paths are host paths (see host_path).
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+// What tells the file at a path from one put there later: its size, its
+// last write time and, where the system numbers files, its number. No file
+// there: `exists` false and the rest 0.
+struct FileStamp {
+    bool exists = false;
+    uint64_t size = 0;
+    int64_t written = 0;
+    uint64_t number = 0;
+    bool operator==(const FileStamp&) const = default;
+};
 
 class FileSeam {
 public:
@@ -24,6 +36,10 @@ public:
     virtual bool Close(std::FILE* file);
     // Puts `from` in the place of `to`, replacing a file there.
     virtual bool Replace(const std::string& from, const std::string& to);
+    // Puts `from` at `to` only when no file is there (in one step, so that
+    // of two doing it at once one fails).
+    virtual bool MoveNew(const std::string& from, const std::string& to);
+    virtual FileStamp Stamp(const std::string& path);
     virtual void Remove(const std::string& path);
     // A plain copy of `from` over `to` (replacing a file there).
     virtual bool Copy(const std::string& from, const std::string& to);

@@ -27,7 +27,10 @@ namespace {
 std::string keep_beside(const std::string& target, const std::string& part) {
     for (int k = 1; k <= kMaxRecovered; ++k) {
         const std::string name = recovered_take_name(target, k);
-        if (!file_seam().CreateNew(host_path(name))) continue;
+        if (!file_seam().CreateNew(host_path(name))) {
+            if (file_exists(host_path(name))) continue;
+            return {};  // nothing can be made there
+        }
         if (file_seam().Replace(part, host_path(name))) return name;
         file_seam().Remove(host_path(name));
         return {};
@@ -48,6 +51,13 @@ bool write_replacing_file(const std::string& target, const void* data, size_t si
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
+void ReplacingFile::forget() {
+    target_.clear();
+    part_.clear();
+    take_ = false;
+    finish_ = nullptr;
+}
+
 bool ReplacingFile::OpenReplacing(const std::string& target) {
     Abandon();
     if (target.empty()) return false;
@@ -67,71 +77,135 @@ bool ReplacingFile::OpenTake(const std::string& target, const FinishLeftover& fi
                              std::vector<std::string>* kept) {
     Abandon();
     if (target.empty()) return false;
-    int n = 1;
-    for (int tries = 0; n <= kMaxTakes && tries < 2 * kMaxTakes; ++tries) {
+    target_ = target;
+    finish_ = finish;
+    std::string own;
+    for (int n = 1; n <= kMaxTakes; ++n) {
         const std::string part = take_part_name(target, n);
-        if (!Open(part, modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite)) {
-            // Held by another take, or nothing can be made here.
-            if (!file_exists(host_path(part))) return false;
-            ++n;
+        if (!own.empty()) {
+            keep_other_leftover(part, kept);
             continue;
         }
-        if (GetLength() > 0) {
+        // A kept leftover frees its name: the second try takes it up.
+        for (int attempt = 0; attempt < 2 && own.empty(); ++attempt) {
+            if (!Open(part, modeCreate | modeNoTruncate | modeReadWrite | shareDenyWrite)) {
+                // Held by another take, or nothing can be made here.
+                if (file_exists(host_path(part))) break;
+                forget();
+                return false;
+            }
             std::string name;
-            const Leftover left = keep_leftover(target, part, finish, name);
-            if (left == Leftover::kept && kept) kept->push_back(name);
-            // A kept leftover frees its name for this take.
-            if (left == Leftover::stuck) ++n;
-            if (left != Leftover::emptied) continue;
+            const Kept k = GetLength() == 0 ? Kept::emptied : keep_leftover(part, *this, name);
+            if (k == Kept::moved && kept) kept->push_back(name);
+            if (k == Kept::emptied) own = part;
+            if (k == Kept::stuck) break;
         }
-        target_ = target;
-        part_ = part;
-        take_ = true;
-        return true;
     }
-    return false;
+    if (own.empty()) {
+        forget();
+        return false;
+    }
+    part_ = own;
+    take_ = true;
+    start_ = file_seam().Stamp(host_path(target));
+    return true;
 }
 
-ReplacingFile::Leftover ReplacingFile::keep_leftover(const std::string& target, const std::string& part,
-                                                     const FinishLeftover& finish, std::string& kept) {
-    Seek(0, begin);
-    if (!finish || !finish(*this)) {
-        // Nothing in it to keep: it holds the new take.
-        if (SetLength(0) && Seek(0, begin)) return Leftover::emptied;
-        Close();
-        return Leftover::stuck;
+void ReplacingFile::keep_other_leftover(const std::string& part, std::vector<std::string>* kept) {
+    if (!file_exists(host_path(part))) return;
+    CFile other;
+    // Held: another take writes it. Empty: one is taking it up.
+    if (!other.Open(part, modeReadWrite | shareDenyWrite) || other.GetLength() == 0) return;
+    std::string name;
+    const Kept k = keep_leftover(part, other, name);
+    if (k == Kept::moved && kept) kept->push_back(name);
+    if (k != Kept::emptied) return;
+    other.Close();
+    file_seam().Remove(host_path(part));
+}
+
+ReplacingFile::Kept ReplacingFile::keep_leftover(const std::string& part, CFile& file, std::string& kept) {
+    file.Seek(0, begin);
+    const LeftoverTake state = finish_ ? finish_(file) : LeftoverTake::as_is;
+    if (state == LeftoverTake::empty) {
+        if (file.SetLength(0) && file.Seek(0, begin)) return Kept::emptied;
+        file.Close();
+        return Kept::stuck;
     }
     // Moved while held where the system allows it (no other take can take
     // it up meanwhile), else once closed.
-    kept = keep_beside(target, host_path(part));
-    Close();
-    if (kept.empty()) kept = keep_beside(target, host_path(part));
-    return kept.empty() ? Leftover::stuck : Leftover::kept;
+    kept = keep_beside(target_, host_path(part));
+    file.Close();
+    if (kept.empty()) kept = keep_beside(target_, host_path(part));
+    return kept.empty() ? Kept::stuck : Kept::moved;
 }
 
 bool ReplacingFile::Commit() {
+    missed_ = Missed::none;
     kept_take_.clear();
+    left_part_.clear();
     if (target_.empty()) return true;
     const std::string part = host_path(part_);
-    const std::string target = target_;
-    const bool take = take_;
-    target_.clear();
-    part_.clear();
-    take_ = false;
+    const std::string target = host_path(target_);
     Close();
     const bool written = !Failed();
-    if (written && file_seam().Replace(part, host_path(target))) return true;
-    if (written && take) kept_take_ = keep_beside(target, part);
-    if (kept_take_.empty()) file_seam().Remove(part);
-    return false;
+    if (!take_) {
+        forget();
+        if (written && file_seam().Replace(part, target)) return true;
+        file_seam().Remove(part);
+        return false;
+    }
+    if (!written) {
+        missed_ = Missed::unwritten;
+    } else if (file_seam().Stamp(target) != start_) {
+        missed_ = Missed::replaced;
+    } else {
+        // Where there was no file, the take goes there only while there is
+        // still none.
+        const bool placed = start_.exists ? file_seam().Replace(part, target) : file_seam().MoveNew(part, target);
+        if (!placed) missed_ = file_seam().Stamp(target) != start_ ? Missed::replaced : Missed::refused;
+    }
+    if (missed_ != Missed::none) keep_take(written);
+    forget();
+    return missed_ == Missed::none;
+}
+
+void ReplacingFile::KeepUnfinished() {
+    missed_ = Missed::none;
+    kept_take_.clear();
+    left_part_.clear();
+    if (!take_) {
+        Abandon();
+        return;
+    }
+    Close();
+    missed_ = Missed::unwritten;
+    keep_take(false);
+    forget();
+}
+
+// The take is closed; a whole one is kept as it is, one that met a failure
+// as far as it reached the disk.
+void ReplacingFile::keep_take(bool written) {
+    const std::string part = part_;
+    if (written) {
+        kept_take_ = keep_beside(target_, host_path(part));
+    } else if (Open(part, modeReadWrite | shareDenyWrite)) {
+        const Kept k = GetLength() == 0 ? Kept::emptied : keep_leftover(part, *this, kept_take_);
+        if (k == Kept::emptied) {
+            // Nothing of it reached the disk.
+            Close();
+            file_seam().Remove(host_path(part));
+            return;
+        }
+    }
+    if (kept_take_.empty() && file_exists(host_path(part))) left_part_ = part;
 }
 
 void ReplacingFile::Abandon() {
     if (target_.empty()) return;
     const std::string part = host_path(part_);
-    target_.clear();
-    part_.clear();
-    take_ = false;
+    forget();
     Close();
     file_seam().Remove(part);
 }

@@ -263,7 +263,7 @@ bool KvAudioMaster::open_file(CFile& file, const std::string& name, const std::s
 }
 
 bool KvAudioMaster::open_take(ReplacingFile& file, const std::string& name, const std::string& default_extension,
-                              const std::function<bool(CFile&)>& finish, std::vector<std::string>* kept,
+                              const std::function<LeftoverTake(CFile&)>& finish, std::vector<std::string>* kept,
                               std::string* path) {
     const std::string full = complete_file_name(name, default_extension);
     if (path) *path = full;

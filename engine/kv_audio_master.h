@@ -17,6 +17,7 @@
 
 class CFile;
 class ReplacingFile;
+enum class LeftoverTake;
 class ug_base;
 class engine_application;
 
@@ -88,7 +89,7 @@ public:
     // committed. Takes cut short that it meets there are finished with
     // `finish` and kept beside the file; their names go to `kept`.
     bool open_take(ReplacingFile& file, const std::string& name, const std::string& default_extension,
-                   const std::function<bool(CFile&)>& finish, std::vector<std::string>* kept,
+                   const std::function<LeftoverTake(CFile&)>& finish, std::vector<std::string>* kept,
                    std::string* path = nullptr);
 
     // UET_IO_FUNC only.

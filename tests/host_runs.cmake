@@ -139,9 +139,13 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
 endif()
 
 # The recorders through the DLL: a start and stop without audio, a take cut
-# off by the end of the host process, two instances recording one file.
+# off by the end of the host process, two instances (in one process and in
+# two) recording one file; takes on small file systems that fill (skipped
+# where none can be mounted).
 if(KV_WINDOWS AND NOT KV_NO_RUN)
   kv_add_host_run(kv_testhost_recorders Kelvortan plugin/run_recorder_patch.cmake midi_patch_tool)
+  kv_add_host_run(kv_testhost_recorders_full_disk Kelvortan plugin/run_recorder_full_disk.cmake midi_patch_tool)
+  set_tests_properties(kv_testhost_recorders_full_disk PROPERTIES SKIP_REGULAR_EXPRESSION "full-disk run skipped")
 endif()
 
 # The voice build patches: a voice's list output leaving its container at

@@ -144,12 +144,14 @@ size_t event_end(const std::vector<uint8_t>& b, size_t at, bool& end_of_track) {
 
 }  // namespace
 
-bool smf_writer::finish_leftover(CFile& file) {
+LeftoverTake smf_writer::finish_leftover(CFile& file) {
     const uint64_t length = file.GetLength();
-    if (length <= kHeaderSize || length > (1u << 28) || !file.Seek(0, CFile::begin)) return false;
+    if (length <= kHeaderSize) return LeftoverTake::empty;  // no event in it
+    if (length > (1u << 28) || !file.Seek(0, CFile::begin)) return LeftoverTake::as_is;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
-    if (std::memcmp(bytes.data(), "MThd", 4) != 0 || std::memcmp(bytes.data() + 16, "MTrk", 4) != 0) return false;
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return LeftoverTake::as_is;
+    if (std::memcmp(bytes.data(), "MThd", 4) != 0 || std::memcmp(bytes.data() + 16, "MTrk", 4) != 0)
+        return LeftoverTake::as_is;
     size_t end = kHeaderSize;
     uint32_t events = 0;
     bool end_of_track = false;
@@ -161,14 +163,21 @@ bool smf_writer::finish_leftover(CFile& file) {
             ++events;
         }
     }
-    if (events == 0) return false;
+    // No whole event: a cut-off one (or End-of-Track) is nothing recorded.
+    constexpr size_t kLongestEvent = 7;
+    if (events == 0) return length - kHeaderSize < kLongestEvent ? LeftoverTake::empty : LeftoverTake::as_is;
+    // The track up to its last whole event, then End-of-Track where the
+    // disk has room for it.
     static const uint8_t kEndOfTrack[4] = {0x00, 0xFF, 0x2F, 0x00};
     uint8_t header[kHeaderSize];
-    header_bytes(static_cast<uint32_t>(end + sizeof kEndOfTrack - kHeaderSize), header);
-    file.Seek(static_cast<int64_t>(end), CFile::begin);
-    file.Write(kEndOfTrack, sizeof kEndOfTrack);
-    file.Seek(0, CFile::begin);
-    file.Write(header, kHeaderSize);
-    file.SetLength(end + sizeof kEndOfTrack);
-    return true;
+    header_bytes(static_cast<uint32_t>(end - kHeaderSize), header);
+    if (!file.Seek(0, CFile::begin) || file.Write(header, kHeaderSize) != kHeaderSize || !file.SetLength(end))
+        return LeftoverTake::as_is;
+    const size_t closed = end + sizeof kEndOfTrack;
+    if (file.Seek(static_cast<int64_t>(end), CFile::begin) && file.Write(kEndOfTrack, sizeof kEndOfTrack) == 4 &&
+        file.SetLength(closed)) {
+        header_bytes(static_cast<uint32_t>(closed - kHeaderSize), header);
+        if (file.Seek(0, CFile::begin) && file.Write(header, kHeaderSize) == kHeaderSize) file.SetLength(closed);
+    }
+    return LeftoverTake::finished;
 }

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CFile;
+#include "common/replacing_file.h"
 
 class smf_writer {
 public:
@@ -42,9 +42,11 @@ public:
 
     // Finishes a file that a writer left unfinished (open for reading and
     // writing): the track ends after its last whole event with an
-    // End-of-Track event (what follows, a cut-off event, is dropped), and
-    // the header tells its length. True when the track holds an event.
-    static bool finish_leftover(CFile& file);
+    // End-of-Track event where the disk has room for one (what follows, a
+    // cut-off event, is dropped), and the header tells its length. Empty:
+    // no whole event in it; as it is: no "MThd" and "MTrk" headers, bytes
+    // that are no event, or over 256 MiB.
+    static LeftoverTake finish_leftover(CFile& file);
 
     // The 24 header bytes for a track of `track_bytes` bytes.
     static void header_bytes(uint32_t track_bytes, uint8_t out[kHeaderSize]);

@@ -4,6 +4,7 @@
 
 #include "document/pin_types.h"
 #include "engine/kv_audio_master.h"
+#include "modules/files/take_message.h"
 
 ug_midi_recorder::ug_midi_recorder() { set_sleep_routine(); }
 
@@ -36,7 +37,6 @@ void ug_midi_recorder::close() {
 }
 
 void ug_midi_recorder::smf_open_for_write() {
-    write_error_reported_ = false;
     flush_due_ = false;
     std::string path;
     std::vector<std::string> kept;
@@ -47,13 +47,13 @@ void ug_midi_recorder::smf_open_for_write() {
         report_error("File open error : " + path);
         return;
     }
-    if (!writer_.start(&file_)) write_failed();
+    if (!writer_.start(&file_)) take_failed();
 }
 
-void ug_midi_recorder::write_failed() {
-    if (write_error_reported_) return;
-    write_error_reported_ = true;
-    report_error("Error writing file");
+void ug_midi_recorder::take_failed() {
+    writer_.discard();
+    file_.KeepUnfinished();
+    report_error(take_missed_message(file_, "Error writing file"));
 }
 
 void ug_midi_recorder::process_with_events(int n) {
@@ -75,7 +75,11 @@ void ug_midi_recorder::handle_event(ug_event* e) {
 
 void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
     const uint32_t rate = static_cast<uint32_t>(sample_rate());
-    if (!writer_.smf_write_event(samples_to_ms(time, rate), word)) write_failed();
+    if (!writer_.started()) return;
+    if (!writer_.smf_write_event(samples_to_ms(time, rate), word)) {
+        take_failed();
+        return;
+    }
     // Waiting events are written within a second.
     if (writer_.buffered() > 0 && !flush_due_) {
         flush_due_ = true;
@@ -85,7 +89,7 @@ void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
 
 void ug_midi_recorder::flush() {
     flush_due_ = false;
-    if (!writer_.flush()) write_failed();
+    if (!writer_.flush()) take_failed();
 }
 
 void ug_midi_recorder::smf_finish() {
@@ -96,15 +100,8 @@ void ug_midi_recorder::smf_finish() {
         file_.Abandon();
         return;
     }
-    // Only a whole file replaces the one of that name (every short write
-    // since the start fails the commit).
-    if (!writer_.smf_finish()) {
-        write_failed();
-        file_.Abandon();
-    } else if (!file_.Commit()) {
-        if (file_.kept_take().empty())
-            write_failed();
-        else
-            report_error("The take could not replace the file; it was kept as " + file_.kept_take());
-    }
+    if (!writer_.smf_finish())
+        take_failed();
+    else if (!file_.Commit())
+        report_error(take_missed_message(file_, "Error writing file"));
 }

@@ -3,12 +3,15 @@
 // "Channel") to a Standard MIDI File of format 0 with 1 ms ticks while the
 // engine runs. Each engine start writes a take beside the named file, into
 // a ".part" of its own (several instances record at once), which takes the
-// file's place, complete, when the engine closes. A take without an event,
-// and a failed one, leave an existing file as it was. Events wait at most
-// a second before they are written; a take cut short (the process ended)
-// is finished by the next take of that file and kept beside it
-// ("take (recovered 1).mid"). A file that cannot be created or written is
-// reported once; recording failures never stop the engine.
+// file's place, complete, when the engine closes. A take without an event
+// leaves an existing file as it was. Events wait at most a second before
+// they are written; a take cut short (the process ended) is finished by
+// the next take of that file and kept beside it ("take (recovered 1).mid").
+// A write failure ends the take there: what reached the disk is kept
+// beside the file the same way, with one message; so is a whole take that
+// cannot replace the file, or that another take replaced since it started.
+// A file that cannot be created is reported once; recording failures never
+// stop the engine.
 #include <cstdint>
 #include <string>
 
@@ -39,7 +42,9 @@ private:
     void smf_open_for_write();
     void smf_write_event(uint32_t time, uint32_t word);
     void smf_finish();
-    void write_failed();
+    // A write failed: the take ends there, kept as far as it reached the
+    // disk, with one message.
+    void take_failed();
     void flush();
 
     std::string file_name_;
@@ -47,7 +52,6 @@ private:
     ReplacingFile file_;  // replaces the named file when complete
     int16_t channel_ = -1;
     smf_writer writer_;
-    bool write_error_reported_ = false;
     bool flush_due_ = false;  // a flush is queued for the waiting events
     unit_timer timer_{this, 1};
 };

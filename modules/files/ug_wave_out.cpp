@@ -6,6 +6,7 @@
 
 #include "document/pin_types.h"
 #include "engine/kv_audio_master.h"
+#include "modules/files/take_message.h"
 #include "platform/clock.h"
 
 namespace {
@@ -66,7 +67,6 @@ uint32_t ug_wave_out::flush_interval() const {
 void ug_wave_out::open() {
     ug_base::open();
     frames_written_ = 0;
-    error_reported_ = false;
     stop_request_time_ = -1;
     channels_ = get_plug(PN_RIGHT)->has_real_source() ? 2 : 1;
     set_block_routine(&ug_wave_out::idle);
@@ -77,7 +77,7 @@ void ug_wave_out::open() {
     if (mode_ == MODE_FILE && !file_name_.empty()) {
         timer_.post(own_clock_ + flush_interval(), kFlushCall);
         if (wav_open_for_write() != 0) return;
-        set_block_routine(&ug_wave_out::write_frames);
+        if (writer_.started()) set_block_routine(&ug_wave_out::write_frames);
     }
     // The time limit, in whole samples (at least one).
     const double limit = std::floor(static_cast<double>(sample_rate()) * time_limit_);
@@ -102,31 +102,38 @@ int ug_wave_out::wav_open_for_write() {
         report_error("File open error : " + path);
         return 1;
     }
-    if (!writer_.start(&file_, channels_, format_ == 1, static_cast<uint32_t>(sample_rate())))
-        write_failed("Error writing file");
     frames_left_ = writer_.max_frames();
+    if (!writer_.start(&file_, channels_, format_ == 1, static_cast<uint32_t>(sample_rate())))
+        take_failed("Error writing file");
     return 0;
 }
 
-void ug_wave_out::write_failed(const char* what) {
-    if (error_reported_) return;
-    error_reported_ = true;
-    report_error(what);
+void ug_wave_out::take_failed(const char* what) {
+    writer_.discard();
+    file_.KeepUnfinished();
+    report_error(take_missed_message(file_, what));
+    set_block_routine(&ug_wave_out::idle);
 }
 
 void ug_wave_out::write_frames(int offset, int count) {
     const uint64_t n = static_cast<uint64_t>(count) < frames_left_ ? static_cast<uint64_t>(count) : frames_left_;
-    if (!writer_.append(left_ + offset, right_ + offset, static_cast<int>(n))) write_failed("Error writing file");
+    if (!writer_.append(left_ + offset, right_ + offset, static_cast<int>(n))) {
+        take_failed("Error writing file");
+        return;
+    }
     frames_left_ -= n;
     if (frames_left_ > 0) return;
-    if (stop_request_time_ < 0) write_failed("The WAVE file has reached its largest size (4 GB); recording stopped");
+    if (stop_request_time_ < 0) report_error("The WAVE file has reached its largest size (4 GB); recording stopped");
     wav_finish();
     set_sleep_routine();
 }
 
 void ug_wave_out::wav_flush() {
     if (!writer_.started()) return;
-    if (!writer_.flush()) write_failed("Error writing file");
+    if (!writer_.flush()) {
+        take_failed("Error writing file");
+        return;
+    }
     timer_.post(own_clock_ + flush_interval(), kFlushCall);
 }
 
@@ -162,24 +169,16 @@ void ug_wave_out::wav_finish() {
         file_.Abandon();
         return;
     }
-    const bool flushed = writer_.flush();
-    if (!flushed) write_failed("Error writing file");
+    if (!writer_.flush()) {
+        take_failed("Error writing file");
+        return;
+    }
     frames_written_ = writer_.frames_written();
-    const bool finished = writer_.finish();
-    if (!finished) write_failed("Error writing file header");
-    // Only a whole file replaces the one of that name (every short write
-    // since the start fails the commit).
-    if (!flushed || !finished)
-        file_.Abandon();
-    else if (!file_.Commit())
-        take_not_committed();
-}
-
-void ug_wave_out::take_not_committed() {
-    if (file_.kept_take().empty())
-        write_failed("Error writing file");
-    else
-        report_error("The take could not replace the file; it was kept as " + file_.kept_take());
+    if (!writer_.finish()) {
+        take_failed("Error writing file header");
+        return;
+    }
+    if (!file_.Commit()) report_error(take_missed_message(file_, "Error writing file"));
 }
 
 void ug_wave_out::close() {

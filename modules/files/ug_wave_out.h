@@ -5,14 +5,17 @@
 // ".part" of its own (several instances record at once); the take takes
 // the file's place, complete, when the time limit is reached or the engine
 // closes, whichever comes first. A take without a sample (an engine
-// started and stopped again before any audio), and a failed one, leave an
-// existing file as it was. Every write of the take brings its header up
-// to date, so a take cut short (the process ended) reads whole up to its
-// last write; the next take of that file finishes it and keeps it beside
-// the file ("take (recovered 1).wav"). "Audio Out" also has "Mode":
-// "Speaker" does nothing inside the plug-in, "No Audio" only counts the
-// time limit. The written file is not played afterwards ("Play Wavefile"
-// is kept for old patches).
+// started and stopped again before any audio) leaves an existing file as
+// it was. Every write of the take brings its header up to date, so a take
+// cut short (the process ended) reads whole up to its last write; the next
+// take of that file finishes it and keeps it beside the file
+// ("take (recovered 1).wav"). A write failure ends the take there: what
+// reached the disk is kept beside the file the same way, with one message;
+// so is a whole take that cannot replace the file, or that another take
+// replaced since it started. "Audio Out" also has "Mode": "Speaker" does
+// nothing inside the plug-in, "No Audio" only counts the time limit. The
+// written file is not played afterwards ("Play Wavefile" is kept for old
+// patches).
 #include <cstdint>
 #include <string>
 
@@ -60,9 +63,9 @@ private:
     int wav_open_for_write();
     void wav_flush();
     void wav_finish();
-    void write_failed(const char* what);
-    // A whole take that could not take the file's place (kept beside it).
-    void take_not_committed();
+    // A write failed: the take ends there, kept as far as it reached the
+    // disk, with one message led by `what`.
+    void take_failed(const char* what);
     uint32_t flush_interval() const;
 
     float* left_ = nullptr;
@@ -80,7 +83,6 @@ private:
     wav_writer writer_;
     uint64_t frames_left_ = 0;  // until the limit or the largest file
     int64_t stop_request_time_ = -1;
-    bool error_reported_ = false;
     unit_timer timer_{this, 3};
 };
 

@@ -1,5 +1,6 @@
 #include "modules/files/wav_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -114,17 +115,20 @@ uint32_t get_le32(const uint8_t* p) { return get_le16(p) | (get_le16(p + 2) << 1
 
 }  // namespace
 
-bool wav_writer::finish_leftover(CFile& file, int channels, bool float_format, uint32_t sample_rate) {
+LeftoverTake wav_writer::finish_leftover(CFile& file, int channels, bool float_format, uint32_t sample_rate) {
     uint8_t h[kHeaderSize] = {};
     const uint64_t length = file.GetLength();
-    if (length <= kHeaderSize || !file.Seek(0, CFile::begin) || file.Read(h, kHeaderSize) != kHeaderSize)
-        return false;
+    if (length <= kHeaderSize) return LeftoverTake::empty;  // no sample in it
+    if (!file.Seek(0, CFile::begin) || file.Read(h, kHeaderSize) != kHeaderSize) return LeftoverTake::as_is;
     const uint32_t tag = get_le16(h + 20);
     const uint32_t bits = get_le16(h + 34);
     const uint32_t count = get_le16(h + 22);
     const bool ours = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVEfmt ", 8) == 0 &&
                       get_le32(h + 16) == 16 && std::memcmp(h + 36, "data", 4) == 0 && (count == 1 || count == 2) &&
                       ((tag == 1 && bits == 16) || (tag == 3 && bits == 32));
+    // Older builds wrote 44 zero bytes first, the header only at the end.
+    const bool room = std::all_of(h, h + kHeaderSize, [](uint8_t b) { return b == 0; });
+    if (!ours && !room) return LeftoverTake::as_is;
     if (ours) {
         channels = static_cast<int>(count);
         float_format = tag == 3;
@@ -133,10 +137,9 @@ bool wav_writer::finish_leftover(CFile& file, int channels, bool float_format, u
     const uint64_t frame = static_cast<uint64_t>(channels) * (float_format ? 4 : 2);
     uint64_t data = (length - kHeaderSize) / frame * frame;
     if (data > kMaxDataBytes) data = kMaxDataBytes / frame * frame;
-    if (data == 0) return false;
+    if (data == 0) return LeftoverTake::empty;
     header_bytes(h, channels, float_format, sample_rate, static_cast<uint32_t>(data));
-    file.Seek(0, CFile::begin);
-    file.Write(h, kHeaderSize);
-    file.SetLength(kHeaderSize + data);
-    return true;
+    const bool written = file.Seek(0, CFile::begin) && file.Write(h, kHeaderSize) == kHeaderSize &&
+                         file.SetLength(kHeaderSize + data);
+    return written ? LeftoverTake::finished : LeftoverTake::as_is;
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CFile;
+#include "common/replacing_file.h"
 
 class wav_writer {
 public:
@@ -36,10 +36,10 @@ public:
 
     // Finishes a file that a writer left unfinished (open for reading and
     // writing): its header made to tell every whole frame in it, a part
-    // frame at its end cut off. A header that is not this writer's (older
-    // builds wrote it only at the end) gets the format given. True when
-    // the file holds a frame.
-    static bool finish_leftover(CFile& file, int channels, bool float_format, uint32_t sample_rate);
+    // frame at its end cut off. The 44 zero bytes of older builds (which
+    // wrote the header only at the end) get the format given. Empty: no
+    // whole frame in it; as it is: the header is neither.
+    static LeftoverTake finish_leftover(CFile& file, int channels, bool float_format, uint32_t sample_rate);
 
     // Frames whose bytes reached the file.
     uint64_t frames_written() const { return data_written_ / frame_bytes_; }

@@ -93,8 +93,9 @@ TEST(ReplacingFile, PiecesAreCommittedOrAbandoned) {
     EXPECT_FALSE(f.OpenReplacing(""));
 }
 
-// Takes of one file written at once each have a ".part" of their own; each
-// commit puts its take in the file's place whole, the last one staying.
+// Takes of one file written at once each have a ".part" of their own. The
+// first committed takes the file's place; one committed after the file was
+// replaced since it started is kept beside it.
 TEST(ReplacingFile, TakesAtOnceEachWriteAPartOfTheirOwn) {
     TempFolder dir;
     const std::string target = dir.file("take.wav");
@@ -115,10 +116,112 @@ TEST(ReplacingFile, TakesAtOnceEachWriteAPartOfTheirOwn) {
         ASSERT_TRUE(c.OpenTake(target, nullptr, nullptr)) << "the first part is free again";
         EXPECT_EQ(c.part_path(), part_file_name(target));
     }
-    ASSERT_TRUE(b.Commit());
-    EXPECT_EQ(slurp(target), second);
+    EXPECT_FALSE(b.Commit());
+    EXPECT_EQ(b.missed(), ReplacingFile::Missed::replaced);
+    EXPECT_EQ(b.kept_take(), dir.file("take (recovered 1).wav"));
+    EXPECT_EQ(slurp(b.kept_take()), second);
+    EXPECT_EQ(slurp(target), first);
     EXPECT_FALSE(std::filesystem::exists(part_file_name(target)));
     EXPECT_FALSE(std::filesystem::exists(target + ".2.part"));
+
+    // A take started after the last commit replaces the file.
+    ReplacingFile d;
+    ASSERT_TRUE(d.OpenTake(target, nullptr, nullptr));
+    d.Write("third", 5);
+    EXPECT_TRUE(d.Commit());
+    EXPECT_EQ(slurp(target), "third");
+
+    // Moving a file only where there is none.
+    std::ofstream(dir.file("a"), std::ios::binary) << "a";
+    EXPECT_FALSE(file_seam().MoveNew(host_path(dir.file("a")), host_path(target)));
+    EXPECT_EQ(slurp(target), "third");
+    EXPECT_TRUE(file_seam().MoveNew(host_path(dir.file("a")), host_path(dir.file("b"))));
+    EXPECT_EQ(slurp(dir.file("b")), "a");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a")));
+}
+
+// A take that meets a write or close failure keeps what reached the disk
+// (finished as far as it reaches) beside the file; one that cannot be
+// moved there stays in its ".part", which the next take keeps. The file
+// stays as it was.
+TEST(ReplacingFile, ATakeThatMissesTheFileKeepsWhatReachedTheDisk) {
+    std::vector<std::string> finished;
+    const ReplacingFile::FinishLeftover finish = [&](CFile& f) {
+        std::string text(static_cast<size_t>(f.GetLength()), ' ');
+        f.Read(text.data(), text.size());
+        finished.push_back(text);
+        f.Seek(0, CFile::end);
+        f.Write("!", 1);
+        return LeftoverTake::finished;
+    };
+    using M = ReplacingFile::Missed;
+    const struct {
+        Fault fault;
+        uint64_t room;
+        M missed;
+        const char* kept;  // the recovered take's bytes; null: none
+        const char* left;  // the ".part"'s bytes; null: none
+    } cases[] = {
+        {Fault::disk_full, 5, M::unwritten, "new t", nullptr},  // no room for the finisher's byte
+        {Fault::disk_full, 0, M::unwritten, nullptr, nullptr},
+        {Fault::close_fails, 0, M::unwritten, "new take!", nullptr},
+        {Fault::replace_fails, 0, M::refused, nullptr, "new take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        TempFolder dir;
+        const std::string target = dir.file("take.wav");
+        std::ofstream(target, std::ios::binary) << "last take";
+        finished.clear();
+        {
+            FailingFileSeam seam(c.fault, c.room);
+            ReplacingFile take;
+            ASSERT_TRUE(take.OpenTake(target, finish, nullptr));
+            take.Write("new take", 8);
+            EXPECT_FALSE(take.Commit());
+            EXPECT_EQ(take.missed(), c.missed);
+            EXPECT_EQ(take.kept_take(), c.kept ? dir.file("take (recovered 1).wav") : "");
+            EXPECT_EQ(take.left_part(), c.left ? part_file_name(target) : "");
+        }
+        EXPECT_EQ(slurp(target), "last take");
+        EXPECT_EQ(std::filesystem::exists(dir.file("take (recovered 1).wav")), c.kept != nullptr);
+        if (c.kept) {
+            EXPECT_EQ(slurp(dir.file("take (recovered 1).wav")), c.kept);
+        }
+        EXPECT_EQ(std::filesystem::exists(part_file_name(target)), c.left != nullptr);
+        if (!c.left) continue;
+        EXPECT_EQ(slurp(part_file_name(target)), c.left);
+        std::vector<std::string> kept;
+        ReplacingFile next;
+        ASSERT_TRUE(next.OpenTake(target, finish, &kept));
+        EXPECT_EQ(kept, std::vector<std::string>{dir.file("take (recovered 1).wav")});
+        EXPECT_EQ(slurp(kept[0]), std::string(c.left) + "!");
+    }
+}
+
+// A writer that knows its take is unfinished (a write failed on its way to
+// the disk) has it kept as far as it reached the disk.
+TEST(ReplacingFile, AnUnfinishedTakeIsKeptAsFarAsItReachedTheDisk) {
+    TempFolder dir;
+    const std::string target = dir.file("take.mid");
+    const ReplacingFile::FinishLeftover finish = [](CFile& f) {
+        return f.GetLength() > 4 ? LeftoverTake::finished : LeftoverTake::empty;
+    };
+    ReplacingFile take;
+    ASSERT_TRUE(take.OpenTake(target, finish, nullptr));
+    take.Write("head events", 11);
+    take.KeepUnfinished();
+    EXPECT_EQ(take.missed(), ReplacingFile::Missed::unwritten);
+    EXPECT_EQ(slurp(take.kept_take()), "head events");
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    ReplacingFile header_only;
+    ASSERT_TRUE(header_only.OpenTake(target, finish, nullptr));
+    header_only.Write("head", 4);
+    header_only.KeepUnfinished();
+    EXPECT_EQ(header_only.kept_take(), "");
+    EXPECT_EQ(header_only.left_part(), "");
+    EXPECT_FALSE(std::filesystem::exists(part_file_name(target))) << "nothing recorded: it goes";
 }
 
 // A whole take that cannot take the file's place is kept beside it; a
@@ -148,10 +251,11 @@ TEST(ReplacingFile, AWholeTakeThatCannotReplaceTheFileIsKept) {
     EXPECT_EQ(slurp(target), "last take");
 }
 
-// A ".part" that no take holds is what a take cut short left: it is
-// finished and kept beside the file under the first free name, never
-// truncated; one without anything worth keeping takes the new take; one
-// another take holds is left alone.
+// A ".part" that no take holds is what a take cut short left: every one
+// of the file, of any take number, is finished and kept beside the file
+// under the first free name, never truncated (one that cannot be finished
+// as it is); one with nothing recorded in it takes the new take, or goes;
+// one another take holds is left alone.
 TEST(ReplacingFile, LeftoversAreFinishedAndKept) {
     TempFolder dir;
     const std::string target = dir.file("take.wav");
@@ -161,6 +265,8 @@ TEST(ReplacingFile, LeftoversAreFinishedAndKept) {
     std::ofstream(part(1), std::ios::binary) << "cut short";
     std::ofstream(part(2), std::ios::binary) << "empty";
     std::ofstream(part(3), std::ios::binary) << "held";
+    std::ofstream(part(6), std::ios::binary) << "raw";
+    std::ofstream(part(9), std::ios::binary) << "late";
     CFile holder;  // the take of another process
     ASSERT_TRUE(holder.Open(part(3), CFile::modeReadWrite | CFile::shareDenyWrite));
     std::vector<std::string> finished;
@@ -168,26 +274,31 @@ TEST(ReplacingFile, LeftoversAreFinishedAndKept) {
         char text[16] = {};
         f.Read(text, sizeof text - 1);
         finished.push_back(text);
-        if (finished.back() == "empty") return false;
+        if (finished.back() == "empty") return LeftoverTake::empty;
+        if (finished.back() == "raw") return LeftoverTake::as_is;
         f.Seek(0, CFile::end);
         f.Write(" (finished)", 11);
-        return true;
+        return LeftoverTake::finished;
     };
     std::vector<std::string> kept;
     ReplacingFile take, next, third;
     ASSERT_TRUE(take.OpenTake(target, finish, &kept));
     EXPECT_EQ(take.part_path(), part(1)) << "a kept leftover frees its name";
-    EXPECT_EQ(kept, std::vector<std::string>{dir.file("take (recovered 2).wav")});
+    EXPECT_EQ(kept, (std::vector<std::string>{dir.file("take (recovered 2).wav"), dir.file("take (recovered 3).wav"),
+                                              dir.file("take (recovered 4).wav")}));
     EXPECT_EQ(slurp(kept[0]), "cut short (finished)");
+    EXPECT_EQ(slurp(kept[1]), "raw");
+    EXPECT_EQ(slurp(kept[2]), "late (finished)");
     EXPECT_EQ(slurp(dir.file("take (recovered 1).wav")), "kept before");
+    EXPECT_FALSE(std::filesystem::exists(part(2))) << "nothing recorded in it";
     ASSERT_TRUE(next.OpenTake(target, finish, &kept));
     EXPECT_EQ(next.part_path(), part(2));
     EXPECT_EQ(std::filesystem::file_size(part(2)), 0u);
     ASSERT_TRUE(third.OpenTake(target, finish, &kept));
     EXPECT_EQ(third.part_path(), part(4));
-    EXPECT_EQ(finished, (std::vector<std::string>{"cut short", "empty"}));
+    EXPECT_EQ(finished, (std::vector<std::string>{"cut short", "empty", "raw", "late"}));
     EXPECT_EQ(slurp(part(3)), "held");
-    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.size(), 3u);
     EXPECT_EQ(slurp(target), "last take");
 
     // A leftover that cannot be moved stays where it is, whole.
@@ -197,6 +308,6 @@ TEST(ReplacingFile, LeftoversAreFinishedAndKept) {
     ASSERT_TRUE(stuck.OpenTake(target, finish, &kept));
     EXPECT_EQ(stuck.part_path(), part(5));
     EXPECT_EQ(slurp(part(3)), "held (finished)");
-    EXPECT_EQ(kept.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("take (recovered 3).wav")));
+    EXPECT_EQ(kept.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("take (recovered 5).wav")));
 }

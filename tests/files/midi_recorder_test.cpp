@@ -123,32 +123,6 @@ TEST(MidiRecorder, AFileThatCannotBeCreatedIsReportedOnce) {
     EXPECT_FALSE(r.rig.master.queue_refused());
 }
 
-// A take that cannot be written whole leaves the last take's file as it
-// was, with one message.
-TEST(MidiRecorder, AFailedTakeKeepsTheLastOne) {
-    Bytes last;
-    {
-        MediaRig r;
-        last = record(r, {{100, 0x7F3C90}}, 1000);
-        ASSERT_FALSE(last.empty());
-    }
-    using Fault = FailingFileSeam::Fault;
-    for (const auto& [fault, room] : std::vector<std::pair<Fault, uint64_t>>{
-             {Fault::disk_full, 0}, {Fault::disk_full, 20}, {Fault::read_only_folder, 0},
-             {Fault::close_fails, 0}, {Fault::replace_fails, 0}}) {
-        SCOPED_TRACE(static_cast<int>(fault));
-        MediaRig r;
-        std::FILE* f = std::fopen(r.app.media.path("take.mid").c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(last.data(), 1, last.size(), f);
-        std::fclose(f);
-        FailingFileSeam seam(fault, room);
-        EXPECT_EQ(record(r, {{10, 0x7F4090}, {20, 0x004090}}, 1000), last);
-        EXPECT_EQ(r.app.messages.size(), 1u);
-        EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.mid.part")));
-    }
-}
-
 void put_file(MediaRig& r, const std::string& name, const Bytes& bytes) {
     std::FILE* f = std::fopen(r.app.media.path(name).c_str(), "wb");
     ASSERT_TRUE(f);
@@ -165,95 +139,6 @@ std::vector<std::string> files_in(const MediaRig& r) {
 }
 
 const Bytes kEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
-
-// An engine started and stopped without an event recorded (no MIDI, or
-// only what is not recorded) leaves the file of the last take as it was.
-TEST(MidiRecorder, ATakeWithoutEventsKeepsTheLastTake) {
-    const Bytes events = {0x00, 0x90, 0x3C, 0x7F};
-    const Bytes last = cat(header(8), cat(events, kEndOfTrack));
-    for (const std::vector<TimedWord>& script : {std::vector<TimedWord>{}, std::vector<TimedWord>{{10, 0xF8}}}) {
-        MediaRig r;
-        put_file(r, "take.mid", last);
-        EXPECT_EQ(record(r, script, script.empty() ? 0 : 1000), last);
-        EXPECT_EQ(files_in(r), std::vector<std::string>{"take.mid"});
-        EXPECT_TRUE(r.app.messages.empty());
-    }
-}
-
-// Events wait at most a second before they reach the file, whose header
-// then tells the track so far; what a take cut short leaves is finished by
-// the next take of that file (a cut-off event dropped, End-of-Track added)
-// and kept beside it.
-TEST(MidiRecorder, ATakeCutShortIsKeptBesideTheFile) {
-    const Bytes events = {0x00, 0x90, 0x3C, 0x7F, 0x00, 0x80, 0x3C, 0x00};  // at 0 and 1 ms
-    Bytes left_behind;
-    {
-        MediaRig r;
-        auto* source = r.add(new MidiScript({{0, 0x7F3C90}, {44, 0x003C80}}), 2);
-        auto* rec = r.add(new ug_midi_recorder(), 1);
-        ug_base::connect_plugs(source->out(), rec->get_plug(R::PN_MIDI_IN));
-        set_input(rec, R::PN_FILE_NAME, "take");
-        apply_defaults(rec);
-        r.open();
-        r.run(44000);
-        EXPECT_TRUE(r.app.media.read("take.mid.part").empty()) << "still waiting";
-        r.run(200);
-        left_behind = r.app.media.read("take.mid.part");
-        EXPECT_EQ(left_behind, cat(header(8), events));
-    }
-    const Bytes finished = cat(header(12), cat(events, kEndOfTrack));
-    const struct {
-        const char* what;
-        Bytes part;
-        Bytes kept;  // empty: none
-    } cases[] = {
-        {"as the process left it", left_behind, finished},
-        {"with an event cut off", cat(left_behind, {0x81, 0x00, 0x90, 0x3C}), finished},
-        {"finished but not yet in its place", finished, finished},
-        {"no event: it holds the new take", header(0), {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MediaRig r;
-        const Bytes last = cat(header(4), kEndOfTrack);
-        put_file(r, "take.mid", last);
-        put_file(r, "take.mid.part", c.part);
-        EXPECT_EQ(record(r, {{10, 0x403C90}}, 100), cat(header(8), cat({0x00, 0x90, 0x3C, 0x40}, kEndOfTrack)));
-        EXPECT_EQ(r.app.media.read("take (recovered 1).mid"), c.kept);
-        ASSERT_EQ(r.app.messages.size(), c.kept.empty() ? 0u : 1u);
-        if (!c.kept.empty())
-            EXPECT_EQ(r.app.messages[0],
-                      "ug_midi_recorder : An unfinished take was kept as " + r.app.media.path("take (recovered 1).mid"));
-        EXPECT_EQ(files_in(r).size(), c.kept.empty() ? 1u : 2u) << "no part left";
-    }
-}
-
-// Two instances of a patch recording one file at once: each take is
-// written whole, and the file holds the one that finished last.
-TEST(MidiRecorder, TwoTakesOfOneFileAtOnce) {
-    MediaRig r;
-    ug_midi_recorder* recorders[2];
-    for (int i = 0; i < 2; ++i) {
-        std::vector<TimedWord> script;
-        for (uint32_t n = 0; n < 2000; ++n) script.push_back({n * 20, 0x403C90u | static_cast<uint32_t>(i)});
-        auto* source = r.add(new MidiScript(script), 2);
-        recorders[i] = r.add(new ug_midi_recorder(), 1);
-        ug_base::connect_plugs(source->out(), recorders[i]->get_plug(R::PN_MIDI_IN));
-        set_input(recorders[i], R::PN_FILE_NAME, "take");
-        apply_defaults(recorders[i]);
-    }
-    r.open();
-    r.run(40000);
-    for (int i : {1, 0}) {
-        recorders[i]->close();
-        const Bytes file = r.app.media.read("take.mid");
-        ASSERT_EQ(file.size(), 24u + 2000 * 4 + 4) << i;
-        for (size_t n = 0; n < 2000; ++n) ASSERT_EQ(file[24 + 4 * n + 1], 0x90 | i) << i << " " << n;
-    }
-    r.close();
-    EXPECT_EQ(files_in(r), std::vector<std::string>{"take.mid"});
-    EXPECT_TRUE(r.app.messages.empty());
-}
 
 #ifndef _WIN32
 // Reads the file with Python's mido: one line per message with its type,
@@ -274,6 +159,204 @@ std::string read_with_mido(const std::string& path) {
     return out;
 }
 #endif
+
+// The messages mido reads from the file ("failed: ..." when it cannot),
+// where mido is here; empty where it is not.
+std::string mido_reads(const std::string& path) {
+#ifndef _WIN32
+    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0) return read_with_mido("'" + path + "'");
+#endif
+    return {};
+}
+
+// `n` note ons 20 samples apart, the i-th of the script's take on channel
+// `channel`: 4-byte events (a one-byte delta) filling the writer's buffer
+// after 1024.
+std::vector<TimedWord> dense_notes(uint32_t n, uint32_t channel = 0) {
+    std::vector<TimedWord> script;
+    for (uint32_t i = 0; i < n; ++i) script.push_back({i * 20, 0x403C90u | channel});
+    return script;
+}
+
+// The file of `events` dense note ons (and End-of-Track when `closed`).
+Bytes dense_file(size_t events, bool closed) {
+    Bytes track;
+    for (size_t i = 0; i < events; ++i) {
+        const uint32_t delta = static_cast<uint32_t>((i * 20 * 1000) / 44100 - (i ? ((i - 1) * 20 * 1000) / 44100 : 0));
+        track.insert(track.end(), {static_cast<uint8_t>(delta), 0x90, 0x3C, 0x40});
+    }
+    if (closed) track.insert(track.end(), kEndOfTrack.begin(), kEndOfTrack.end());
+    return cat(header(static_cast<uint32_t>(track.size())), track);
+}
+
+using Fault = FailingFileSeam::Fault;
+
+// A take that meets a write, close or rename failure leaves the file of the
+// last take as it was and what reached the disk beside it (a full disk ends
+// the take there; End-of-Track only where there is room for it), with one
+// message.
+TEST(MidiRecorder, AFailedTakeKeepsTheLastOne) {
+    const Bytes last = cat(header(8), cat({0x00, 0x90, 0x3C, 0x7F}, kEndOfTrack));
+    const struct {
+        Fault fault;
+        uint64_t room;
+        size_t events;  // of the take beside the file (0: none)
+        bool closed;
+        const char* beside;
+        const char* message;  // its text before the name of the file beside
+    } cases[] = {
+        {Fault::disk_full, 0, 0, false, nullptr, "Error writing file"},
+        {Fault::disk_full, 20, 0, false, nullptr, "Error writing file"},
+        {Fault::disk_full, 24 + 1001, 250, false, "take (recovered 1).mid",
+         "Error writing file; what reached the disk was kept as "},
+        {Fault::read_only_folder, 0, 0, false, nullptr, "File open error : "},
+        {Fault::close_fails, 0, 2000, true, "take (recovered 1).mid",
+         "Error writing file; what reached the disk was kept as "},
+        {Fault::replace_fails, 0, 2000, true, "take.mid.part", "The take could not replace the file; it stays in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.room));
+        MediaRig r;
+        put_file(r, "take.mid", last);
+        FailingFileSeam seam(c.fault, c.room);
+        EXPECT_EQ(record(r, dense_notes(2000), 40000), last);
+        std::string message = std::string("ug_midi_recorder : ") + c.message;
+        if (c.fault == Fault::read_only_folder) message += r.app.media.path("take.mid");
+        if (c.beside) message += r.app.media.path(c.beside);
+        if (c.fault == Fault::replace_fails) message += " until the next take keeps it";
+        EXPECT_EQ(r.app.messages, std::vector<std::string>{message});
+        std::vector<std::string> files{"take.mid"};
+        if (c.beside) files.push_back(c.beside);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files_in(r), files);
+        if (!c.beside) continue;
+        EXPECT_EQ(r.app.media.read(c.beside), dense_file(c.events, c.closed));
+        if (c.closed) continue;  // as every whole take
+        const std::string read = mido_reads(r.app.media.path(c.beside));
+        if (!read.empty()) {
+            EXPECT_EQ(read.rfind("0 1\nnote_on 0 0\n", 0), 0u) << read;
+            EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), static_cast<long>(c.events + c.closed + 1)) << read;
+        }
+    }
+}
+
+// An engine started and stopped without an event recorded (no MIDI, or
+// only what is not recorded) leaves the file of the last take as it was.
+TEST(MidiRecorder, ATakeWithoutEventsKeepsTheLastTake) {
+    const Bytes events = {0x00, 0x90, 0x3C, 0x7F};
+    const Bytes last = cat(header(8), cat(events, kEndOfTrack));
+    for (const std::vector<TimedWord>& script : {std::vector<TimedWord>{}, std::vector<TimedWord>{{10, 0xF8}}}) {
+        MediaRig r;
+        put_file(r, "take.mid", last);
+        EXPECT_EQ(record(r, script, script.empty() ? 0 : 1000), last);
+        EXPECT_EQ(files_in(r), std::vector<std::string>{"take.mid"});
+        EXPECT_TRUE(r.app.messages.empty());
+    }
+}
+
+// Events wait at most a second before they reach the file, whose header
+// then tells the track so far; what a take cut short leaves, whichever
+// take's ".part" it is, is finished by the next take of that file (a
+// cut-off event dropped, End-of-Track added) and kept beside it; what
+// cannot be finished is kept as it is.
+TEST(MidiRecorder, ATakeCutShortIsKeptBesideTheFile) {
+    const Bytes events = {0x00, 0x90, 0x3C, 0x7F, 0x00, 0x80, 0x3C, 0x00};  // at 0 and 1 ms
+    Bytes left_behind;
+    {
+        MediaRig r;
+        auto* source = r.add(new MidiScript({{0, 0x7F3C90}, {44, 0x003C80}}), 2);
+        auto* rec = r.add(new ug_midi_recorder(), 1);
+        ug_base::connect_plugs(source->out(), rec->get_plug(R::PN_MIDI_IN));
+        set_input(rec, R::PN_FILE_NAME, "take");
+        apply_defaults(rec);
+        r.open();
+        r.run(44000);
+        EXPECT_TRUE(r.app.media.read("take.mid.part").empty()) << "still waiting";
+        r.run(200);
+        left_behind = r.app.media.read("take.mid.part");
+        EXPECT_EQ(left_behind, cat(header(8), events));
+    }
+    const Bytes finished = cat(header(12), cat(events, kEndOfTrack));
+    Bytes no_track = left_behind;
+    no_track[16] = 'X';
+    const Bytes no_event = cat(header(8), Bytes(8, 0xF7));
+    const struct {
+        const char* what;
+        const char* name;
+        Bytes part;
+        Bytes kept;  // empty: none
+    } cases[] = {
+        {"as the process left it", "take.mid.part", left_behind, finished},
+        {"with an event cut off", "take.mid.part", cat(left_behind, {0x81, 0x00, 0x90, 0x3C}), finished},
+        {"finished but not yet in its place", "take.mid.part", finished, finished},
+        {"no event: it holds the new take", "take.mid.part", header(0), {}},
+        {"left by a second take", "take.mid.2.part", left_behind, finished},
+        {"no MIDI file", "take.mid.3.part", Bytes(40, 'x'), Bytes(40, 'x')},
+        {"no track header", "take.mid.part", no_track, no_track},
+        {"bytes that are no event", "take.mid.part", no_event, no_event},
+    };
+    const Bytes new_take = cat(header(8), cat({0x00, 0x90, 0x3C, 0x40}, kEndOfTrack));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaRig r;
+        const Bytes last = cat(header(4), kEndOfTrack);
+        put_file(r, "take.mid", last);
+        put_file(r, c.name, c.part);
+        EXPECT_EQ(record(r, {{10, 0x403C90}}, 100), new_take);
+        EXPECT_EQ(r.app.media.read("take (recovered 1).mid"), c.kept);
+        ASSERT_EQ(r.app.messages.size(), c.kept.empty() ? 0u : 1u);
+        if (!c.kept.empty())
+            EXPECT_EQ(r.app.messages[0],
+                      "ug_midi_recorder : An unfinished take was kept as " + r.app.media.path("take (recovered 1).mid"));
+        EXPECT_EQ(files_in(r).size(), c.kept.empty() ? 1u : 2u) << "no part left";
+    }
+
+    // Over 256 MiB (a file with holes, written in no time): kept as it is.
+    MediaRig r;
+    put_file(r, "take.mid.part", left_behind);
+    const uint64_t huge = (uint64_t{1} << 28) + 1;
+    std::filesystem::resize_file(r.app.media.path("take.mid.part"), huge);
+    EXPECT_EQ(record(r, {{10, 0x403C90}}, 100), new_take);
+    const std::string kept = r.app.media.path("take (recovered 1).mid");
+    ASSERT_EQ(std::filesystem::file_size(kept), huge);
+    Bytes start(left_behind.size());
+    std::FILE* f = std::fopen(kept.c_str(), "rb");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(std::fread(start.data(), 1, start.size(), f), start.size());
+    std::fclose(f);
+    EXPECT_EQ(start, left_behind);
+    EXPECT_EQ(r.app.messages.size(), 1u);
+}
+
+// Two instances of a patch recording one file at once: both takes are
+// kept, the one finished first in the file, the other beside it, with one
+// message.
+TEST(MidiRecorder, TwoTakesOfOneFileAtOnce) {
+    MediaRig r;
+    ug_midi_recorder* recorders[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* source = r.add(new MidiScript(dense_notes(2000, i)), 2);
+        recorders[i] = r.add(new ug_midi_recorder(), 1);
+        ug_base::connect_plugs(source->out(), recorders[i]->get_plug(R::PN_MIDI_IN));
+        set_input(recorders[i], R::PN_FILE_NAME, "take");
+        apply_defaults(recorders[i]);
+    }
+    r.open();
+    r.run(40000);
+    recorders[1]->close();
+    recorders[0]->close();
+    r.close();
+    for (const auto& [name, channel] : {std::pair{"take.mid", 1}, std::pair{"take (recovered 1).mid", 0}}) {
+        const Bytes file = r.app.media.read(name);
+        ASSERT_EQ(file.size(), 24u + 2000 * 4 + 4) << name;
+        for (size_t n = 0; n < 2000; ++n) ASSERT_EQ(file[24 + 4 * n + 1], 0x90 | channel) << name << " " << n;
+    }
+    EXPECT_EQ(files_in(r), (std::vector<std::string>{"take (recovered 1).mid", "take.mid"}));
+    EXPECT_EQ(r.app.messages,
+              std::vector<std::string>{"ug_midi_recorder : Another take replaced the file while this one was recorded; "
+                                       "this one was kept as " +
+                                       r.app.media.path("take (recovered 1).mid")});
+}
 
 TEST(MidiRecorder, AnIndependentLibraryReadsTheFile) {
 #ifdef _WIN32

@@ -152,44 +152,6 @@ TEST(WaveRecorder, FileErrorsAreReportedOnceAndTheEngineRuns) {
     EXPECT_FALSE(r.rig.master.queue_refused());
 }
 
-// A take that cannot be written whole (a full disk, a folder that cannot
-// be written) leaves the file of the last take as it was, with one message;
-// while recording the last take stays readable under its name.
-TEST(WaveRecorder, AFailedTakeKeepsTheLastOne) {
-    Bytes last;
-    {
-        RecorderRig t(stream([](uint32_t) { return 0.25f; }), {});
-        t.r.run(1000);
-        EXPECT_TRUE(t.file().empty()) << "the take takes the name when it is complete";
-        t.r.close();
-        last = t.file();
-        ASSERT_EQ(last.size(), 44u + 2000u);
-    }
-    using Fault = FailingFileSeam::Fault;
-    for (const auto& [fault, room] : std::vector<std::pair<Fault, uint64_t>>{
-             {Fault::disk_full, 0}, {Fault::disk_full, 100}, {Fault::read_only_folder, 0},
-             {Fault::close_fails, 0}, {Fault::replace_fails, 0}}) {
-        SCOPED_TRACE(static_cast<int>(fault));
-        MediaRig r(44100.0f, 64);
-        std::ofstream(r.app.media.path("take.wav"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(last.data()), static_cast<std::streamsize>(last.size()));
-        FailingFileSeam seam(fault, room);
-        auto* rec = r.add(new ug_wave_recorder(), 1);
-        ug_base::connect_plugs(r.add(new FunctionSource(stream([](uint32_t) { return -0.5f; })), 5)->out(),
-                               rec->get_plug(0));
-        set_input(rec, 2, "take");
-        apply_defaults(rec);
-        r.open();
-        r.run(3000);
-        EXPECT_EQ(r.app.media.read("take.wav"), last);
-        r.close();
-        EXPECT_EQ(r.app.media.read("take.wav"), last);
-        EXPECT_EQ(r.app.messages.size(), 1u);
-        EXPECT_FALSE(std::filesystem::exists(r.app.media.path("take.wav.part")));
-        EXPECT_FALSE(r.rig.master.queue_refused());
-    }
-}
-
 // A whole take that cannot take the file's place (a player holds the file)
 // is kept beside it under the first free name, with one message.
 TEST(WaveRecorder, AWholeTakeThatCannotReplaceAHeldFileIsKept) {
@@ -253,6 +215,93 @@ std::vector<std::string> files_in(const MediaRig& r) {
     return names;
 }
 
+#ifndef _WIN32
+// The file as `sox --i` sees it: channels, rate, precision, samples.
+std::string sox_info(const std::string& path) {
+    std::string out;
+    const std::string command = "sox --i " + path + " 2>&1";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string s(line);
+            for (const char* key : {"Channels", "Sample Rate", "Precision", "Duration", "Sample Encoding"})
+                if (s.rfind(key, 0) == 0) out += s;
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+// The samples of each channel sox reads from the file, or -1 when it
+// cannot read it.
+long sox_samples(const std::string& path) {
+    long samples = -1;
+    if (FILE* p = popen(("sox --i -s '" + path + "' 2>/dev/null").c_str(), "r")) {
+        if (std::fscanf(p, "%ld", &samples) != 1) samples = -1;
+        if (pclose(p) != 0) samples = -1;
+    }
+    return samples;
+}
+#endif
+
+// Frames as sox reads them from the file, where sox is here.
+void expect_sox_reads(const std::string& path, long frames) {
+#ifndef _WIN32
+    if (std::system("sox --version >/dev/null 2>&1") != 0) return;
+    EXPECT_EQ(sox_samples(path), frames) << path;
+#endif
+}
+
+using Fault = FailingFileSeam::Fault;
+
+// A take that meets a write, close or rename failure leaves the file of the
+// last take as it was and what reached the disk beside it (a full disk ends
+// the take there), with one message; while recording the last take stays
+// readable under its name.
+TEST(WaveRecorder, AFailedTakeKeepsTheLastOne) {
+    const Bytes last = take_of(1000, 8192);
+    const struct {
+        Fault fault;
+        uint64_t room;
+        int frames;  // of the take beside the file (-1: none)
+        const char* beside;
+        const char* message;  // its text before the name of the file beside
+    } cases[] = {
+        {Fault::disk_full, 0, -1, nullptr, "Error writing file"},
+        {Fault::disk_full, 100, 28, "take (recovered 1).wav", "Error writing file; what reached the disk was kept as "},
+        {Fault::disk_full, 44 + 2048 + 1000, 1524, "take (recovered 1).wav",
+         "Error writing file; what reached the disk was kept as "},
+        {Fault::read_only_folder, 0, -1, nullptr, "File open error : "},
+        {Fault::close_fails, 0, 3000, "take (recovered 1).wav",
+         "Error writing file; what reached the disk was kept as "},
+        {Fault::replace_fails, 0, 3000, "take.wav.part", "The take could not replace the file; it stays in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.room));
+        MediaRig r(44100.0f, 64);
+        put_file(r, "take.wav", last);
+        FailingFileSeam seam(c.fault, c.room);
+        add_recorder(r, -0.5f);
+        r.open();
+        r.run(3000);
+        EXPECT_EQ(r.app.media.read("take.wav"), last);
+        r.close();
+        EXPECT_EQ(r.app.media.read("take.wav"), last);
+        std::string message = std::string("ug_wave_recorder : ") + c.message;
+        if (c.fault == Fault::read_only_folder) message += r.app.media.path("take.wav");
+        if (c.beside) message += r.app.media.path(c.beside);
+        if (c.fault == Fault::replace_fails) message += " until the next take keeps it";
+        EXPECT_EQ(r.app.messages, std::vector<std::string>{message});
+        std::vector<std::string> files{"take.wav"};
+        if (c.beside) files.push_back(c.beside);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files_in(r), files);
+        if (!c.beside) continue;
+        EXPECT_EQ(r.app.media.read(c.beside), take_of(c.frames, -16384));
+        expect_sox_reads(r.app.media.path(c.beside), c.frames);
+    }
+}
+
 // Hosts start and stop the engine without audio between (a scan, a project
 // loaded, a new rate): the file of the last take stays as it was.
 TEST(WaveRecorder, AStartWithoutAudioKeepsTheLastTake) {
@@ -298,9 +347,10 @@ TEST(WaveRecorder, EveryWriteBringsTheHeaderUpToDate) {
     }
 }
 
-// What a take cut short leaves (the process ended while it was written) is
-// finished by the next take of that file and kept beside it; the file of
-// the last take stays until the new take replaces it.
+// What a take cut short leaves (the process ended while it was written),
+// whichever take's ".part" it is, is finished by the next take of that
+// file and kept beside it; one of another form is kept as it is. The file
+// of the last take stays until the new take replaces it.
 TEST(WaveRecorder, ATakeCutShortIsKeptBesideTheFile) {
     const int16_t right = -16384;
     const Bytes left_behind = take_of(2560, 8192, &right);  // five writes of stereo 16-bit
@@ -308,36 +358,43 @@ TEST(WaveRecorder, ATakeCutShortIsKeptBesideTheFile) {
     part_frame.insert(part_frame.end(), {1, 2, 3});
     Bytes no_header = left_behind;
     std::fill(no_header.begin(), no_header.begin() + 44, 0);
+    Bytes foreign = left_behind;
+    std::memcpy(foreign.data(), "RIFX", 4);
     const struct {
         const char* what;
+        const char* name;
         Bytes part;
-    } cases[] = {{"as the process left it", left_behind},
-                 {"a part of a frame at its end", part_frame},
-                 {"a header never written (older builds): the recorder's format", no_header}};
+        Bytes kept;
+    } cases[] = {{"as the process left it", "take.wav.part", left_behind, left_behind},
+                 {"a part of a frame at its end", "take.wav.part", part_frame, left_behind},
+                 {"a header never written (older builds): the recorder's format", "take.wav.part", no_header,
+                  left_behind},
+                 {"left by a second take", "take.wav.2.part", left_behind, left_behind},
+                 {"not of the recorder's form", "take.wav.7.part", foreign, foreign}};
     const float r_value = -0.5f;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MediaRig r;
         const Bytes last = take_of(100, 1);
         put_file(r, "take.wav", last);
-        put_file(r, "take.wav.part", c.part);
+        put_file(r, c.name, c.part);
         add_recorder(r, 0.25f, &r_value);
         r.open();
-        EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), left_behind);
+        EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), c.kept);
         EXPECT_EQ(r.app.media.read("take.wav"), last);
         r.run(300);
         r.close();
         EXPECT_EQ(r.app.media.read("take.wav"), take_of(300, 8192, &right));
-        EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), left_behind);
+        EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), c.kept);
         EXPECT_EQ(files_in(r), (std::vector<std::string>{"take (recovered 1).wav", "take.wav"}));
-        ASSERT_EQ(r.app.messages.size(), 1u);
-        EXPECT_EQ(r.app.messages[0],
-                  "ug_wave_recorder : An unfinished take was kept as " + r.app.media.path("take (recovered 1).wav"));
+        EXPECT_EQ(r.app.messages, std::vector<std::string>{"ug_wave_recorder : An unfinished take was kept as " +
+                                                           r.app.media.path("take (recovered 1).wav")});
     }
 }
 
-// Two instances of a patch recording one file at once: each take is
-// written whole, and the file holds the one that finished last.
+// Two instances of a patch recording one file at once: both takes are
+// kept, the one finished first in the file, the other beside it, with one
+// message.
 TEST(WaveRecorder, TwoTakesOfOneFileAtOnce) {
     MediaRig r;
     add_recorder(r, 0.25f, nullptr, "0.05");  // finishes at 2205 samples
@@ -347,9 +404,13 @@ TEST(WaveRecorder, TwoTakesOfOneFileAtOnce) {
     EXPECT_EQ(r.app.media.read("take.wav"), take_of(2205, 8192));
     r.run(2000);
     r.close();
-    EXPECT_EQ(r.app.media.read("take.wav"), take_of(5000, -16384));
-    EXPECT_EQ(files_in(r), std::vector<std::string>{"take.wav"});
-    EXPECT_TRUE(r.app.messages.empty());
+    EXPECT_EQ(r.app.media.read("take.wav"), take_of(2205, 8192));
+    EXPECT_EQ(r.app.media.read("take (recovered 1).wav"), take_of(5000, -16384));
+    EXPECT_EQ(files_in(r), (std::vector<std::string>{"take (recovered 1).wav", "take.wav"}));
+    EXPECT_EQ(r.app.messages,
+              std::vector<std::string>{"ug_wave_recorder : Another take replaced the file while this one was recorded; "
+                                       "this one was kept as " +
+                                       r.app.media.path("take (recovered 1).wav")});
 }
 
 TEST(WaveRecorder, ChangesWhileRunningWaitForTheNextStart) {
@@ -422,23 +483,6 @@ TEST(WaveRoundTrip, RecordedRampPlaysBackFrameAlignedAtHalfLevel) {
     EXPECT_LT(worst, 1e-6) << "within the interpolation's rounding";
 }
 
-#ifndef _WIN32
-// The file as `sox --i` sees it: channels, rate, precision, samples.
-std::string sox_info(const std::string& path) {
-    std::string out;
-    const std::string command = "sox --i " + path + " 2>&1";
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, p)) {
-            std::string s(line);
-            for (const char* key : {"Channels", "Sample Rate", "Precision", "Duration", "Sample Encoding"})
-                if (s.rfind(key, 0) == 0) out += s;
-        }
-        pclose(p);
-    }
-    return out;
-}
-#endif
 
 TEST(WaveRecorder, AnIndependentToolReadsTheFiles) {
 #ifdef _WIN32

@@ -3,8 +3,10 @@
 //       writes the patch and its song
 //   midi_patch_tool check <drums|controllers> <file.wav> <song.mid>
 //       0 when the rendered outputs follow the song (tests/support/midi_patch_check.h)
-//   midi_patch_tool write recorders <file.dat> <take>
+//   midi_patch_tool write recorders <file.dat> <take> [<midi take>]
 //       writes the recorder patch (tests/support/recorder_patch.h)
+//   midi_patch_tool write dense-song <song.mid> <seconds>
+//       writes a song whose recording grows by about 3 KB a second
 // and the voice build patches (tests/support/voice_build_patch.h):
 //   midi_patch_tool write-voice-list <polyphony> <file.dat> <song.mid>
 //   midi_patch_tool check-voice-list <polyphony> <file.wav>
@@ -101,7 +103,8 @@ int check_note_sources(NoteSourceError form, const char* host_output) {
 
 int usage() {
     std::printf("usage: midi_patch_tool write|check drums|controllers <file.dat|file.wav> <song.mid>\n"
-                "       midi_patch_tool write recorders <file.dat> <take>\n"
+                "       midi_patch_tool write recorders <file.dat> <take> [<midi take>]\n"
+                "       midi_patch_tool write dense-song <song.mid> <seconds>\n"
                 "       midi_patch_tool write-voice-list <polyphony> <file.dat> <song.mid>\n"
                 "       midi_patch_tool check-voice-list <polyphony> <file.wav>\n"
                 "       midi_patch_tool write-note-sources|check-note-sources two|nested|deeper <file>\n");
@@ -112,8 +115,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "write" && argc == 5 && std::string(argv[2]) == "recorders")
-        return write_file(argv[3], write_recorder_patch(argv[4])) ? 0 : 1;
+    if (command == "write" && (argc == 5 || argc == 6) && std::string(argv[2]) == "recorders")
+        return write_file(argv[3], write_recorder_patch(argv[4], argc == 6 ? argv[5] : "")) ? 0 : 1;
+    if (command == "write" && argc == 5 && std::string(argv[2]) == "dense-song")
+        return write_file(argv[3], write_dense_song(std::atoi(argv[4]))) ? 0 : 1;
     if (command == "write-voice-list" && argc == 5) {
         const int32_t polyphony = std::atoi(argv[2]);
         return write_file(argv[3], write_voice_list_patch(polyphony)) && write_file(argv[4], write_voice_list_song()) ? 0 : 1;

@@ -9,7 +9,10 @@
 #    the file is the reference byte for byte; the cut-off takes were kept
 #    as "take (recovered 1).wav/.mid" (one message each), no ".part" left;
 # 4. two instances recording the file at once, in both orders: the file is
-#    the whole take of the one suspended last.
+#    the whole take of the one suspended first, the other's whole take lies
+#    beside it as "take (recovered 1).wav/.mid" (one message each);
+# 5. the same with the instances in two processes: the first holds its take
+#    open at 1 s while the second records and ends; both takes are kept.
 # -DWINE=loader -DHOST=kv_testhost.exe -DPLUGIN=dll -DTOOL=midi_patch_tool.exe -DOUT=folder
 include(${CMAKE_CURRENT_LIST_DIR}/host_run_steps.cmake)
 kv_plugin_copy()
@@ -109,26 +112,73 @@ if(NOT midi MATCHES "^4d546864.*4d54726b.*00ff2f00$")
   message(FATAL_ERROR "the kept MIDI take is no finished MIDI file: ${midi}")
 endif()
 kv_no_parts("after the takes were kept")
+file(REMOVE "${OUT}/take (recovered 1).wav" "${OUT}/take (recovered 1).mid")
 
-# 4. Two instances at once; the one suspended last is the file.
-foreach(order "2.5;1.5;110250" "1.5;2.5;66150")
+# Both takes of two instances that recorded at once: the file holds the one
+# of `file_frames`, the other lies beside it; both begin as the first take.
+function(kv_both_takes file_frames kept_frames what)
+  kv_sox_frames(take.wav frames)
+  kv_sox_frames("take (recovered 1).wav" kept)
+  if(NOT frames EQUAL file_frames OR NOT kept EQUAL kept_frames)
+    message(FATAL_ERROR "${what}: the file holds ${frames} frames and the take beside it ${kept}, not ${file_frames} and ${kept_frames}")
+  endif()
+  foreach(name take.wav "take (recovered 1).wav")
+    kv_sox_frames("${name}" n)
+    if(n GREATER 88200)
+      set(n 88200)
+    endif()
+    kv_same_frames("${name}" first.wav ${n})
+  endforeach()
+  file(READ "${OUT}/take (recovered 1).mid" midi HEX)
+  if(NOT EXISTS ${OUT}/take.mid OR NOT midi MATCHES "^4d546864.*4d54726b.*00ff2f00$")
+    message(FATAL_ERROR "${what}: the MIDI takes are not both kept")
+  endif()
+  kv_no_parts("${what}")
+  file(REMOVE "${OUT}/take (recovered 1).wav" "${OUT}/take (recovered 1).mid")
+endfunction()
+
+set(replaced "Another take replaced the file while this one was recorded; this one was kept as [^\n]*take \\(recovered 1\\)")
+
+# 4. Two instances at once; the one suspended first is the file, the other
+# beside it.
+foreach(order "2.5;1.5;66150;110250" "1.5;2.5;110250;66150")
   list(GET order 0 first_seconds)
   list(GET order 1 second_seconds)
   list(GET order 2 want)
+  list(GET order 3 beside)
   kv_wine_step("two instances failed" out ${HOST} ${dll_name} out.wav ${first_seconds} ${input}
     --second-instance=${second_seconds})
-  kv_message_boxes("${out}" 0)
-  kv_sox_frames(take.wav frames)
-  if(NOT frames EQUAL want)
-    message(FATAL_ERROR "two instances of ${first_seconds} and ${second_seconds} s: the take holds ${frames} frames, not ${want}")
+  if(NOT out MATCHES "${replaced}\\.wav\n" OR NOT out MATCHES "${replaced}\\.mid\n")
+    message(FATAL_ERROR "the take beside the file was not reported:\n${out}")
   endif()
-  set(common ${frames})
-  if(common GREATER 88200)
-    set(common 88200)
-  endif()
-  kv_same_frames(take.wav first.wav ${common})
-  kv_no_parts("after two instances")
-  list(APPEND log "two instances of ${first_seconds} and ${second_seconds} s: ${frames} frames")
+  kv_message_boxes("${out}" 2)
+  kv_both_takes(${want} ${beside} "two instances of ${first_seconds} and ${second_seconds} s")
+  list(APPEND log "two instances of ${first_seconds} and ${second_seconds} s: ${want} frames in the file, ${beside} beside it")
 endforeach()
+
+# 5. Two processes: the first holds its take open at 1 s until the second
+# has recorded 1.5 s and ended; the first ends at 2.5 s.
+string(REPLACE ";" " " args "${input}")
+execute_process(COMMAND sh -c "
+    rm -f go
+    '${WINE}' '${HOST}' ${dll_name} first.out.wav 2.5 ${args} --hold-at=1:go >first.log 2>&1 & first=$!
+    n=0
+    until [ -e take.wav.part ] && [ -e take.mid.part ] || [ $n -ge 600 ]; do sleep 0.1; n=$((n + 1)); done
+    '${WINE}' '${HOST}' ${dll_name} second.out.wav 1.5 ${args} >second.log 2>&1; second=$?
+    touch go
+    wait $first; echo \"$? $second\""
+  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE answers)
+file(READ ${OUT}/first.log first_out)
+file(READ ${OUT}/second.log second_out)
+if(NOT rc EQUAL 0 OR NOT answers STREQUAL "0 0\n" OR NOT first_out MATCHES "held at frame [0-9]+ until go\n")
+  message(FATAL_ERROR "two processes failed (${answers}):\n${first_out}\n${second_out}")
+endif()
+if(NOT first_out MATCHES "${replaced}\\.wav\n" OR NOT first_out MATCHES "${replaced}\\.mid\n")
+  message(FATAL_ERROR "the first process's take was not reported kept beside the file:\n${first_out}")
+endif()
+kv_message_boxes("${first_out}" 2)
+kv_message_boxes("${second_out}" 0)
+kv_both_takes(66150 110250 "two processes")
+list(APPEND log "two processes of 2.5 and 1.5 s: 66150 frames in the file, 110250 beside it")
 string(REPLACE ";" "\n" log "${log}")
 message(STATUS "${log}")

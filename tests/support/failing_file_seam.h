@@ -2,6 +2,8 @@
 // A file seam for the tests of the file writers: the real file system,
 // except that writing can be made to fail as a full disk or a folder that
 // cannot be written would fail it. Installed for its lifetime.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,7 @@ public:
     enum class Fault {
         none,
         read_only_folder,  // no file can be created for writing
-        disk_full,         // writes stop after `room` bytes
+        disk_full,         // files grow by `room` bytes in all, then no more (writes in place go on)
         close_fails,       // the buffered bytes cannot be written out
         replace_fails,     // the new file cannot take the old one's place
         target_held,       // nothing can take the place of `held` (open in another program)
@@ -37,16 +39,24 @@ public:
     bool CreateNew(const std::string& path) override {
         return !refuses(path, "w") && FileSeam::CreateNew(path);
     }
+    // The writers position the file before every write, so nothing of it
+    // is buffered here and its length is the one on disk.
     size_t Write(std::FILE* file, const void* data, size_t n) override {
         if (fault_ != Fault::disk_full) return FileSeam::Write(file, data, n);
-        const size_t fits = written_ >= room_ ? 0 : static_cast<size_t>(std::min<uint64_t>(n, room_ - written_));
-        written_ += fits;
+        const uint64_t at = position(file), end = std::max(length(file), at);
+        const uint64_t free = room_ - grown_;
+        const size_t fits = static_cast<size_t>(std::min<uint64_t>(n, end - at + free));
+        grown_ += std::max<uint64_t>(at + fits, end) - end;
         return fits ? FileSeam::Write(file, data, fits) : 0;
     }
     bool Close(std::FILE* file) override { return FileSeam::Close(file) && fault_ != Fault::close_fails; }
     bool Replace(const std::string& from, const std::string& to) override {
         if (fault_ == Fault::target_held && to == held) return false;
         return fault_ != Fault::replace_fails && FileSeam::Replace(from, to);
+    }
+    bool MoveNew(const std::string& from, const std::string& to) override {
+        if (fault_ == Fault::target_held && to == held) return false;
+        return fault_ != Fault::replace_fails && FileSeam::MoveNew(from, to);
     }
     void Remove(const std::string& path) override {
         removed.push_back(path);
@@ -67,7 +77,24 @@ private:
         return writes && fault_ == Fault::read_only_folder;
     }
 
+    static uint64_t position(std::FILE* file) {
+#ifdef _WIN32
+        return static_cast<uint64_t>(_ftelli64(file));
+#else
+        return static_cast<uint64_t>(ftello(file));
+#endif
+    }
+    static uint64_t length(std::FILE* file) {
+#ifdef _WIN32
+        struct _stat64 st;
+        return _fstat64(_fileno(file), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+#else
+        struct stat st;
+        return fstat(fileno(file), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+#endif
+    }
+
     Fault fault_;
     uint64_t room_;
-    uint64_t written_ = 0;
+    uint64_t grown_ = 0;
 };

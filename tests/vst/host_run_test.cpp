@@ -82,12 +82,14 @@ TEST(HostRun, ParsesCommandLines) {
     EXPECT_EQ(o.second_seconds, 0.0);
 
     ASSERT_TRUE(parse_run_options({"p.dll", "o.wav", "1", "44100", "64", "--cycles=3", "--kill-at=0.5",
-                                   "--second-instance=2"},
+                                   "--second-instance=2", "--hold-at=1.5:go"},
                                   o, error))
         << error;
     EXPECT_EQ(o.cycles, 3);
     EXPECT_EQ(o.kill_at, 0.5);
     EXPECT_EQ(o.second_seconds, 2.0);
+    EXPECT_EQ(o.hold_seconds, 1.5);
+    EXPECT_EQ(o.hold_until, "go");
 
     struct Case {
         std::vector<std::string> args;
@@ -123,6 +125,8 @@ TEST(HostRun, ParsesCommandLines) {
         {{"p.dll", "o.wav", "1", "44100", "64", "--cycles=0"}, "--cycles needs"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--kill-at=-1"}, "--kill-at needs"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--second-instance=0"}, "--second-instance needs"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--hold-at=1"}, "--hold-at needs"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--hold-at=-1:go"}, "--hold-at needs"},
     };
     for (const Case& c : bad) {
         error.clear();

@@ -252,6 +252,8 @@ public:
         return true;
     }
     bool playing() const { return host_.resumed(); }
+    // The frames it has played.
+    int64_t played() const { return played_; }
     // The block of the first's render that starts at `frame`.
     void play(const RenderJob& job, int64_t frame) {
         if (!host_.resumed()) return;
@@ -265,12 +267,14 @@ public:
                 block.midi.back().frame -= frame;
             }
         if (block.frames > 0) host_.render(block);
-        if (frame + block.frames >= frames_) host_.suspend();
+        played_ = frame + block.frames;
+        if (played_ >= frames_) host_.suspend();
     }
 
 private:
     TestHost host_;
     int64_t frames_;
+    int64_t played_ = 0;
 };
 
 }  // namespace
@@ -295,6 +299,7 @@ std::string run_usage() {
            "  --cycles=N     after the render, N more resume and suspend pairs without audio between\n"
            "  --kill-at=S    end the process at the block that holds S seconds, at once, as a crash would\n"
            "  --second-instance=S  a second instance beside the first, played S seconds, then suspended\n"
+           "  --hold-at=S:FILE  at the block that holds S seconds, wait until FILE exists (at most 60 s)\n"
            "  --together=DLL,DLL,...  these plug-ins too: each instance is played alone, then all at once\n"
            "                 on a thread each: created, resumed, played and closed together, then each\n"
            "                 made and resumed while the one before plays; each must\n"
@@ -381,6 +386,14 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
                 error = "--second-instance needs more than 0 and at most 3600 seconds";
                 return false;
             }
+        } else if (name == "--hold-at") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || colon + 1 >= value.size() ||
+                !number_text(value.substr(0, colon), options.hold_seconds) || options.hold_seconds < 0.0) {
+                error = "--hold-at needs seconds, 0 or more, a colon and a file";
+                return false;
+            }
+            options.hold_until = value.substr(colon + 1);
         } else if (name == "--probe") {
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--programs") {
@@ -513,7 +526,18 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     size_t next_program = 0;
     const int64_t kill_frame =
         options.kill_at >= 0.0 ? static_cast<int64_t>(std::llround(options.kill_at * options.sample_rate)) : -1;
+    int64_t hold_frame =
+        options.hold_seconds >= 0.0 ? static_cast<int64_t>(std::llround(options.hold_seconds * options.sample_rate)) : -1;
     job.before_block = [&](int64_t frame) {
+        if (hold_frame >= 0 && frame + options.block_size > hold_frame) {
+            hold_frame = -1;
+            std::error_code ec;
+            int waits = 0;
+            for (; !std::filesystem::exists(options.hold_until, ec) && waits < 6000; ++waits)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            out << "held at frame " << frame << (waits < 6000 ? " until " : " for a minute without ")
+                << options.hold_until << "\n";
+        }
         if (kill_frame >= 0 && frame + options.block_size > kill_frame) {
             out << "killed at frame " << frame << "\n";
             out.flush();
@@ -533,8 +557,8 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
         out << "error: " << result.error << "\n";
         return 1;
     }
-    for (int64_t frame = job.frames; second && second->playing(); frame += options.block_size)
-        second->play(job, frame);
+    // Longer than the first: on from where it stopped.
+    while (second && second->playing()) second->play(job, second->played());
     if (second) out << "second instance: " << fixed(options.second_seconds, 3) << " s, suspended\n";
     host.idle();
     if (options.editor && run_editor(host, windows, options, out) > 0) {

@@ -55,6 +55,11 @@ struct RunOptions {
     // block by block beside it with the same input and MIDI for this many
     // seconds, then suspended (0: none).
     double second_seconds = 0.0;
+    // At the block that holds `hold_seconds` (below 0: never) the render
+    // waits until the file `hold_until` exists (at most a minute), so that
+    // another process can run meanwhile.
+    double hold_seconds = -1.0;
+    std::string hold_until;
     // More plug-in libraries (a library named again gives another instance
     // of it): the plug-in and these are each played alone, then all at once
     // on a thread each (the Windows program only).
