@@ -23,4 +23,8 @@ public:
     // The open (or save) dialog for the file type; true with the chosen
     // path when confirmed.
     virtual bool BrowseForFile(bool open, const std::string& extension, std::string& path) = 0;
+    // The folder picker, starting in the folder `path` names; true with the
+    // chosen folder (ending with a backslash) when confirmed. Without one
+    // it is always cancelled.
+    virtual bool BrowseForFolder(std::string& path) { return false; }
 };

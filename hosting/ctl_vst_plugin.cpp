@@ -9,6 +9,7 @@
 
 #include "common/paths.h"
 #include "document/document_link.h"
+#include "document/file_services.h"
 #include "document/message_box.h"
 #include "document/module_info.h"
 #include "document/module_registry.h"
@@ -17,7 +18,6 @@
 #include "document/pin_definition.h"
 #include "document/pin_types.h"
 #include "document/plug.h"
-#include "document/programs/fx_file.h"
 #include "engine/kv_audio_master.h"
 #include "hosting/parameter_vst.h"
 #include "hosting/ug_vst_plugin.h"
@@ -300,11 +300,13 @@ int32_t Ctl_VST_Plugin::getSampleRate() {
 int32_t Ctl_VST_Plugin::getBlockSize() { return wrapper_.lastBlockSize(); }
 
 int32_t Ctl_VST_Plugin::openFileSelector(int32_t kind, std::string& file_type, std::string& path) {
-    FxFileServices* files = fx_file_services();
+    ApplicationLink* app = GetApplication();
+    FileServices* files = app ? app->Files() : nullptr;
     if (!files) return 0;
-    const int answer = files->BrowseForFile(path, file_type, kind == 1);
-    if (answer == 1) path = files->ResolveFileName(path, file_type);
-    return answer;
+    if (kind == kSelectFolder) return files->BrowseForFolder(path) ? 1 : 0;
+    if (!files->BrowseForFile(kind == kSelectOpen, file_type, path)) return 0;
+    path = files->ResolveFileName(path, file_type);
+    return 1;
 }
 
 void Ctl_VST_Plugin::automate(int32_t index, float) {

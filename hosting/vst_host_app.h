@@ -19,8 +19,15 @@ public:
     virtual VstTimeInfo* getTime(int32_t flags) = 0;
     virtual int32_t getSampleRate() = 0;
     virtual int32_t getBlockSize() = 0;
-    // A file dialog; the chosen path comes back in `path`. Answers 1 when
-    // a file was chosen.
+    // Kinds of openFileSelector: the save and open dialogs (the open flag
+    // of the application's file dialog) and the folder picker.
+    static constexpr int32_t kSelectSave = 0;
+    static constexpr int32_t kSelectOpen = 1;
+    static constexpr int32_t kSelectFolder = 2;
+    // A file dialog of that kind for files of the type (an extension,
+    // empty: any), starting from `path` (a folder ends with a backslash).
+    // Answers 1 when the user chose a file or folder, whose full path then
+    // comes back in `path`.
     virtual int32_t openFileSelector(int32_t kind, std::string& file_type, std::string& path) = 0;
     // The plug-in changed one of its parameters.
     virtual void automate(int32_t index, float value) {}

@@ -7,6 +7,7 @@
 #include "document/message_box.h"
 #include "hosting/vst_host_app.h"
 #include "hosting/vst_wrapper_list.h"
+#include "platform/vst2/vst2_file_select.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "platform/vst2/vst2_records.h"
 
@@ -128,6 +129,7 @@ void VST_Wrapper::unload() {
         dynamic_libraries().Free(module_);
         module_ = nullptr;
     }
+    file_selections_.clear();
     effect_ = nullptr;
     editor_open_ = 0;
     need_idle_ = 0;
@@ -308,8 +310,8 @@ intptr_t VST_Wrapper::audioMasterDispatch(int32_t opcode, int32_t index, intptr_
         case audioMasterGetVendorVersion: return 1;
         case audioMasterGetLanguage: return 1;
         case audioMasterUpdateDisplay: host_->updateDisplay(); return 0;
-        // A file-select record is not filled: the request is not supported.
-        case audioMasterOpenFileSelector: return 0;
+        case audioMasterOpenFileSelector: return file_selections_.open(*host_, static_cast<VstFileSelect*>(ptr));
+        case audioMasterCloseFileSelector: return file_selections_.close(static_cast<VstFileSelect*>(ptr));
         default: return 0;
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hosting/vst_file_selector.h"
 #include "platform/dynamic_library.h"
 #include "platform/vst2/vst2_effect.h"
 
@@ -114,6 +115,8 @@ private:
     uint8_t editor_open_ = 0;
     int32_t block_size_ = 0;
     std::atomic<int> engine_users_{0};
+    // Paths allocated for the plug-in's file selector.
+    VstFileSelections file_selections_;
 };
 
 // The one host callback every hosted plug-in's entry point gets.

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "document/message_box.h"
 #include "document/module_registry.h"
+#include "gui/dialogs/dir_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/plugin_module.h"
 
@@ -37,14 +38,15 @@ imbedded_file::file_time plugin_file_time(PluginModule& module) {
 }
 
 // "<display> (*.<ext>)\0*.<ext>\0All Files (*.*)\0*.*\0\0"; bitmaps may be
-// PNG files too.
+// PNG files too; without an extension only all files.
 std::string dialog_filter(const std::string& display_name, const std::string& extension) {
     std::string f;
     auto add = [&f](const std::string& part) {
         f += part;
         f += '\0';
     };
-    if (extension == "bmp") {
+    if (extension.empty()) {
+    } else if (extension == "bmp") {
         add(display_name + " (*." + extension + ",*.png)");
         add("*." + extension + ";*.png");
     } else {
@@ -163,6 +165,18 @@ bool application_files::BrowseForFile(bool open, const std::string& extension, s
             if (!path.empty() && path[0] == '\\') path.erase(0, 1);
         }
     }
+    if (have_working) std::filesystem::current_path(working, ec);
+    return confirmed;
+}
+
+bool application_files::BrowseForFolder(std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path working = std::filesystem::current_path(ec);
+    const bool have_working = !ec;
+    const std::string initial = path.find(':') != std::string::npos ? path : registry_.DefaultFolderFor("");
+    DirDialog dialog(nullptr, "", initial, &dialog_);
+    const bool confirmed = dialog.DoModal() && !dialog.GetFolder().empty();
+    if (confirmed) path = dialog.GetFolder();
     if (have_working) std::filesystem::current_path(working, ec);
     return confirmed;
 }

@@ -58,6 +58,9 @@ public:
     // "bmp" just the file name), the type's folder is remembered, and the
     // answer is true. The working folder is the same afterwards.
     bool BrowseForFile(bool open, const std::string& extension, std::string& path) override;
+    // The folder picker, starting in `path` when it is a full path, else
+    // in the plug-in's folder; the working folder is the same afterwards.
+    bool BrowseForFolder(std::string& path) override;
     // The folder the dialog last ended in for the file type of the
     // extension; its default folder before any.
     std::string RememberedFolder(const std::string& extension) const;

@@ -404,6 +404,21 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
     "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all,err+heap,warn+heap")
 endif()
 
+# A hosted plug-in's file selector through the DLL: our file-selector
+# plug-in asks for a file to load, gets the one the test host's dialog
+# answerer chooses and reads it; the save it asks for next is cancelled.
+# Its dialogs take the display as the editor runs do.
+if(KV_WINDOWS)
+  add_executable(file_selector_patch_tool host_tools/file_selector_patch_tool.cpp)
+  target_link_libraries(file_selector_patch_tool PRIVATE kv_test_support)
+  kv_link_core(file_selector_patch_tool)
+  add_dependencies(file_selector_patch_tool kv_test_vst_plugins)
+endif()
+if(KV_WINDOWS AND NOT KV_NO_RUN)
+  kv_add_host_run(kv_testhost_file_selector Kelvortan hosting/run_file_selector.cmake file_selector_patch_tool)
+  set_tests_properties(kv_testhost_file_selector PROPERTIES RESOURCE_LOCK kv_display_pointer)
+endif()
+
 # The demo patch through the plug-in DLL in the test host.
 if(KV_WINDOWS AND NOT KV_NO_RUN)
   kv_add_host_run(kv_testhost_demo Kelvortan demo/run_demo.cmake kv_make_demo_patch)

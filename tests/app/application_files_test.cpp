@@ -285,6 +285,45 @@ TEST(BrowseForFile, FilterFoldersAndTheAnswer) {
     EXPECT_EQ(t.registry.FolderForExtension("mid").folder, wav);
 }
 
+// Without a file type the dialog offers all files and adds no extension.
+TEST(BrowseForFile, NoFileTypeOffersAllFiles) {
+    PluginTree t;
+    t.dialog.answer = "E:\\any\\notes";
+    std::string path;
+    EXPECT_TRUE(t.files.BrowseForFile(true, "", path));
+    ASSERT_EQ(t.dialog.requests.size(), 1u);
+    EXPECT_EQ(t.dialog.requests[0].filter, nul_text("All Files (*.*)\0*.*\0\0"));
+    EXPECT_EQ(t.dialog.requests[0].default_extension, "");
+    EXPECT_EQ(path, "E:\\any\\notes");
+}
+
+// The folder picker starts in a full path given, else in the plug-in's
+// folder, and answers the chosen folder.
+TEST(BrowseForFolder, StartsWhereAskedAndAnswersTheFolder) {
+    PluginTree t;
+    const std::string plugin_folder = t.registry.DefaultFolderFor("");
+    struct Case {
+        std::string path;
+        std::optional<std::string> answer;
+        std::string initial_folder, result;
+    } cases[] = {
+        {"D:\\samples\\", std::string("D:\\samples\\kits\\*.*"), "D:\\samples\\", "D:\\samples\\kits\\"},
+        {"", std::string("E:\\x\\*.*"), plugin_folder, "E:\\x\\"},
+        {"kits", std::nullopt, plugin_folder, "kits"},
+        {"", std::string("no folder"), plugin_folder, ""},
+    };
+    for (const Case& c : cases) {
+        t.dialog.requests.clear();
+        t.dialog.answer = c.answer;
+        std::string path = c.path;
+        EXPECT_EQ(t.files.BrowseForFolder(path), !c.result.empty() && c.answer.has_value()) << c.path;
+        ASSERT_EQ(t.dialog.requests.size(), 1u);
+        EXPECT_TRUE(t.dialog.requests[0].accept_any_name);
+        EXPECT_EQ(t.dialog.requests[0].initial_folder, c.initial_folder);
+        EXPECT_EQ(path, c.result.empty() ? c.path : c.result);
+    }
+}
+
 TEST(BrowseForFile, WorkingFolderComesBack) {
     PluginTree t;
     const fs::path before = fs::current_path();

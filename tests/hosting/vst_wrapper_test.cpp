@@ -86,11 +86,10 @@ TEST(VstWrapper, LoadsOpensAndNamesOurGainPlugin) {
     w.audioMasterDispatch(32, 0, 0, vendor, 0.0f);
     EXPECT_STREQ(vendor, "Tolmaren");
     for (int32_t opcode : {2, 5, 13, 15, 43, 49, 50, 120}) EXPECT_EQ(w.audioMasterDispatch(opcode, 0, 0, nullptr, 0.0f), 0);
-    // A file-select record is refused and left alone.
-    unsigned char record[64];
-    std::fill(record, record + sizeof record, 0xAB);
-    EXPECT_EQ(w.audioMasterDispatch(45, 0, 0, record, 0.0f), 0);
-    EXPECT_EQ(record[0], 0xAB);
+    // The file selector without its record answers 0 (vst_file_selector_test
+    // answers records).
+    EXPECT_EQ(w.audioMasterDispatch(45, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(w.audioMasterDispatch(46, 0, 0, nullptr, 0.0f), 0);
     EXPECT_TRUE(boxes.texts.empty());
     w.unload();
     EXPECT_FALSE(vst_wrapper_list().contains(&w));

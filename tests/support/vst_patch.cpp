@@ -19,6 +19,7 @@ DocumentHeader header(const char* id, const VstPatchOptions& o) {
     h.program_count = 1;
     h.plugin_flags = 1;
     h.copy_hosted = o.copy_hosted ? 1 : 0;
+    for (const auto& [name, bytes] : o.embedded) h.files.push_back({name, bytes});
     return h;
 }
 

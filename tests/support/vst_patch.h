@@ -3,6 +3,7 @@
 // vst_plugins) in "VST Plugin" modules, and the module's stored state.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/geometry.h"
@@ -51,6 +52,9 @@ struct VstPatchOptions {
     std::string replacing_fix;
     std::string alignment_fix;
     std::string midi_automation;
+    // Files the patch carries, by name (a library among them is extracted
+    // and found by its name).
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> embedded;
 };
 std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& options = {});
 

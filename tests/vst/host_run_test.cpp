@@ -82,7 +82,8 @@ TEST(HostRun, ParsesCommandLines) {
     EXPECT_EQ(o.second_seconds, 0.0);
 
     ASSERT_TRUE(parse_run_options({"p.dll", "o.wav", "1", "44100", "64", "--cycles=3", "--kill-at=0.5",
-                                   "--second-instance=2", "--hold-at=1.5:go"},
+                                   "--second-instance=2", "--hold-at=1.5:go", "--file-dialog=a.txt",
+                                   "--file-dialog="},
                                   o, error))
         << error;
     EXPECT_EQ(o.cycles, 3);
@@ -90,6 +91,7 @@ TEST(HostRun, ParsesCommandLines) {
     EXPECT_EQ(o.second_seconds, 2.0);
     EXPECT_EQ(o.hold_seconds, 1.5);
     EXPECT_EQ(o.hold_until, "go");
+    EXPECT_EQ(o.file_dialogs, (std::vector<std::string>{"a.txt", ""}));
 
     struct Case {
         std::vector<std::string> args;
@@ -105,6 +107,7 @@ TEST(HostRun, ParsesCommandLines) {
         {{"p.dll", "o.wav", "1", "44100", "0"}, "the block size must be"},
         {{"p.dll", "o.wav", "1", "44100", "64k"}, "the block size must be"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--loud"}, "unknown option --loud"},
+        {{"p.dll", "o.wav", "1", "44100", "64", "--file-dialog"}, "--file-dialog needs"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--float=yes"}, "--float takes no value"},
         {{"p.dll", "o.wav", "1", "44100", "64", "--sine=-1"}, "--sine needs"},
         {{"p.dll", "o.wav", "1", "8000", "64", "--sine=4000"}, "below half the rate"},

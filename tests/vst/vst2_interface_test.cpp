@@ -5,6 +5,7 @@
 #include "platform/vst2/vst2_constants.h"
 #include "platform/vst2/vst2_effect.h"
 #include "platform/vst2/vst2_events.h"
+#include "platform/vst2/vst2_file_select.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "platform/vst2/vst2_records.h"
 #include "platform/vst2/vst2_time_info.h"
@@ -28,6 +29,10 @@ TEST(Vst2Interface, RecordLayoutForThisBuild) {
         {"VstTimeInfo", sizeof(VstTimeInfo), 88, 88},
         {"VstPinProperties", sizeof(VstPinProperties), 128, 128},
         {"ERect", sizeof(ERect), 8, 8},
+        {"VstFileType", sizeof(VstFileType), 408, 408},
+        {"VstFileSelect", sizeof(VstFileSelect), 1184, 1216},
+        {"VstFileSelect::returnPath", offsetof(VstFileSelect, returnPath), 1048, 1056},
+        {"VstFileSelect::nbReturnPath", offsetof(VstFileSelect, nbReturnPath), 1060, 1080},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, wide ? c.wide_expected : c.narrow) << c.what;
 }
@@ -70,6 +75,12 @@ TEST(Vst2Interface, ValuesBothSidesAgreeOn) {
         {"audioMasterUpdateDisplay", audioMasterUpdateDisplay, 42},
         {"audioMasterBeginEdit", audioMasterBeginEdit, 43},
         {"audioMasterEndEdit", audioMasterEndEdit, 44},
+        {"audioMasterOpenFileSelector", audioMasterOpenFileSelector, 45},
+        {"audioMasterCloseFileSelector", audioMasterCloseFileSelector, 46},
+        {"kVstFileLoad", kVstFileLoad, 0},
+        {"kVstFileSave", kVstFileSave, 1},
+        {"kVstMultipleFilesLoad", kVstMultipleFilesLoad, 2},
+        {"kVstDirectorySelect", kVstDirectorySelect, 3},
         {"effFlagsHasEditor", effFlagsHasEditor, 1},
         {"effFlagsCanReplacing", effFlagsCanReplacing, 16},
         {"effFlagsProgramChunks", effFlagsProgramChunks, 32},

@@ -34,7 +34,10 @@ bool is_common_file_dialog(void* window) {
 }
 
 FileDialogAnswerer::FileDialogAnswerer(std::string path, int wait_milliseconds)
-    : path_(std::move(path)), thread_([this, wait_milliseconds] { run(wait_milliseconds); }) {}
+    : FileDialogAnswerer(std::vector<std::string>{std::move(path)}, wait_milliseconds) {}
+
+FileDialogAnswerer::FileDialogAnswerer(std::vector<std::string> answers, int wait_milliseconds)
+    : answers_(std::move(answers)), thread_([this, wait_milliseconds] { run(wait_milliseconds); }) {}
 
 FileDialogAnswerer::~FileDialogAnswerer() {
     stop_.store(true);
@@ -43,15 +46,27 @@ FileDialogAnswerer::~FileDialogAnswerer() {
 
 void FileDialogAnswerer::run(int wait_milliseconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_milliseconds);
-    while (!stop_.load() && std::chrono::steady_clock::now() < until) {
+    HWND last = nullptr;
+    size_t next = 0;
+    while (!stop_.load() && next < answers_.size() && std::chrono::steady_clock::now() < until) {
+        if (last && IsWindow(last) && IsWindowVisible(last)) {
+            Sleep(10);
+            continue;
+        }
         Search s;
         EnumWindows(&find_dialog, reinterpret_cast<LPARAM>(&s));
         if (s.found) {
-            const int field = GetDlgItem(s.found, kNameCombo) ? kNameCombo : kNameEdit;
-            SetDlgItemTextA(s.found, field, path_.c_str());
-            PostMessageA(s.found, WM_COMMAND, IDOK, 0);
-            answered_.store(true);
-            return;
+            const std::string& answer = answers_[next];
+            if (answer.empty()) {
+                PostMessageA(s.found, WM_COMMAND, IDCANCEL, 0);
+            } else {
+                const int field = GetDlgItem(s.found, kNameCombo) ? kNameCombo : kNameEdit;
+                SetDlgItemTextA(s.found, field, answer.c_str());
+                PostMessageA(s.found, WM_COMMAND, IDOK, 0);
+            }
+            last = s.found;
+            answered_.store(++next);
+            continue;
         }
         Sleep(10);
     }

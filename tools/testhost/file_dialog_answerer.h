@@ -1,29 +1,35 @@
 #pragma once
-// Answers the next common file dialog (open or save) of this process as a
-// user would: the path goes into its file-name field and OK is pressed
-// (Windows only). It waits on a thread of its own, because the dialog runs
-// modally on the thread that opened it; a dialog that does not come within
-// the wait is left alone.
+// Answers the next common file dialogs (open or save) of this process as a
+// user would: the path goes into the file-name field and OK is pressed, or
+// for an empty path Cancel is (Windows only). It waits on a thread of its
+// own, because a dialog runs modally on the thread that opened it; the
+// dialogs that do not come within the wait are left alone.
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 class FileDialogAnswerer {
 public:
     explicit FileDialogAnswerer(std::string path, int wait_milliseconds = 30000);
+    // One answer a dialog, in turn; each dialog is gone before the next is
+    // answered.
+    explicit FileDialogAnswerer(std::vector<std::string> answers, int wait_milliseconds = 30000);
     // Stops waiting.
     ~FileDialogAnswerer();
     FileDialogAnswerer(const FileDialogAnswerer&) = delete;
     FileDialogAnswerer& operator=(const FileDialogAnswerer&) = delete;
 
-    bool answered() const { return answered_.load(); }
+    // Every answer was given.
+    bool answered() const { return answered_count() == answers_.size(); }
+    size_t answered_count() const { return answered_.load(); }
 
 private:
     void run(int wait_milliseconds);
 
-    std::string path_;
+    std::vector<std::string> answers_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> answered_{false};
+    std::atomic<size_t> answered_{0};
     std::thread thread_;
 };
 

@@ -294,6 +294,8 @@ std::string run_usage() {
            "  --watch-folder report whether the process's current directory changed while the plug-in ran\n"
            "  --conformance  then run the host sequences and the validator's checks (a failure fails the run)\n"
            "  --answer-messages  press OK on every message box the plug-in shows and print its text\n"
+           "  --file-dialog=PATH  the plug-in's next file dialog gets PATH and OK (no PATH: Cancel); one\n"
+           "                 a dialog, in the order given\n"
            "  --programs=LIST  seconds:program,...: the host selects each program from the block that holds\n"
            "                 its time on\n"
            "  --cycles=N     after the render, N more resume and suspend pairs without audio between\n"
@@ -398,6 +400,12 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!parse_probe_list(value, options.probes, error)) return false;
         } else if (name == "--programs") {
             if (!parse_program_list(value, options.programs, error)) return false;
+        } else if (name == "--file-dialog") {
+            if (!has_value) {
+                error = "--file-dialog needs =PATH (or = for Cancel)";
+                return false;
+            }
+            options.file_dialogs.push_back(value);
         } else if (name == "--together") {
             for (size_t at = 0; at <= value.size();) {
                 const size_t comma = std::min(value.find(',', at), value.size());

@@ -36,6 +36,9 @@ struct RunOptions {
     // Press OK on the plug-in's message boxes and print their texts
     // (the Windows program only).
     bool answer_messages = false;
+    // The plug-in's file dialogs answered in turn with these paths (empty:
+    // cancelled) (the Windows program only).
+    std::vector<std::string> file_dialogs;
     std::vector<ProbeWindow> probes;  // level, pitch, silence and notes of the output
     // Programs the host selects during the render, from the block that holds
     // each time on (seconds, in order).

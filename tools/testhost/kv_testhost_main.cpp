@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/testhost/host_run.h"
+#include "tools/testhost/file_dialog_answerer.h"
 #include "tools/testhost/host_sequences.h"
 #include "tools/testhost/instances_together.h"
 #include "tools/testhost/message_box_answerer.h"
@@ -34,6 +35,16 @@ VstPluginEntry find_entry(HMODULE module) {
         }
     }
     return nullptr;
+}
+
+// The paths made full from the current directory; empty ones stay empty.
+std::vector<std::string> full_paths(std::vector<std::string> paths) {
+    for (std::string& p : paths) {
+        char full[MAX_PATH] = {0};
+        const DWORD n = p.empty() ? 0 : GetFullPathNameA(p.c_str(), sizeof full, full, nullptr);
+        if (n > 0 && n < sizeof full) p = full;
+    }
+    return paths;
 }
 
 // --kill-at: no clean-up of any kind, not even of the libraries loaded.
@@ -143,8 +154,11 @@ int run(int argc, char** argv) {
     Win32HostWindows windows;
     std::unique_ptr<MessageBoxAnswerer> answerer;
     if (options.answer_messages) answerer = std::make_unique<MessageBoxAnswerer>();
+    std::unique_ptr<FileDialogAnswerer> dialogs;
+    if (!options.file_dialogs.empty()) dialogs = std::make_unique<FileDialogAnswerer>(full_paths(options.file_dialogs));
     int code = run_host(entry, options, std::cout, &windows, &end_process_now);
     std::cout.flush();
+    if (dialogs) std::cout << "file dialogs answered: " << dialogs->answered_count() << "\n";
     FreeLibrary(module);
     if (code == 0 && options.conformance) code = reload_and_check(options);
     if (answerer) {

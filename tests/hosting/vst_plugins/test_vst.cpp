@@ -23,6 +23,16 @@
 //     dispatcher call
 //   8 one record: as 1, but every load in the process gets the same
 //     record (the object is deleted at the last effClose)
+//   9 file selector: as 1, and it asks the host for files of the type
+//     "txt": effVendorSpecific kFileSelect opens the selector (value: the
+//     command + 256 x the size of a buffer of its own for the path, 0 for
+//     one the host allocates; ptr: the initial path or null) and answers
+//     the host's answer, kFileSelectRecord answers the record's address,
+//     kFileSelectClose closes the selector. It asks for idle calls at its
+//     resume; at its first idle call it asks for a file to load (the host
+//     allocating the path), prints the answer and the file's first line,
+//     closes the selector, asks for a file to save into a buffer of its
+//     own and prints that answer.
 // Every kind answers effVendorSpecific with index kProbe by asking the
 // host for its block size, so a test sees which host answered.
 #include <cstdint>
@@ -31,6 +41,7 @@
 
 #include "platform/vst2/aeff_editor.h"
 #include "platform/vst2/audio_effect_x.h"
+#include "platform/vst2/vst2_file_select.h"
 
 #ifndef KV_TEST_VST_KIND
 #define KV_TEST_VST_KIND 1
@@ -41,6 +52,9 @@ namespace {
 constexpr int kKind = KV_TEST_VST_KIND;
 constexpr int32_t kProbe = 0x4b765072;  // 'KvPr'
 constexpr int32_t kBarStart = 0x4b764273;  // 'KvBs'
+constexpr int32_t kFileSelect = 0x4b764673;  // 'KvFs'
+constexpr int32_t kFileSelectRecord = 0x4b764672;  // 'KvFr'
+constexpr int32_t kFileSelectClose = 0x4b764663;  // 'KvFc'
 constexpr intptr_t kForeignHostField = 8;
 constexpr int kPrograms = (kKind == 5 || kKind == 6) ? 1 : 4;
 constexpr int kParams = kKind == 5 ? 40 : (kKind == 6 ? 1 : 2);
@@ -104,10 +118,32 @@ public:
     }
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override {
         if (kKind == 4 && index == kBarStart) return static_cast<intptr_t>(bar_start_ * 1000.0);
+        if (kKind == 9 && index == kFileSelect)
+            return ask(static_cast<int32_t>(value & 0xFF), static_cast<size_t>(value >> 8), static_cast<char*>(ptr));
+        if (kKind == 9 && index == kFileSelectRecord) return reinterpret_cast<intptr_t>(&select_);
+        if (kKind == 9 && index == kFileSelectClose) return callHost(audioMasterCloseFileSelector, 0, 0, &select_);
         return index == kProbe ? callHost(audioMasterGetBlockSize) : 0;
     }
 
-    void resume() override { wantEvents(); }
+    void resume() override {
+        wantEvents();
+        if (kKind == 9) needIdle();
+    }
+    int32_t fxIdle() override {
+        if (kKind != 9 || idled_) return 0;
+        idled_ = true;
+        const intptr_t load = ask(kVstFileLoad, 0, nullptr);
+        std::printf("test plug-in: load answered %d, %d path(s) of %d bytes: %s\n", static_cast<int>(load),
+                    select_.nbReturnPath, select_.sizeReturnPath, select_.returnPath ? select_.returnPath : "(none)");
+        if (load == 1 && select_.returnPath) print_first_line(select_.returnPath);
+        callHost(audioMasterCloseFileSelector, 0, 0, &select_);
+        std::printf("test plug-in: closed, return path %s\n", select_.returnPath ? "kept" : "cleared");
+        const intptr_t save = ask(kVstFileSave, sizeof own_path_, nullptr);
+        std::printf("test plug-in: save answered %d, %d path(s)\n", static_cast<int>(save), select_.nbReturnPath);
+        callHost(audioMasterCloseFileSelector, 0, 0, &select_);
+        std::fflush(stdout);
+        return 0;
+    }
     void setParameter(int32_t index, float value) override {
         if (index < 0 || index >= kParams) return;
         const bool was_high = high();
@@ -182,6 +218,34 @@ private:
     static constexpr size_t kPresetChunk = sizeof(float) * kParams + 24 + sizeof(int32_t);
 
     bool high() const { return kParams > 1 && values_[curProgram][kParams > 1 ? 1 : 0] > 0.9f; }
+    // Kind 9: opens the host's file selector for "txt" files; `own` bytes
+    // of its own buffer (which reads "untouched" before) take the path, or
+    // with 0 the host allocates it.
+    intptr_t ask(int32_t command, size_t own, char* initial_path) {
+        select_ = VstFileSelect{};
+        select_type_ = VstFileType{};
+        std::strcpy(select_type_.name, "Text");
+        std::strcpy(select_type_.dosType, "txt");
+        select_.command = command;
+        select_.type = kVstFileType;
+        select_.nbFileTypes = 1;
+        select_.fileTypes = &select_type_;
+        std::snprintf(select_.title, sizeof select_.title, "Test VST %d", kKind);
+        select_.initialPath = initial_path;
+        std::snprintf(own_path_, sizeof own_path_, "untouched");
+        if (own > 0) {
+            select_.returnPath = own_path_;
+            select_.sizeReturnPath = static_cast<int32_t>(own < sizeof own_path_ ? own : sizeof own_path_);
+        }
+        return callHost(audioMasterOpenFileSelector, 0, 0, &select_);
+    }
+    static void print_first_line(const char* path) {
+        char line[128] = {};
+        FILE* f = std::fopen(path, "r");
+        if (f && std::fgets(line, sizeof line, f)) line[std::strcspn(line, "\r\n")] = '\0';
+        if (f) std::fclose(f);
+        std::printf("test plug-in: the file %s: %s\n", f ? "reads" : "does not open", line);
+    }
     void run(float** in, float** out, int32_t frames) {
         if (kKind == 3) {
             int e = 0;
@@ -236,6 +300,10 @@ private:
     int pending_ = 0;
     float level_ = 0.0f;
     double bar_start_ = -1.0;
+    VstFileSelect select_{};
+    VstFileType select_type_{};
+    char own_path_[260] = {};
+    bool idled_ = false;
 };
 
 }  // namespace
