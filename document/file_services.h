@@ -23,6 +23,13 @@ public:
     // The open (or save) dialog for the file type; true with the chosen
     // path when confirmed.
     virtual bool BrowseForFile(bool open, const std::string& extension, std::string& path) = 0;
+    // The same dialog for a file outside the patch (a hosted plug-in's):
+    // true with the full path of the file chosen.
+    virtual bool BrowseForFullPath(bool open, const std::string& extension, std::string& path) {
+        if (!BrowseForFile(open, extension, path)) return false;
+        path = ResolveFileName(path, extension);
+        return true;
+    }
     // The folder picker, starting in the folder `path` names; true with the
     // chosen folder (ending with a backslash) when confirmed. Without one
     // it is always cancelled.

@@ -304,9 +304,7 @@ int32_t Ctl_VST_Plugin::openFileSelector(int32_t kind, std::string& file_type, s
     FileServices* files = app ? app->Files() : nullptr;
     if (!files) return 0;
     if (kind == kSelectFolder) return files->BrowseForFolder(path) ? 1 : 0;
-    if (!files->BrowseForFile(kind == kSelectOpen, file_type, path)) return 0;
-    path = files->ResolveFileName(path, file_type);
-    return 1;
+    return files->BrowseForFullPath(kind == kSelectOpen, file_type, path) ? 1 : 0;
 }
 
 void Ctl_VST_Plugin::automate(int32_t index, float) {

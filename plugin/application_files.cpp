@@ -135,21 +135,20 @@ std::unique_ptr<CFile> application_files::OpenEmbeddedOrDiskFile(const std::stri
     return nullptr;
 }
 
-bool application_files::BrowseForFile(bool open, const std::string& extension, std::string& path) {
+bool application_files::show_file_dialog(bool open, const std::string& extension, std::string& path) {
     std::error_code ec;
     const std::filesystem::path working = std::filesystem::current_path(ec);
     const bool have_working = !ec;
 
     const FileType& type = registry_.FolderForExtension(extension);
-    const bool bitmap = extension == "bmp";
     FileDialogRequest request;
     request.open = open;
     request.filter = dialog_filter(type.display_name, extension);
     const size_t cut = path.rfind('\\');
     std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
     request.file_name = cut == std::string::npos ? path : path.substr(cut + 1);
-    const std::string default_folder = registry_.DefaultFolderFor(extension);
-    if (folder.find(':') == std::string::npos) folder = default_folder + (bitmap ? "default" : "") + folder;
+    if (folder.find(':') == std::string::npos)
+        folder = registry_.DefaultFolderFor(extension) + (extension == "bmp" ? "default" : "") + folder;
     request.initial_folder = folder;
     request.default_extension = extension;
 
@@ -160,13 +159,23 @@ bool application_files::BrowseForFile(bool open, const std::string& extension, s
         const size_t end = chosen.rfind('\\');
         std::lock_guard<std::mutex> hold(remembered_mutex_);
         remembered_[lower(type.extension)] = end == std::string::npos ? std::string() : chosen.substr(0, end + 1);
-        if (starts_with_no_case(path, default_folder)) {
-            path = bitmap ? path_file_name(path) : path.substr(default_folder.size());
-            if (!path.empty() && path[0] == '\\') path.erase(0, 1);
-        }
     }
     if (have_working) std::filesystem::current_path(working, ec);
     return confirmed;
+}
+
+bool application_files::BrowseForFile(bool open, const std::string& extension, std::string& path) {
+    if (!show_file_dialog(open, extension, path)) return false;
+    const std::string default_folder = registry_.DefaultFolderFor(extension);
+    if (starts_with_no_case(path, default_folder)) {
+        path = extension == "bmp" ? path_file_name(path) : path.substr(default_folder.size());
+        if (!path.empty() && path[0] == '\\') path.erase(0, 1);
+    }
+    return true;
+}
+
+bool application_files::BrowseForFullPath(bool open, const std::string& extension, std::string& path) {
+    return show_file_dialog(open, extension, path);
 }
 
 bool application_files::BrowseForFolder(std::string& path) {

@@ -58,6 +58,11 @@ public:
     // "bmp" just the file name), the type's folder is remembered, and the
     // answer is true. The working folder is the same afterwards.
     bool BrowseForFile(bool open, const std::string& extension, std::string& path) override;
+    // The same dialog; `path` becomes the chosen file as the dialog gave
+    // it. A name made relative and resolved again could be another file (a
+    // "bmp" outside the skins' folder, a file of another type than the one
+    // asked for, a file without an extension).
+    bool BrowseForFullPath(bool open, const std::string& extension, std::string& path) override;
     // The folder picker, starting in `path` when it is a full path, else
     // in the plug-in's folder; the working folder is the same afterwards.
     bool BrowseForFolder(std::string& path) override;
@@ -69,6 +74,10 @@ public:
     const file_list& embedded_files() const { return embedded_; }
 
 private:
+    // The dialog as both browse operations show it; `path` becomes the
+    // chosen file as it is, and the type's folder is remembered.
+    bool show_file_dialog(bool open, const std::string& extension, std::string& path);
+
     ModuleRegistry& registry_;
     PluginModule& module_;
     FileDialog& dialog_;

@@ -285,6 +285,29 @@ TEST(BrowseForFile, FilterFoldersAndTheAnswer) {
     EXPECT_EQ(t.registry.FolderForExtension("mid").folder, wav);
 }
 
+// For a file outside the patch the chosen path comes back whole: the short
+// names BrowseForFile gives would resolve to other files here.
+TEST(BrowseForFile, FullPathIsTheFileChosen) {
+    PluginTree t;
+    const std::string wav = t.registry.DefaultFolderFor("wav");
+    const std::pair<const char*, std::string> cases[] = {
+        {"bmp", wav + "skins\\mine\\knob.bmp"},
+        {"wav", wav + "kits\\take.dll"},
+        {"wav", wav + "kits\\notes"},
+        {"wav", "E:\\other\\b.wav"},
+    };
+    for (const auto& [extension, chosen] : cases) {
+        t.dialog.answer = chosen;
+        std::string path;
+        EXPECT_TRUE(t.files.BrowseForFullPath(true, extension, path));
+        EXPECT_EQ(path, chosen);
+    }
+    t.dialog.answer.reset();
+    std::string path = "kept.wav";
+    EXPECT_FALSE(t.files.BrowseForFullPath(true, "wav", path));
+    EXPECT_EQ(path, "kept.wav");
+}
+
 // Without a file type the dialog offers all files and adds no extension.
 TEST(BrowseForFile, NoFileTypeOffersAllFiles) {
     PluginTree t;

@@ -230,6 +230,11 @@ TEST(VstFileSelector, OurPluginGetsTheFileChosenInItsModulesApplicationDialog) {
         {"a folder", kVstDirectorySelect, 0, "D:\\samples", std::string("D:\\samples\\kits\\*.*"), 1, false, true,
          "D:\\samples\\", "D:\\samples\\kits\\"},
         {"cancelled", kVstFileLoad, 0, nullptr, std::nullopt, 0, true, false, "C:\\plugins\\", ""},
+        // Made relative and resolved again, these would name other files.
+        {"a file of another type", kVstFileLoad, 0, nullptr, std::string("C:\\plugins\\clips\\take.dll"), 1, true,
+         false, "C:\\plugins\\", "C:\\plugins\\clips\\take.dll"},
+        {"a file without an extension", kVstFileLoad, 0, nullptr, std::string("C:\\plugins\\clips\\notes"), 1,
+         true, false, "C:\\plugins\\", "C:\\plugins\\clips\\notes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
