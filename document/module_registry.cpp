@@ -247,6 +247,11 @@ void ModuleRegistry::add_library(const std::string& category, const std::string&
                          MessageIcon::exclamation);
 }
 
+bool ModuleRegistry::FirstReportOf(const std::string& full_path) {
+    std::lock_guard<std::mutex> hold(reports_mutex_);
+    return reported_paths_.insert(lower(full_path)).second;
+}
+
 std::vector<std::string> ModuleRegistry::ModuleFiles() const {
     std::lock_guard<std::mutex> hold(files_mutex_);
     return module_files_;
