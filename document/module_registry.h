@@ -125,7 +125,8 @@ public:
     // A copy of the list as it is now.
     std::vector<std::string> ModuleFiles() const;
     // Every file of that extension below the folder, sub-folders extending
-    // the category.
+    // the category. The plug-in scans no folder: its module files are
+    // those its patch carries.
     void ScanFolder(const std::string& folder, const std::string& extension, const std::string& category);
     void RemoveFilesOfType(const std::string& extension);
     // RemoveFilesOfType, then ScanFolder with an empty category, as one
