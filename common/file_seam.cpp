@@ -106,12 +106,5 @@ void FileSeam::Remove(const std::string& path) {
     std::filesystem::remove(std::filesystem::path(path), ec);
 }
 
-bool FileSeam::Copy(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(from), std::filesystem::path(to),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
-}
-
 FileSeam& file_seam() { return *g_seam; }
 void set_file_seam(FileSeam* seam) { g_seam = seam ? seam : &g_real; }

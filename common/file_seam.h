@@ -41,8 +41,6 @@ public:
     virtual bool MoveNew(const std::string& from, const std::string& to);
     virtual FileStamp Stamp(const std::string& path);
     virtual void Remove(const std::string& path);
-    // A plain copy of `from` over `to` (replacing a file there).
-    virtual bool Copy(const std::string& from, const std::string& to);
 };
 
 FileSeam& file_seam();

@@ -49,6 +49,16 @@ bool write_replacing_file(const std::string& target, const void* data, size_t si
     return file.Commit();
 }
 
+bool write_unshared_replacing_file(const std::string& target, const void* data, size_t size) {
+    ReplacingFile file;
+    if (!file.OpenReplacingUnshared(target)) return false;
+    if (size > 0 && file.Write(data, size) != size) {
+        file.Abandon();
+        return false;
+    }
+    return file.Commit();
+}
+
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 void ReplacingFile::forget() {
@@ -71,6 +81,28 @@ bool ReplacingFile::OpenReplacing(const std::string& target) {
     part_ = part;
     take_ = false;
     return true;
+}
+
+bool ReplacingFile::OpenReplacingUnshared(const std::string& target) {
+    Abandon();
+    if (target.empty()) return false;
+    for (int n = 1; n <= kMaxTakes; ++n) {
+        const std::string part = take_part_name(target, n);
+        // Made here, so no other writer has it.
+        if (!file_seam().CreateNew(host_path(part))) {
+            if (!file_exists(host_path(part))) return false;
+            continue;
+        }
+        if (!Open(part, modeCreate | modeReadWrite)) {
+            file_seam().Remove(host_path(part));
+            return false;
+        }
+        target_ = target;
+        part_ = part;
+        take_ = false;
+        return true;
+    }
+    return false;
 }
 
 bool ReplacingFile::OpenTake(const std::string& target, const FinishLeftover& finish,

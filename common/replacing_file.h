@@ -37,6 +37,10 @@ std::string recovered_take_name(const std::string& target, int n);
 // Writes the bytes as the new content of `target`. False when anything
 // failed (nothing changed then); the caller shows its one message.
 bool write_replacing_file(const std::string& target, const void* data, size_t size);
+// The same through a ".part" of this write's own (OpenReplacingUnshared):
+// for files that several writers, in this process or others, may write at
+// once with the same bytes.
+bool write_unshared_replacing_file(const std::string& target, const void* data, size_t size);
 
 // What finishing the bytes of a take that did not take its file's place
 // found in them.
@@ -65,6 +69,10 @@ public:
     ~ReplacingFile() override;
     // Creates the ".part" file of `target` for reading and writing.
     bool OpenReplacing(const std::string& target);
+    // The same, into a ".part" made new for this file (the first free name
+    // of take_part_name), which no other writer opens: another write of
+    // the same target at the same time never writes into it.
+    bool OpenReplacingUnshared(const std::string& target);
     // Opens a ".part" of this take's own for `target` (reading and writing,
     // held until Commit or Abandon). Every leftover of `target` met, of any
     // take number, is finished with `finish` and kept; their new names go

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/file_contents.h"
 #include "common/paths.h"
 #include "common/replacing_file.h"
 
@@ -54,7 +55,10 @@ std::string imbedded_file::extract_to(const std::string& folder, file_time time)
     }
     if (!(time > existing)) return path;
 
-    // A failed write never leaves a cut-short file under the real name.
-    if (!write_replacing_file(path, bytes_.data(), bytes_.size())) return {};
-    return path;
+    // A failed write never leaves a cut-short file under the real name, and
+    // several instances extracting at once each write a ".part" of their own.
+    if (write_unshared_replacing_file(path, bytes_.data(), bytes_.size())) return path;
+    // Held by another instance or process, which loaded it: these very bytes
+    // are as good as written.
+    return file_holds_bytes(path, bytes_) ? path : std::string();
 }

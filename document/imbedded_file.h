@@ -16,7 +16,8 @@ public:
 
     // Writes the bytes into `folder` under the name's last component unless a
     // file there is at least as new as `time`. Returns the path, or the empty
-    // text when the name is unsafe or the file cannot be written.
+    // text when the name is unsafe or the file cannot be written (a file
+    // there that cannot be replaced but holds these bytes counts as written).
     std::string extract_to(const std::string& folder, file_time time) const;
 
     const std::string& name() const { return name_; }

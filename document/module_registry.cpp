@@ -228,8 +228,8 @@ void ModuleRegistry::add_library(const std::string& category, const std::string&
     // One library at a time: an instance that meets a library another is
     // still loading waits until its entry is in.
     std::lock_guard<std::mutex> one(libraries_mutex_);
-    // The same library again (a second plug-in instance scans and extracts
-    // too): it is registered, or was reported, already.
+    // The same library again (a second plug-in instance extracts it too):
+    // it is registered, or was reported, already.
     if (!library_paths_.insert(lower(full_path)).second) return;
     const std::string name = file_name.substr(0, file_name.rfind('.'));
     std::unique_ptr<Module_Info> info(loader->LoadModuleLibrary(full_path, name, category, 0x100, EntryCount()));
@@ -245,6 +245,11 @@ void ModuleRegistry::add_library(const std::string& category, const std::string&
         show_message_box("The module library \"" + full_path + "\" was not added: a module named \"" + key +
                              "\" exists already.",
                          MessageIcon::exclamation);
+}
+
+bool ModuleRegistry::FirstReportOf(const std::string& full_path) {
+    std::lock_guard<std::mutex> hold(reports_mutex_);
+    return reported_paths_.insert(lower(full_path)).second;
 }
 
 std::vector<std::string> ModuleRegistry::ModuleFiles() const {

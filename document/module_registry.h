@@ -125,7 +125,8 @@ public:
     // A copy of the list as it is now.
     std::vector<std::string> ModuleFiles() const;
     // Every file of that extension below the folder, sub-folders extending
-    // the category.
+    // the category. The plug-in scans no folder: its module files are
+    // those its patch carries.
     void ScanFolder(const std::string& folder, const std::string& extension, const std::string& category);
     void RemoveFilesOfType(const std::string& extension);
     // RemoveFilesOfType, then ScanFolder with an empty category, as one
@@ -133,6 +134,9 @@ public:
     // or the new one, never one without the files.
     void RescanFilesOfType(const std::string& folder, const std::string& extension);
     void SetModuleLibraryLoader(ModuleLibraryLoader* loader) { library_loader_.store(loader); }
+    // True the first time a library file (its path, in any case) is to be
+    // reported as not written: the instances of one process tell it once.
+    bool FirstReportOf(const std::string& full_path);
 
 private:
     // The file types of one plug-in path; never changed once published.
@@ -169,6 +173,8 @@ private:
     std::atomic<ModuleLibraryLoader*> library_loader_{nullptr};
     std::mutex libraries_mutex_;           // one library added at a time
     std::set<std::string> library_paths_;  // lower case
+    std::mutex reports_mutex_;
+    std::set<std::string> reported_paths_;  // lower case
 };
 
 // The registry; made at the first call, destroyed at program exit.

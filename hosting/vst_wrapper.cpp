@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "common/file_seam.h"
+#include "common/file_contents.h"
 #include "common/paths.h"
+#include "common/replacing_file.h"
 #include "document/message_box.h"
 #include "hosting/vst_host_app.h"
 #include "hosting/vst_wrapper_list.h"
@@ -29,6 +30,20 @@ void copy_cut(char* buffer, size_t size, const std::string& text) {
 
 void copy_text(void* ptr, const char* text) {
     if (ptr) std::memcpy(ptr, text, std::strlen(text) + 1);
+}
+
+// Whether `copy` may be loaded in the library's place: it is loaded in this
+// process already (the image another module of the library runs), holds the
+// library's bytes (left by an earlier load, or loaded by another process),
+// or could be made to. A copy that cannot be replaced while it differs is
+// stale.
+bool temporary_copy_ready(const std::string& library, const std::string& copy) {
+    if (dynamic_libraries().IsLoaded(copy)) return true;
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(library, bytes)) return false;
+    if (file_holds_bytes(copy, bytes)) return true;
+    // Another instance may put the same copy in place meanwhile.
+    return write_unshared_replacing_file(copy, bytes.data(), bytes.size()) || file_holds_bytes(copy, bytes);
 }
 
 }  // namespace
@@ -67,8 +82,7 @@ int VST_Wrapper::VstWrapperLoad(const std::string& path) {
     std::string file = path;
     if (host_->copyDllBeforeLoading()) {
         file = vst_temporary_copy_path(path);
-        // A failed copy would leave an older copy to be loaded.
-        if (!file_seam().Copy(host_path(path), host_path(file))) {
+        if (!temporary_copy_ready(path, file)) {
             path_.clear();
             fail("Can't load VST Plugin(the library could not be copied to its temporary file). (" + file + ").");
             return 1;

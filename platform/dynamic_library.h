@@ -18,6 +18,9 @@ public:
     virtual library_function Symbol(library_handle library, const char* name) = 0;
     // Gives back one load.
     virtual void Free(library_handle library) = 0;
+    // Whether the library of this path is loaded in the process now (its
+    // load count unchanged).
+    virtual bool IsLoaded(const std::string& path) = 0;
 };
 
 // The installed loader, else the platform's own.

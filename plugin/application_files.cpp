@@ -80,6 +80,7 @@ bool application_files::ExtractModuleDlls(file_list& files) {
     bool prepared = false;
     imbedded_file::file_time plugin_time{};
     std::string failed;
+    bool quiet_failure = false;  // told by an earlier instance
     for (auto it = embedded_.begin(); it != embedded_.end();) {
         const imbedded_file& file = **it;
         if (!is_module_library(file)) {
@@ -96,14 +97,16 @@ bool application_files::ExtractModuleDlls(file_list& files) {
         const std::string path = file.extract_to(folder, plugin_time);
         if (!path.empty() && file_exists(path))
             registry_.AddModuleFile("", path_file_name(path), path);
-        else
+        else if (registry_.FirstReportOf(folder + path_file_name(file.name())))
             failed += "\n" + file.name();
+        else
+            quiet_failure = true;
         it = embedded_.erase(it);
     }
     if (!failed.empty())
         show_message_box("Couldn't write these module libraries to " + folder + ":" + failed,
                          MessageIcon::exclamation);
-    return failed.empty();
+    return failed.empty() && !quiet_failure;
 }
 
 std::string application_files::ResolveFileName(const std::string& name, const std::string& default_extension) const {

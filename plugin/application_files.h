@@ -35,8 +35,12 @@ public:
     // dropped. Module libraries among them ("dll", "kvp") are written into
     // the registry's "dll" folder unless a copy there is at least as new as
     // the plug-in file, registered with the registry and dropped from the
-    // list; a library that is not on disk afterwards is not registered and
-    // is reported in one message box. False when any library failed.
+    // list. A copy that cannot be replaced (another instance or process has
+    // it loaded) but holds the patch's bytes is registered as written. A
+    // library that is not on disk afterwards, or differs there and cannot
+    // be replaced, is not registered and is reported in one message box,
+    // once in the process (the registry remembers it). False when any
+    // library failed.
     bool ExtractModuleDlls(file_list& files);
 
     // The name with "." and the default extension added when its file-name

@@ -37,11 +37,9 @@ bool CKelvortanAppVST::InitInstance() {
     hosted_vendor_name_ = "Tolmaren";
     set_gui_thread();
     if (path.empty()) return false;
-    // Module libraries in the folder named after the plug-in become module
-    // types before the patch that uses them is read.
-    registry.ScanFolder(registry.DefaultFolderFor("kvp"), "kvp", "");
-    // VST 2 plug-ins there are listed for the "VST Plugin" modules.
-    registry.RescanFilesOfType(registry.DefaultFolderFor("dll"), "dll");
+    // The folder named after the plug-in is not scanned: the module types
+    // and hosted libraries are those the patch carries, registered as it is
+    // read.
     // Skin folders lie in the "skins" folder beside the plug-in library: for
     // the skins of no document (each document tells its own set).
     const size_t cut = path.find_last_of("\\/");

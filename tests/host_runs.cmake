@@ -367,17 +367,18 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
     "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
 endif()
 
-# The module-library patches through the DLL: the library beside the
-# plug-in at host blocks 64 and 441, a missing one, one embedded in the
-# patch.
+# The module-library patches through the DLL: libraries beside the plug-in
+# that the patch does not carry, a missing one, one embedded in the patch,
+# and two host processes at once on a patch carrying a library and a VST
+# plug-in.
 if(KV_WINDOWS)
   add_executable(library_patch_tool host_tools/library_patch_tool.cpp)
   target_link_libraries(library_patch_tool PRIVATE kv_test_support kv_testhost_lib)
   kv_link_core(library_patch_tool)
-  add_dependencies(library_patch_tool kv_test_module_libraries)
+  add_dependencies(library_patch_tool kv_test_module_libraries kv_test_vst_plugins)
 endif()
 if(KV_WINDOWS AND NOT KV_NO_RUN)
-  foreach(scenario beside missing embedded)
+  foreach(scenario beside missing embedded together)
     set(name kv_testhost_library_patches_${scenario})
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND}
@@ -386,6 +387,7 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
         -DPLUGIN=$<TARGET_FILE:Kelvortan>
         -DTOOL=$<TARGET_FILE:library_patch_tool>
         -DLIBRARIES=${KV_MODULE_LIBRARY_DIR}
+        -DVST_PLUGINS=${KV_TEST_VST_DIR}
         -DSCENARIO=${scenario}
         -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${name}_out
         -P ${CMAKE_CURRENT_SOURCE_DIR}/hosting/run_library_patches.cmake)

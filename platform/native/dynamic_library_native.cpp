@@ -25,6 +25,11 @@ public:
     void Free(library_handle library) override {
         if (library) dlclose(library);
     }
+    bool IsLoaded(const std::string& path) override {
+        void* handle = dlopen(host_path(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    }
 };
 
 }  // namespace

@@ -35,6 +35,7 @@ public:
     void Free(library_handle library) override {
         if (library) FreeLibrary(static_cast<HMODULE>(library));
     }
+    bool IsLoaded(const std::string& path) override { return GetModuleHandleA(path.c_str()) != nullptr; }
 };
 
 }  // namespace

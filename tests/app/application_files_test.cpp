@@ -5,11 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "common/paths.h"
 #include "document/module_registry.h"
 #include "plugin/plugin_library.h"
 #include "tests/app/app_fakes.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -221,6 +223,49 @@ TEST(ExtractModuleDlls, FailuresAreReportedNotRegistered) {
         ASSERT_EQ(t.files.embedded_files().size(), 1u) << c.what;
         EXPECT_EQ(t.files.embedded_files()[0]->name(), "keep.wav");
     }
+}
+
+// Copies older than the plug-in that cannot be replaced (another instance
+// or process holds them): one holding the patch's bytes is registered with
+// no message; one that differs is not, and is reported once in the
+// process, not again by a second instance.
+TEST(ExtractModuleDlls, HeldCopiesAreRegisteredWhenTheyHoldThePatchsBytes) {
+    PluginTree t;
+    fs::create_directory(t.library_folder());
+    const auto before = fs::last_write_time(host_path(t.module.path)) - std::chrono::hours(1);
+    for (const auto& [name, content] : {std::pair<const char*, const char*>{"same.dll", "library"},
+                                        {"same.kvp", "module library"},
+                                        {"other.dll", "another build"}}) {
+        write_file(t.library_folder() + name, content);
+        fs::last_write_time(t.library_folder() + name, before);
+    }
+    FailingFileSeam seam(FailingFileSeam::Fault::replace_fails);
+    auto patch = [] {
+        application_files::file_list list;
+        list.push_back(embedded("same.dll", "library"));
+        list.push_back(embedded("same.kvp", "module library"));
+        list.push_back(embedded("other.dll", "this build"));
+        return list;
+    };
+    for (int instance = 0; instance < 2; ++instance) {
+        SCOPED_TRACE(instance);
+        RecordedMessages messages;
+        application_files files(t.registry, t.module, t.dialog);
+        application_files::file_list list = patch();
+        EXPECT_FALSE(files.ExtractModuleDlls(list));
+        if (instance == 0) {
+            ASSERT_EQ(messages.texts.size(), 1u);
+            EXPECT_NE(messages.texts[0].find("\nother.dll"), std::string::npos) << messages.texts[0];
+            EXPECT_EQ(messages.texts[0].find("same"), std::string::npos) << messages.texts[0];
+        } else {
+            EXPECT_TRUE(messages.texts.empty()) << "told once: " << messages.texts.front();
+        }
+    }
+    EXPECT_EQ(t.registry.ModuleFiles(), (std::vector<std::string>{"\\same.dll", "\\same.dll"}));
+    EXPECT_EQ(t.loader.paths, std::vector<std::string>{t.library_folder() + "same.kvp"});
+    EXPECT_EQ(slurp(t.library_folder() + "other.dll"), "another build");
+    for (const fs::directory_entry& e : fs::directory_iterator(t.library_folder()))
+        EXPECT_NE(e.path().extension(), ".part") << "left behind: " << e.path();
 }
 
 TEST(ExtractModuleDlls, ALaterDocumentKeepsTheFirstFiles) {

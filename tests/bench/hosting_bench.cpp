@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_contents.h"
 #include "common/paths.h"
 #include "platform/dynamic_library.h"
 #include "platform/plugin_module.h"
@@ -83,14 +84,15 @@ void BM_GainHosted(benchmark::State& state) {
     set_plugin_module(&program);
     install_patch_document_factory();
     {
-        // The plug-in's library folder holds the gain plug-in; the patch is
-        // the ".dat" beside the program.
+        // The patch, the ".dat" beside the program, carries the gain
+        // plug-in: it is extracted into the plug-in's library folder.
         const std::string folder = program_library_folder();
-        std::filesystem::create_directories(host_path(folder));
-        std::filesystem::copy_file(KV_GAIN_VST, host_path(folder + "test_vst_gain.dll"),
-                                   std::filesystem::copy_options::overwrite_existing);
         VstPatchOptions options;
         options.reference = false;
+        options.embed_plugins = false;
+        std::vector<uint8_t> gain;
+        if (!read_file_bytes(KV_GAIN_VST, gain)) throw std::runtime_error("the gain plug-in cannot be read");
+        options.embedded = {{"test_vst_gain.dll", gain}};
         DatFile dat(write_vst_gain_patch(options));
         TestHost host;
         std::string error;

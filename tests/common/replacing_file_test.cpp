@@ -224,6 +224,35 @@ TEST(ReplacingFile, AnUnfinishedTakeIsKeptAsFarAsItReachedTheDisk) {
     EXPECT_FALSE(std::filesystem::exists(part_file_name(target))) << "nothing recorded: it goes";
 }
 
+// Unshared writes of one file at once never share a ".part": a leftover
+// ".part" (a write cut short) is not written into, and a write that cannot
+// replace the file (held elsewhere) removes its own.
+TEST(ReplacingFile, UnsharedWritesAtOnceEachWriteANewPart) {
+    TempFolder dir;
+    const std::string target = dir.file("library.kvp");
+    std::ofstream(part_file_name(target), std::ios::binary) << "cut short";
+    ReplacingFile a, b;
+    ASSERT_TRUE(a.OpenReplacingUnshared(target));
+    ASSERT_TRUE(b.OpenReplacingUnshared(target));
+    EXPECT_EQ(a.part_path(), target + ".2.part");
+    EXPECT_EQ(b.part_path(), target + ".3.part");
+    const std::string first(5000, 'a'), second(7000, 'b');
+    a.Write(first.data(), 2000);
+    b.Write(second.data(), second.size());
+    a.Write(first.data() + 2000, 3000);
+    ASSERT_TRUE(b.Commit());
+    ASSERT_TRUE(a.Commit());
+    EXPECT_EQ(slurp(target), first);
+    EXPECT_EQ(slurp(part_file_name(target)), "cut short");
+    {
+        FailingFileSeam seam(Fault::replace_fails);
+        EXPECT_FALSE(write_unshared_replacing_file(target, second.data(), second.size()));
+    }
+    EXPECT_EQ(slurp(target), first);
+    EXPECT_FALSE(std::filesystem::exists(target + ".2.part"));
+    EXPECT_FALSE(std::filesystem::exists(target + ".3.part"));
+}
+
 // A whole take that cannot take the file's place is kept beside it; a
 // plain replacing file that cannot is removed.
 TEST(ReplacingFile, AWholeTakeThatCannotReplaceTheFileIsKept) {

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     }
     VstPatchOptions o;
     o.library = kLibrary;
+    o.embed_plugins = false;
     o.embedded.push_back({kLibrary, library});
     return write_file(argv[1], write_vst_gain_patch(o)) ? 0 : 1;
 }

@@ -1,19 +1,23 @@
-// Module libraries through the plug-in object in our test host: libraries
-// in the folder named after the plug-in are registered before the patch is
-// read, a patch of library modules plays, a missing library leaves the
-// "Plugin" placeholder, "Reload DLL" takes a rebuilt library's pins while
-// the patch plays, and a library embedded in the patch is extracted.
+// Module libraries through the plug-in object in our test host: the
+// libraries a patch carries are extracted into the folder named after the
+// plug-in and registered as the patch is read (others lying there are not),
+// a patch of library modules plays, a second instance meets the extracted
+// libraries quietly, a missing library leaves the "Plugin" placeholder, and
+// "Reload DLL" takes a rebuilt library's pins while the patch plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "common/file_contents.h"
 #include "common/paths.h"
 #include "document/container.h"
 #include "document/feature.h"
@@ -30,8 +34,11 @@
 #include "plugin/vst_main.h"
 #include "tests/hosting/patch_plugin_test.h"
 #include "tests/hosting/plugin_files.h"
+#include "tests/support/failing_file_seam.h"
 #include "tests/support/library_patch.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_libraries.h"
+#include "tests/support/vst_patch.h"
 #include "tools/testhost/test_host.h"
 
 namespace fs = std::filesystem;
@@ -83,19 +90,20 @@ LibraryPatchOptions with_module_id(const std::string& id) {
     return o;
 }
 
+// The patch of that library, carrying it.
 LibraryPatchOptions with_library(const std::string& file) {
     LibraryPatchOptions o;
     o.library = file;
+    o.embedded.push_back({file, test_library_bytes(file)});
     return o;
 }
 
 
 }  // namespace
 
-TEST_F(LibraryPluginTest, ALibraryBesideThePluginPlaysInputTimesGainAtHostBlocks64And441) {
+TEST_F(LibraryPluginTest, ALibraryThePatchCarriesPlaysInputTimesGainAtHostBlocks64And441) {
     LibraryFolder folder;
-    folder.add(kGainLibrary);
-    DatFile dat(write_gain_patch());
+    DatFile dat(write_gain_patch(with_library(kGainLibrary)));
     ASSERT_TRUE(dat.written());
     TestHost h;
     KvVst* plugin = load(h);
@@ -103,7 +111,7 @@ TEST_F(LibraryPluginTest, ALibraryBesideThePluginPlaysInputTimesGainAtHostBlocks
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     auto* entry = dynamic_cast<Module_Info_Plugin*>(GetModuleRegistry().FindModule("Test Gain"));
     ASSERT_TRUE(entry) << "registered from the library folder";
-    EXPECT_EQ(entry->path(), folder.path(kGainLibrary));
+    EXPECT_EQ(host_path(entry->path()), host_path(folder.path(kGainLibrary)));
     EXPECT_EQ(entry->pin_definitions().size(), 4u);
     CPlugin* gain = library_module(*plugin);
     ASSERT_TRUE(gain);
@@ -120,29 +128,69 @@ TEST_F(LibraryPluginTest, ALibraryBesideThePluginPlaysInputTimesGainAtHostBlocks
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-// Two instances of the plug-in in one process: the second finds the
-// libraries registered (no message), and each engine binds descriptors of
-// its own.
-TEST_F(LibraryPluginTest, TwoInstancesPlayOneLibraryWithoutAMessage) {
-    LibraryFolder folder;
-    folder.add(kGainLibrary);
-    DatFile dat(write_gain_patch());
-    ASSERT_TRUE(dat.written());
-    TestHost first, second;
-    ASSERT_TRUE(load(first));
-    ASSERT_TRUE(load(second));
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-    first.set_block_size(64);
-    second.set_block_size(441);
-    first.resume();
-    second.resume();
-    RenderJob job;
-    job.frames = 4410;
-    job.sine_hz = 441.0;
-    for (TestHost* h : {&first, &second})
-        for (const std::string& m : gain_patch_mismatches(h->render(job).outputs, false)) ADD_FAILURE() << m;
-    first.suspend();
-    second.suspend();
+namespace {
+
+// The plug-in file as a file of its own, newer than anything extracted.
+class NewerPlugin : public ProgramAsPlugin {
+public:
+    NewerPlugin() : path_(folder_.file("plugin.dll")) {
+        std::ofstream(host_path(path_)) << "plug-in";
+        fs::last_write_time(host_path(path_), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    std::string FilePath() override { return path_; }
+
+private:
+    TempFolder folder_;
+    std::string path_;
+};
+
+}  // namespace
+
+// Two instances of a patch that carries a module library and a hosted
+// plug-in, in one process: the second meets the files the first extracted
+// and holds (as they are, as copies older than its plug-in file that it
+// writes again, or as such copies it cannot replace), shows no message, and
+// both play with engines of their own.
+TEST_F(LibraryPluginTest, TwoInstancesOfAPatchCarryingLibrariesPlayWithoutAMessage) {
+    LibraryPatchOptions options = with_library(kGainLibrary);
+    options.hosted_plugin = "test_vst_gain.dll";
+    options.embedded.push_back({options.hosted_plugin, test_vst_bytes(options.hosted_plugin)});
+    struct Case {
+        const char* what;
+        bool newer;  // the second instance's plug-in file newer than the copies
+        FailingFileSeam::Fault fault;
+    } cases[] = {{"copies as new as the plug-in", false, FailingFileSeam::Fault::none},
+                 {"a newer plug-in", true, FailingFileSeam::Fault::none},
+                 {"a newer plug-in, copies that cannot be replaced", true, FailingFileSeam::Fault::replace_fails}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryFolder folder;
+        DatFile dat(write_gain_patch(options));
+        ASSERT_TRUE(dat.written());
+        TestHost first, second;
+        ASSERT_TRUE(load(first));
+        first.set_block_size(64);
+        first.resume();
+        {
+            NewerPlugin newer;
+            if (c.newer) set_plugin_module(&newer);
+            FailingFileSeam seam(c.fault);
+            ASSERT_TRUE(load(second));
+            set_plugin_module(&program_);
+        }
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        EXPECT_TRUE(file_holds_bytes(folder.path(kGainLibrary), test_library_bytes(kGainLibrary)));
+        EXPECT_TRUE(file_holds_bytes(folder.path(options.hosted_plugin), test_vst_bytes(options.hosted_plugin)));
+        second.set_block_size(441);
+        second.resume();
+        RenderJob job;
+        job.frames = 4410;
+        job.sine_hz = 441.0;
+        for (TestHost* h : {&first, &second})
+            for (const std::string& m : gain_patch_mismatches(h->render(job).outputs, false)) ADD_FAILURE() << m;
+        first.suspend();
+        second.suspend();
+    }
 }
 
 TEST_F(LibraryPluginTest, AMissingLibraryLoadsWithThePlaceholderOneMessageAndItsWires) {
@@ -173,8 +221,7 @@ TEST_F(LibraryPluginTest, AMissingLibraryLoadsWithThePlaceholderOneMessageAndIts
 // block size; a new level reaches the library while the patch plays.
 TEST_F(LibraryPluginTest, AMidiGateLibraryTurnsNotesIntoGatesAtTheirSamples) {
     LibraryFolder folder;
-    folder.add(kGateLibrary);
-    LibraryPatchOptions options;
+    LibraryPatchOptions options = with_library(kGateLibrary);
     options.gate_level = "2.5";
     DatFile dat(write_gate_patch(options));
     ASSERT_TRUE(dat.written());
@@ -218,7 +265,6 @@ TEST_F(LibraryPluginTest, AMidiGateLibraryTurnsNotesIntoGatesAtTheirSamples) {
 // the pin whose kind changed goes), and the engine plays the new build.
 TEST_F(LibraryPluginTest, ReloadDllTakesARebuiltLibrarysPinsWhileThePatchPlays) {
     LibraryFolder folder;
-    folder.add(kReloadGainLibrary);
     DatFile dat(write_gain_patch(with_library(kReloadGainLibrary)));
     ASSERT_TRUE(dat.written());
     TestHost h;
@@ -259,30 +305,30 @@ TEST_F(LibraryPluginTest, ReloadDllTakesARebuiltLibrarysPinsWhileThePatchPlays) 
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST_F(LibraryPluginTest, ALibraryEmbeddedInThePatchIsExtractedIntoItsFolderAndPlays) {
-    const std::string folder = program_library_folder();
-    const std::string target = folder + kEmbeddedGainLibrary;
-    std::error_code ec;
-    const bool folder_was_there = fs::exists(host_path(folder), ec);
-    fs::remove(host_path(target), ec);
+// The library folder also holds a library of the same module id, and one
+// that would show a message when loaded; the patch carries its own under a
+// folder name. Only the carried library is registered, and it plays.
+TEST_F(LibraryPluginTest, ALibraryEmbeddedInThePatchIsExtractedIntoItsFolderAndWinsOverStrayFiles) {
+    LibraryFolder folder;
+    folder.add(kEmbeddedGainSecondBuild, "a_stray_embedded_gain.kvp");
+    folder.add(kNoMainLibrary);
+    const std::string target = folder.path(kEmbeddedGainLibrary);
     const std::vector<uint8_t> bytes = test_library_bytes(kEmbeddedGainLibrary);
     ASSERT_FALSE(bytes.empty());
-    LibraryPatchOptions options = with_library(kEmbeddedGainLibrary);
+    LibraryPatchOptions options;
+    options.library = kEmbeddedGainLibrary;
     options.embedded.push_back({std::string("libs\\") + kEmbeddedGainLibrary, bytes});
     DatFile dat(write_gain_patch(options));
     ASSERT_TRUE(dat.written());
-    {
-        TestHost h;
-        KvVst* plugin = load(h);
-        ASSERT_TRUE(plugin);
-        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-        ASSERT_TRUE(fs::exists(host_path(target))) << "written inside the library folder";
-        auto* entry = dynamic_cast<Module_Info_Plugin*>(GetModuleRegistry().FindModule("Test Embedded Gain"));
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(host_path(entry->path()), host_path(target));
-        const RenderResult r = play(h, 441, 11025);
-        for (const std::string& m : gain_patch_mismatches(r.outputs, false)) ADD_FAILURE() << m;
-    }
-    fs::remove(host_path(target), ec);
-    if (!folder_was_there) fs::remove(host_path(folder), ec);
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(file_holds_bytes(target, bytes)) << "written inside the library folder";
+    auto* entry = dynamic_cast<Module_Info_Plugin*>(GetModuleRegistry().FindModule("Test Embedded Gain"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(host_path(entry->path()), host_path(target));
+    EXPECT_EQ(entry->pin_definitions().size(), 4u) << "not the stray build's five";
+    const RenderResult r = play(h, 441, 11025);
+    for (const std::string& m : gain_patch_mismatches(r.outputs, false)) ADD_FAILURE() << m;
 }

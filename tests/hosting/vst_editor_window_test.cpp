@@ -106,8 +106,7 @@ TEST(VstEditorWindow, APluginWithoutAnEditorShowsItsGenericPanel) {
 class VstSubPanelTest : public PatchPluginTest {};
 
 TEST_F(VstSubPanelTest, ASubPanelInThePluginsEditorShowsTheHostedEditor) {
-    LibraryFolder folder;
-    folder.add("..\\vst_plugins\\test_vst_shaped.dll", "test_vst_shaped.dll");
+    LibraryFolder folder;  // where the patch's plug-in is extracted
     DatFile dat(write_vst_sub_panel_patch());
     ASSERT_TRUE(dat.written());
     {

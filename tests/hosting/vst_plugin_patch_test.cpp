@@ -2,7 +2,8 @@
 // object in our test host: the gain effect passes audio sample-accurately
 // at every host block, the synth plays notes at their samples, a stored
 // state that does not fit or lies is refused with one message, and the
-// plug-in finds its hosted libraries in the folder named after it.
+// hosted libraries are those the patch carries, extracted into the folder
+// named after the plug-in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_contents.h"
 #include "common/paths.h"
 
 #include "document/container.h"
@@ -39,7 +41,8 @@ namespace {
 
 class VstPatchTest : public PatchPluginTest {
 protected:
-    // The test plug-in copied into the plug-in's library folder.
+    // The test plug-in copied into the plug-in's library folder (where the
+    // patches' own plug-ins are extracted).
     void add_plugin(const std::string& file) { folder_.add("..\\vst_plugins\\" + file, file); }
 
     // The first hosted plug-in module, or the one of that library.
@@ -55,7 +58,6 @@ protected:
 }  // namespace
 
 TEST_F(VstPatchTest, TheGainEffectPassesAudioSampleAccuratelyAtHostBlocks64And441And4096) {
-    add_plugin("test_vst_gain.dll");
     DatFile dat(write_vst_gain_patch());
     ASSERT_TRUE(dat.written());
     TestHost h;
@@ -85,7 +87,6 @@ TEST_F(VstPatchTest, TheGainEffectPassesAudioSampleAccuratelyAtHostBlocks64And44
 }
 
 TEST_F(VstPatchTest, TheSynthPlaysNotesAtTheirSamples) {
-    add_plugin("test_vst_synth.dll");
     DatFile dat(write_vst_synth_patch());
     ASSERT_TRUE(dat.written());
     TestHost h;
@@ -106,7 +107,6 @@ TEST_F(VstPatchTest, TheSynthPlaysNotesAtTheirSamples) {
 }
 
 TEST_F(VstPatchTest, AStateForAnotherPluginShapeKeepsNamesOnlyAndAHostileOneIsRefused) {
-    add_plugin("test_vst_gain.dll");
     // Three stored parameters for a plug-in with two: names, no values.
     VstStateFields other = gain_plugin_state("test_vst_gain.dll", 0.25f);
     other.parameter_count = 3;
@@ -142,8 +142,6 @@ TEST_F(VstPatchTest, AStateForAnotherPluginShapeKeepsNamesOnlyAndAHostileOneIsRe
 // sample position / 1e6), reports its parameter 0 as automated and sends a
 // note on to the synth through "MIDI Out" for each loud block.
 TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThePatch) {
-    add_plugin("test_vst_callback.dll");
-    add_plugin("test_vst_synth.dll");
     DatFile dat(write_vst_callback_patch());
     TestHost h;
     KvVst* plugin = load(h);
@@ -174,8 +172,6 @@ TEST_F(VstPatchTest, TheCallbackPluginGetsTheTimeAndItsAutomationAndMidiReachThe
 // minute the last block, at frame 4800, lies at 5.44 quarter notes, in the
 // 4/4 bar that starts at 4.
 TEST_F(VstPatchTest, TheCallbackPluginReadsTheBarStartOfItsGridCell) {
-    add_plugin("test_vst_callback.dll");
-    add_plugin("test_vst_synth.dll");
     DatFile dat(write_vst_callback_patch());
     HostSettings settings;
     settings.tempo = 3000.0;
@@ -196,8 +192,6 @@ TEST_F(VstPatchTest, TheCallbackPluginReadsTheBarStartOfItsGridCell) {
 // synth under the host's notes, and the callback plug-in asking for the
 // time, reporting automation and playing the synth through "MIDI Out".
 TEST_F(VstPatchTest, HostedPluginsPlaySteadilyWithoutAllocating) {
-    add_plugin("test_vst_callback.dll");
-    add_plugin("test_vst_synth.dll");
     alloc_probe::SteadyRun notes;
     for (int64_t at = 0; at < notes.frames; at += 2205) {
         notes.midi.push_back(alloc_probe::midi_at(at, 0x90, 60 + static_cast<int>(at / 2205) % 12, 100));
@@ -235,8 +229,6 @@ TEST_F(VstPatchTest, HostedPluginsPlaySteadilyWithoutAllocating) {
 // block behind, replacing or (with "ProcessReplacing Fix" on an adding
 // plug-in) accumulating; the direct accumulating path has no delay.
 TEST_F(VstPatchTest, TheAlignedAndAccumulatingPathsPassTheGainAtTheirDelay) {
-    add_plugin("test_vst_gain.dll");
-    add_plugin("test_vst_adding.dll");
     struct Case {
         const char* library;
         const char* replacing_fix;
@@ -274,7 +266,6 @@ TEST_F(VstPatchTest, TheAlignedAndAccumulatingPathsPassTheGainAtTheirDelay) {
 
 // With "Channel" 3 only notes of MIDI channel 4 reach the synth.
 TEST_F(VstPatchTest, TheChannelRulePassesOnlyTheSelectedChannel) {
-    add_plugin("test_vst_synth.dll");
     VstPatchOptions o;
     o.channel = "3";
     DatFile dat(write_vst_synth_patch(o));
@@ -311,7 +302,6 @@ TimedMidi cc(int64_t at, uint8_t n, uint8_t v) { return TimedMidi{at, {0xB0, n, 
 // on NRPN 300 (controllers 99 = 2 and 98 = 44 select it, 6 sets it; an RPN
 // selection ends it). Each render starts a new engine.
 TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
-    add_plugin("test_vst_synth.dll");
     VstStateFields state = automated_synth_state();
     VstPatchOptions o;
     o.state = &state;
@@ -349,7 +339,6 @@ TEST_F(VstPatchTest, ControllersAndNrpnsChangeTheAssignedParameters) {
 // wait in the ring then, whichever block the switch reaches), and
 // controllers after it automate again.
 TEST_F(VstPatchTest, AutomationSwitchedOnAgainDoesNotReplayPastControllers) {
-    add_plugin("test_vst_synth.dll");
     VstStateFields state = automated_synth_state();
     VstPatchOptions o;
     o.state = &state;
@@ -394,7 +383,6 @@ TEST_F(VstPatchTest, AutomationSwitchedOnAgainDoesNotReplayPastControllers) {
 // pass): the engine stops, the plug-in is loaded again by its name, the
 // engine runs again and the box shows the file's time.
 TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
-    add_plugin("test_vst_gain.dll");
     DatFile dat(write_vst_gain_patch());
     TestHost h;
     KvVst* plugin = load(h);
@@ -440,14 +428,16 @@ TEST_F(VstPatchTest, ARewrittenLibraryIsReloadedWithTheEngineStoppedAroundIt) {
 }
 
 #ifdef KV_KELVORTAN_DLL
-// Our own plug-in library hosted in a patch, its oscillator patch as the
-// ".dat" beside it: the hosting patch plays its 440 Hz tone.
+// Our own plug-in library carried by a patch, its oscillator patch as the
+// ".dat" beside where it is extracted: the hosting patch plays its 440 Hz
+// tone.
 TEST_F(VstPatchTest, OurOwnPluginHostedInAPatchPlaysItsTone) {
     const std::string dll = folder_.path("Kelvortan.dll");
     const std::string dat_beside = folder_.path("Kelvortan.dat");
     std::error_code ec;
     std::filesystem::remove(host_path(dll), ec);
-    std::filesystem::copy_file(KV_KELVORTAN_DLL, host_path(dll));
+    std::vector<uint8_t> ours;
+    ASSERT_TRUE(read_file_bytes(KV_KELVORTAN_DLL, ours));
     const std::vector<uint8_t> oscillator = write_oscillator_patch();
     {
         FILE* f = std::fopen(host_path(dat_beside).c_str(), "wb");
@@ -461,6 +451,8 @@ TEST_F(VstPatchTest, OurOwnPluginHostedInAPatchPlaysItsTone) {
         VstPatchOptions o;
         o.library = "Kelvortan.dll";
         o.state = &state;
+        o.embed_plugins = false;
+        o.embedded = {{"Kelvortan.dll", ours}};
         DatFile dat(write_vst_synth_patch(o));
         TestHost h;
         KvVst* plugin = load(h);
@@ -492,7 +484,6 @@ TEST_F(VstPatchTest, OurOwnPluginHostedInAPatchPlaysItsTone) {
 // Inserting by name: "*P=" and a library entry host that library, shaped
 // after it; other names are module types.
 TEST_F(VstPatchTest, AModuleNamedByALibraryEntryHostsThatLibrary) {
-    add_plugin("test_vst_gain.dll");
     add_plugin("test_vst_synth.dll");
     DatFile dat(write_vst_gain_patch());
     TestHost h;
@@ -520,4 +511,23 @@ TEST_F(VstPatchTest, AModuleNamedByALibraryEntryHostsThatLibrary) {
     EXPECT_EQ(boxes.texts.size(), 1u);
     boxes.texts.clear();
     EXPECT_EQ(play(h, 64, 4096).error, "");
+}
+
+// A hosted library lying in the plug-in's library folder that the patch does
+// not carry is not loaded: the module keeps its load error.
+TEST_F(VstPatchTest, AHostedLibraryInTheFolderThatThePatchDoesNotCarryIsNotLoaded) {
+    add_plugin("test_vst_shaped_small.dll");
+    VstPatchOptions o;
+    o.library = "test_vst_shaped_small.dll";
+    o.embed_plugins = false;
+    DatFile dat(write_vst_synth_patch(o));
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    Ctl_VST_Plugin* module = hosted(*plugin);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->plugin_name(), "test_vst_shaped_small.dll");
+    EXPECT_FALSE(module->wrapper().isLoaded());
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(play(h, 64, 1024).error, "");
 }

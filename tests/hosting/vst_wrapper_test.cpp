@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_contents.h"
 #include "common/paths.h"
 #include "document/archive/archive.h"
 #include "document/archive/byte_source.h"
@@ -196,32 +197,98 @@ public:
     bool copyDllBeforeLoading() override { return true; }
 };
 
+// A gain plug-in's first output for a block of ones on both inputs.
+float gain_output(VST_Wrapper& w) {
+    float ones[8], zeros[8], out0[8], out1[8];
+    std::fill(ones, ones + 8, 1.0f);
+    std::fill(zeros, zeros + 8, 0.0f);
+    float* ins[2] = {ones, zeros};
+    float* outs[2] = {out0, out1};
+    w.effect()->processReplacing(w.effect(), ins, outs, 8);
+    return out0[7];
+}
+
 }  // namespace
 
-// The copy is loaded; a copy that cannot be made stops the load with its
-// message instead of loading the copy an earlier load left.
-TEST(VstWrapper, AFailedCopyBeforeLoadingStopsTheLoad) {
+// Two "VST Plugin" modules of one library, and the same two of a second
+// instance of their patch, with copying before loading: each loads the one
+// copy (the first makes it, the others find it loaded here, the second
+// instance's even with the library rebuilt meanwhile), and each plays as
+// its own instance.
+TEST(VstWrapper, ModulesOfOneLibraryAllLoadItsCopyAndPlay) {
     TempFolder folder;
     const std::string library = folder.file("plug.dll");
-    std::filesystem::copy_file(host_path(test_vst_path("test_vst_gain.dll")), host_path(library));
+    const std::vector<uint8_t> gain = file_bytes(test_vst_path("test_vst_gain.dll"));
+    write_bytes(library, gain);
     CopyingHost host;
-    {
+    RecordedBoxes boxes;
+    std::vector<std::unique_ptr<VST_Wrapper>> modules;
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2) write_bytes(library, file_bytes(test_vst_path("test_vst_synth.dll")));
+        modules.push_back(std::make_unique<VST_Wrapper>(&host));
+        ASSERT_EQ(modules.back()->VstWrapperLoad(library), 0) << "module " << i;
+        EXPECT_EQ(modules.back()->path(), library);
+        EXPECT_EQ(modules.back()->getEffectName(), "Test VST 1");
+        modules.back()->setParameter(0, 0.125f * static_cast<float>(i + 1));
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(file_holds_bytes(vst_temporary_copy_path(library), gain));
+    for (size_t i = 0; i < modules.size(); ++i) {
+        modules[i]->resume();
+        EXPECT_EQ(gain_output(*modules[i]), 0.125f * static_cast<float>(i + 1)) << i;
+        EXPECT_EQ(VST_Wrapper::fromEffect(modules[i]->effect()), modules[i].get());
+        modules[i]->suspend();
+    }
+}
+
+// The copy a load finds: only one that is not the library's and cannot be
+// replaced stops the load, with its message naming the copy; a copy that
+// holds the library's bytes is loaded as it is.
+TEST(VstWrapper, OnlyAStaleCopyThatCannotBeReplacedStopsTheLoad) {
+    using Fault = FailingFileSeam::Fault;
+    struct Case {
+        const char* what;
+        const char* copy;  // the test plug-in the copy holds; null: no copy
+        Fault fault;
+        bool loads;
+    } cases[] = {
+        {"no copy", nullptr, Fault::none, true},
+        {"the library's copy, held", "test_vst_gain.dll", Fault::target_held, true},
+        {"a stale copy, replaced", "test_vst_synth.dll", Fault::none, true},
+        {"a stale copy, held", "test_vst_synth.dll", Fault::target_held, false},
+        {"no copy, and none can be made", nullptr, Fault::read_only_folder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string library = folder.file("plug.dll");
+        const std::string copy = vst_temporary_copy_path(library);
+        std::filesystem::copy_file(host_path(test_vst_path("test_vst_gain.dll")), host_path(library));
+        if (c.copy) std::filesystem::copy_file(host_path(test_vst_path(c.copy)), host_path(copy));
+        const std::vector<uint8_t> before = file_bytes(copy);
+        CopyingHost host;
         VST_Wrapper w(&host);
         RecordedBoxes boxes;
-        ASSERT_EQ(w.VstWrapperLoad(library), 0);
-        EXPECT_EQ(w.path(), library);
-        EXPECT_TRUE(boxes.texts.empty());
+        {
+            // Held as another process holds a loaded copy.
+            FailingFileSeam seam(c.fault);
+            seam.held = host_path(copy);
+            EXPECT_EQ(w.VstWrapperLoad(library), c.loads ? 0 : 1);
+        }
+        EXPECT_EQ(w.isLoaded(), c.loads);
+        EXPECT_EQ(vst_wrapper_list().contains(&w), c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+            EXPECT_EQ(w.getEffectName(), "Test VST 1");
+            EXPECT_EQ(file_bytes(copy), file_bytes(library));
+            w.unload();
+            continue;
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "Can't load VST Plugin(the library could not be copied to its temporary file). (" +
+                                      copy + ").");
+        EXPECT_EQ(file_bytes(copy), before) << "the copy is left as it was";
     }
-    ASSERT_TRUE(std::filesystem::exists(host_path(vst_temporary_copy_path(library))));
-    FailingFileSeam seam(FailingFileSeam::Fault::copy_fails);
-    VST_Wrapper w(&host);
-    RecordedBoxes boxes;
-    EXPECT_EQ(w.VstWrapperLoad(library), 1);
-    EXPECT_FALSE(w.isLoaded());
-    EXPECT_FALSE(vst_wrapper_list().contains(&w));
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0].rfind("Can't load VST Plugin(", 0), 0u) << boxes.texts[0];
-    EXPECT_NE(boxes.texts[0].find("plug.tmp"), std::string::npos) << boxes.texts[0];
 }
 
 TEST(VstWrapper, NamesAreCutAndTheTableLeavesOutUnnamedAndInvalidParameters) {

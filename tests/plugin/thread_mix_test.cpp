@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "panels/meter_documents.h"
 #include "panels/patt_seq.h"
 #include "panels/soundfont_document.h"
+#include "platform/plugin_module.h"
 #include "platform/software_dc.h"
 #include "plugin/kv_vst_editor.h"
 #include "plugin/patch_plugin_document.h"
@@ -77,12 +79,30 @@ TEST_F(PluginTest, HostGuiAndAudioThreadsTogetherOnTheControlPatch) {
     for (const std::string& t : boxes.texts) ASSERT_EQ(t.rfind("Error Loading Image.", 0), 0u) << t;
 }
 
-// The refresh patch's hosted plug-in, in the plug-in's library folder.
+// The refresh patch's hosted plug-in extracted into the plug-in's library
+// folder (removed with it afterwards), the program standing in for the
+// plug-in file whose time extraction compares with.
 class RefreshPatchPlugin {
+    // The program's file, no resources.
+    class ProgramAsPlugin : public PluginModule {
+    public:
+        std::string FilePath() override { return plugin_library_path(); }
+        std::optional<std::vector<uint8_t>> ResourceBytes(int, const std::string&) override { return std::nullopt; }
+        std::string StringResource(int) override { return {}; }
+        std::optional<std::vector<uint8_t>> LibraryResourceBytes(const std::string&, int,
+                                                                const std::string&) override {
+            return std::nullopt;
+        }
+    };
+
 public:
-    RefreshPatchPlugin() { folder_.add(std::string("..\\vst_plugins\\") + kRefreshPatchPlugin, kRefreshPatchPlugin); }
+    RefreshPatchPlugin() { set_plugin_module(&program_); }
+    ~RefreshPatchPlugin() { set_plugin_module(nullptr); }
+    RefreshPatchPlugin(const RefreshPatchPlugin&) = delete;
+    RefreshPatchPlugin& operator=(const RefreshPatchPlugin&) = delete;
 
 private:
+    ProgramAsPlugin program_;
     LibraryFolder folder_;
 };
 

@@ -20,7 +20,6 @@ public:
         close_fails,       // the buffered bytes cannot be written out
         replace_fails,     // the new file cannot take the old one's place
         target_held,       // nothing can take the place of `held` (open in another program)
-        copy_fails,
     };
 
     explicit FailingFileSeam(Fault fault = Fault::none, uint64_t room = 0) : fault_(fault), room_(room) {
@@ -61,9 +60,6 @@ public:
     void Remove(const std::string& path) override {
         removed.push_back(path);
         FileSeam::Remove(path);
-    }
-    bool Copy(const std::string& from, const std::string& to) override {
-        return fault_ != Fault::copy_fails && FileSeam::Copy(from, to);
     }
 
     std::vector<std::string> opened_for_writing;

@@ -9,6 +9,7 @@
 #include "hosting/module_info_plugin.h"
 #include "tests/support/patch_frame.h"
 #include "tests/support/test_libraries.h"
+#include "tests/support/vst_patch.h"
 
 namespace {
 
@@ -64,9 +65,15 @@ std::vector<uint8_t> write_gain_patch(const LibraryPatchOptions& o) {
     gain.pin("Gain").value = "0.3";
     PatchWriter::Module& level = f.add("Level Adj", "Reference Gain");
     level.pin("Input 2").value = "3";
-    f.connect(in, gain.pin("Signal In"));
+    PatchWriter::Pin* source = &in;
+    if (!o.hosted_plugin.empty()) {
+        PatchWriter::Module& hosted = vst_module(w, f, gain_plugin_state(o.hosted_plugin, 0.5f), "Hosted Gain");
+        f.connect(in, hosted.pin("Signal in"));
+        source = &hosted.pin("Signal Out");
+    }
+    f.connect(*source, gain.pin("Signal In"));
     f.connect(gain.pin("Signal Out"), out0);
-    f.connect(in, level.pin("Input 1"));
+    f.connect(*source, level.pin("Input 1"));
     f.connect(level.pin("Output"), out1);
     f.connect(gain.pin_at(3), out2);
     return f.write(header("KvLg", o));

@@ -5,7 +5,9 @@
 //
 // The gain patch ("KvLg"): the host input into the gain library ("Gain"
 // 0.3) on output 0, into a "Level Adj" x 0.3 (the built-in reference) on
-// output 1; the library's fourth pin on output 2.
+// output 1; the library's fourth pin on output 2. With a hosted plug-in the
+// input passes through it (a "VST Plugin" of our gain plug-in, its gain
+// 0.5) before both.
 // The gate patch ("KvLm"): the host's MIDI into "Test MIDI Gate" (its
 // "Gate Level" text as given) on output 0.
 #include <cstdint>
@@ -25,6 +27,9 @@ struct LibraryPatchOptions {
     std::string module_id;
     std::vector<EmbeddedFileFields> embedded;
     std::string gate_level = "2.5";
+    // The test VST plug-in (its file name) the gain patch's input passes
+    // through; empty: none.
+    std::string hosted_plugin;
 };
 
 std::vector<uint8_t> write_gain_patch(const LibraryPatchOptions& options = {});

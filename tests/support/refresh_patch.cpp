@@ -178,5 +178,6 @@ std::vector<uint8_t> write_refresh_patch() {
     h.plugin_flags = 3;
     h.copy_hosted = 0;
     h.files.push_back({kBankName, write_bank()});
+    h.files.push_back({kRefreshPatchPlugin, test_vst_bytes(kRefreshPatchPlugin)});
     return f.write(h);
 }

@@ -16,9 +16,9 @@
 //     "MIDI Monitor" (the sequencers' MIDI) and "Control Plugs" on the
 //     player's output;
 //   "GenProg" with its "GenProg Trigger" and the two synths it compares;
-//   a "VST Plugin" hosting our callback plug-in (kRefreshPatchPlugin, in
-//     the plug-in's library folder), which automates its parameter from its
-//     audio call while the 8 Hz gate is high.
+//   a "VST Plugin" hosting our callback plug-in (kRefreshPatchPlugin, which
+//     the patch carries), which automates its parameter from its audio call
+//     while the 8 Hz gate is high.
 // Output 0 is the player's left output, 1 the oscillator's. The host's MIDI
 // goes to the player only; the pattern-mode sequencer's MIDI goes to the
 // host too.

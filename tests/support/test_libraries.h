@@ -14,6 +14,7 @@ inline constexpr const char* kGainSecondBuild = "test_gain_second.kvp";
 inline constexpr const char* kReloadGainLibrary = "test_reload_gain.kvp";
 inline constexpr const char* kReloadGainSecondBuild = "test_reload_gain_second.kvp";
 inline constexpr const char* kEmbeddedGainLibrary = "test_embedded_gain.kvp";
+inline constexpr const char* kEmbeddedGainSecondBuild = "test_embedded_gain_second.kvp";
 inline constexpr const char* kGateLibrary = "test_midi_gate.kvp";
 inline constexpr const char* kProbeLibrary = "test_probe.kvp";
 inline constexpr const char* kNoMainLibrary = "test_no_main.kvp";
@@ -27,9 +28,10 @@ Module_Info* register_test_library(const std::string& file_name, const std::stri
 Module_Info* register_test_library(ModuleRegistry& registry, const std::string& file_name,
                                    const std::string& module_id);
 
-// The folder the running program's plug-in scans for module libraries
-// (named after the program, beside it): made when missing, emptied of the
-// copies again at the end (and removed when it was made here).
+// The folder where the running program's plug-in extracts the libraries
+// its patch carries (named after the program, beside it): made when
+// missing, emptied of the copies again at the end (and removed, with what
+// was extracted into it, when it was made here).
 class LibraryFolder {
 public:
     LibraryFolder();

@@ -1,5 +1,6 @@
 #include "tests/support/vst_patch.h"
 
+#include "common/file_contents.h"
 #include "document/module_registry.h"
 #include "plugin/plugin_path.h"
 #include "tests/support/panel_patch.h"
@@ -13,12 +14,16 @@ std::string folder_of_program() {
     return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
-DocumentHeader header(const char* id, const VstPatchOptions& o) {
+// The header, carrying the test plug-ins the patch hosts (unless the
+// options say otherwise) and the options' files.
+DocumentHeader header(const char* id, const VstPatchOptions& o, const std::vector<std::string>& plugins) {
     DocumentHeader h;
     h.id = id;
     h.program_count = 1;
     h.plugin_flags = 1;
     h.copy_hosted = o.copy_hosted ? 1 : 0;
+    if (o.embed_plugins)
+        for (const std::string& plugin : plugins) h.files.push_back({plugin, test_vst_bytes(plugin)});
     for (const auto& [name, bytes] : o.embedded) h.files.push_back({name, bytes});
     return h;
 }
@@ -35,6 +40,12 @@ void set_pins(PatchWriter::Module& m, const VstPatchOptions& o) {
 }  // namespace
 
 std::string test_vst_path(const std::string& file_name) { return folder_of_program() + "vst_plugins\\" + file_name; }
+
+std::vector<uint8_t> test_vst_bytes(const std::string& file_name) {
+    std::vector<uint8_t> bytes;
+    read_file_bytes(test_vst_path(file_name), bytes);
+    return bytes;
+}
 
 void write_vst_state(ArchiveBuilder& b, const VstStateFields& s) {
     const int32_t v = b.file_version();
@@ -96,13 +107,13 @@ std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& o) {
     f.connect(in1, vin1);
     f.connect(vst.pin("Signal Out"), out0);
     f.connect(vout1, out1);
-    if (!o.reference) return f.write(header("KvVg", o));
+    if (!o.reference) return f.write(header("KvVg", o, {state.name}));
     PatchWriter::Pin& out2 = f.output();
     PatchWriter::Module& level = f.add("Level Adj", "Reference Gain");
     level.pin("Input 2").value = std::to_string(o.gain * 10.0f);
     f.connect(in0, level.pin("Input 1"));
     f.connect(level.pin("Output"), out2);
-    return f.write(header("KvVg", o));
+    return f.write(header("KvVg", o, {state.name}));
 }
 
 std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& o) {
@@ -118,11 +129,12 @@ std::vector<uint8_t> write_vst_synth_patch(const VstPatchOptions& o) {
         state.program_names.push_back("Synth " + std::to_string(p));
         state.values.push_back({0.5f, 0.5f});
     }
-    PatchWriter::Module& vst = vst_module(w, f, o.state ? *o.state : state, "Synth");
+    const VstStateFields& hosted = o.state ? *o.state : state;
+    PatchWriter::Module& vst = vst_module(w, f, hosted, "Synth");
     set_pins(vst, o);
     f.connect(midi, vst.pin("MIDI In"));
     f.connect(vst.pin("Signal Out"), out);
-    return f.write(header("KvVs", o));
+    return f.write(header("KvVs", o, {hosted.name}));
 }
 
 std::vector<uint8_t> write_vst_callback_patch() {
@@ -149,8 +161,7 @@ std::vector<uint8_t> write_vst_callback_patch() {
     f.connect(a.pin("Signal Out"), out0);
     f.connect(a.pin("MIDI Out"), b.pin("MIDI In"));
     f.connect(b.pin("Signal Out"), out1);
-    VstPatchOptions o;
-    return f.write(header("KvVc", o));
+    return f.write(header("KvVc", VstPatchOptions{}, {callback.name, synth.name}));
 }
 
 std::vector<uint8_t> write_vst_sub_panel_patch() {
@@ -170,7 +181,7 @@ std::vector<uint8_t> write_vst_sub_panel_patch() {
     portal.rect = kVstSubPanelRect;
     f.patch.box->portals.push_back(&portal);
     // The skin: the panel's background and the program strip's buttons.
-    DocumentHeader h = header("KvVe", VstPatchOptions{});
+    DocumentHeader h = header("KvVe", VstPatchOptions{}, {shaped.name});
     h.has_skin = 1;
     h.skins = {SkinFields("default", {})};
     for (const char* name : {"background", "arrow_left", "arrow_right", "drop_down"})

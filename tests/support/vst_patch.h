@@ -43,6 +43,10 @@ struct VstPatchOptions {
     std::string library = "test_vst_gain.dll";
     float gain = 0.5f;
     bool copy_hosted = false;
+    // The patch carries the test plug-ins it hosts (read from vst_plugins
+    // beside the program); the plug-in extracts them into its library
+    // folder as it loads the patch.
+    bool embed_plugins = true;
     // Replaces the stored state (hostile forms).
     const VstStateFields* state = nullptr;
     // The "Level Adj" reference and its output 2.
@@ -52,8 +56,8 @@ struct VstPatchOptions {
     std::string replacing_fix;
     std::string alignment_fix;
     std::string midi_automation;
-    // Files the patch carries, by name (a library among them is extracted
-    // and found by its name).
+    // More files the patch carries, by name (a library among them is
+    // extracted and found by its name).
     std::vector<std::pair<std::string, std::vector<uint8_t>>> embedded;
 };
 std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& options = {});
@@ -73,5 +77,7 @@ std::vector<uint8_t> write_vst_callback_patch();
 constexpr KvRect kVstSubPanelRect{10, 10, 410, 310};
 std::vector<uint8_t> write_vst_sub_panel_patch();
 
-// The built test plug-in's full path ("vst_plugins" beside the program).
+// The built test plug-in's full path ("vst_plugins" beside the program),
+// and its bytes (none when it is not there).
 std::string test_vst_path(const std::string& file_name);
+std::vector<uint8_t> test_vst_bytes(const std::string& file_name);
