@@ -85,7 +85,7 @@ void CControl::OnValueChanged(bool by_user) {
     if (GetPatchCount() <= 0) return;
     if (by_user) {
         notify_value_changed();
-        SendValueToEngine();
+        if (!beside_engine_) SendValueToEngine();
     } else {
         notify_value_changed_quiet();
     }
@@ -259,6 +259,22 @@ void CControl::RefreshDisplay() { OnValueChanged(false); }
 
 void CControl::SendValueToEngine() {
     if (dynamic_cast<control_unit_face*>(engine_object())) SendToEngineClones(1, GetCurrentPatch());
+}
+
+void CControl::SetNormalisedBesideEngine(float x) {
+    const bool outer = beside_engine_;
+    beside_engine_ = true;
+    try {
+        set_normalised(x);
+    } catch (...) {
+        beside_engine_ = outer;
+        throw;
+    }
+    beside_engine_ = outer;
+}
+
+void CControl::RecallInEngine() {
+    if (dynamic_cast<control_unit_face*>(engine_object())) SendToEngineClones(2, GetCurrentPatch());
 }
 
 std::unique_ptr<control_value_table> CControl::MakeValueTable() {

@@ -81,6 +81,13 @@ public:
     virtual void RefreshDisplay();
     // Posts (1, the current program) to the engine object and its clones.
     virtual void SendValueToEngine();
+    // A value the engine unit is given by other means (a host parameter's):
+    // set_normalised, with the listeners told and no value message to the
+    // unit.
+    void SetNormalisedBesideEngine(float x);
+    // Posts (2, the current program): the unit and its clones take the
+    // stored value without sending it on.
+    void RecallInEngine();
     // The values of every program as the engine unit reads them: what
     // GetDoubleValue or control_get_int gives, or the texts; null when the
     // unit takes no table.
@@ -167,4 +174,5 @@ private:
     KvRect panel_rect_{0, 0, 10, 10};
     int32_t parameter_id_ = 0;
     uint8_t fill_after_load_ = 0;
+    bool beside_engine_ = false;
 };

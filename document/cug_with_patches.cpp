@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "document/archive/archive_exception.h"
+#include "document/document_link.h"
 #include "document/notifier.h"
 #include "document/panel_services.h"
 #include "document/programs/fx_file.h"
@@ -63,19 +64,32 @@ void CUG_with_patches::OpenPanelWindow() {
     if (DocumentLink* doc = GetDocument()) doc->OpenWindow(this, VIEW_PANEL, GetName(), -1);
 }
 
+void CUG_with_patches::TransferPrograms(bool reads, const std::function<void()>& transfer) {
+    if (ApplicationLink* app = GetApplication())
+        app->TransferPrograms(reads, transfer);
+    else
+        transfer();
+}
+
 void CUG_with_patches::LoadPrograms(bool one_program, const std::string& file_name) {
-    ProgramFileAdapter owner(*this);
-    ::LoadPrograms(owner, one_program, file_name);
+    TransferPrograms(true, [&] {
+        ProgramFileAdapter owner(*this);
+        ::LoadPrograms(owner, one_program, file_name);
+    });
 }
 
 void CUG_with_patches::SavePrograms(bool one_program, const std::string& file_name) {
-    ProgramFileAdapter owner(*this);
-    ::SavePrograms(owner, one_program, file_name);
+    TransferPrograms(false, [&] {
+        ProgramFileAdapter owner(*this);
+        ::SavePrograms(owner, one_program, file_name);
+    });
 }
 
 void CUG_with_patches::SaveFxFile(bool one_program, const std::string& file_name) {
-    ProgramFileAdapter owner(*this);
-    ::SaveFxFile(owner, one_program, file_name);
+    TransferPrograms(false, [&] {
+        ProgramFileAdapter owner(*this);
+        ::SaveFxFile(owner, one_program, file_name);
+    });
 }
 
 void CUG_with_patches::NotifyProgramChanged() { Notify(NC_PROGRAM, 0); }

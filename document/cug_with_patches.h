@@ -4,6 +4,7 @@
 // exchange of programs as opaque chunks). Here they do nothing; containers
 // and hosted plug-ins give them their meaning.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,13 @@ public:
     // Program (fxp) and bank (fxb) files: the opaque-chunk form when
     // UsesFxFiles, else the module's own form; an empty name asks with a
     // file dialog. Loading ends with OnProgramsLoaded.
+    // Through the application's program transfer (TransferPrograms).
     void LoadPrograms(bool one_program, const std::string& file_name);
     void SavePrograms(bool one_program, const std::string& file_name);
     void SaveFxFile(bool one_program, const std::string& file_name);
+    // Runs `transfer` through the application's program transfer, or at
+    // once without an application.
+    void TransferPrograms(bool reads, const std::function<void()>& transfer);
     // The program strip around the module's panel visual (made by the panel
     // layer, which takes the visual); the visual itself without one.
     CVisualOb* WrapWithPatchSelector(CVisualOb* panel);

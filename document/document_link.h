@@ -3,6 +3,7 @@
 // it, of the application. The patch document implements DocumentLink; the
 // application object implements ApplicationLink.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/geometry.h"
@@ -40,6 +41,11 @@ public:
     virtual void* DialogOwnerWindow() { return nullptr; }
     // The file services of the application, or null.
     virtual FileServices* Files() { return nullptr; }
+    // Runs a transfer of a module's programs (a program or bank file read or
+    // written, programs copied). The plug-in brings the values its host set
+    // into the document first; a transfer that reads (`reads`) replaces
+    // them.
+    virtual void TransferPrograms(bool reads, const std::function<void()>& transfer) { transfer(); }
 };
 
 class DocumentLink {

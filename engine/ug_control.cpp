@@ -6,6 +6,7 @@
 #include "engine/container_services.h"
 #include "engine/controller_lists.h"
 #include "engine/controller_names.h"
+#include "engine/kv_audio_master.h"
 
 ug_control::ug_control() { set_sleep_routine(); }
 
@@ -70,8 +71,28 @@ void ug_control::handle_event(ug_event* e) {
             set_normalised(value);
             break;
         }
+        case UET_HOST_VALUE: {
+            float value = 0.0f;
+            std::memcpy(&value, &e->parm2, sizeof value);
+            taking_host_value_ = true;
+            set_normalised(value);
+            taking_host_value_ = false;
+            break;
+        }
         default: ug_base::handle_event(e); break;
     }
+}
+
+void ug_control::queue_host_value(float value) {
+    KvAudioMaster* m = master();
+    if (!m) return;
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    queue_event(make_event(m->master_clock(), UET_HOST_VALUE, 0, bits), true);
+}
+
+void ug_control::request_value_refresh() {
+    if (!taking_host_value_) request_gui_update();
 }
 
 void ug_control::on_gui_message(int32_t code, int32_t value) {

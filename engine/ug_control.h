@@ -48,6 +48,11 @@ public:
     virtual void recall_value(int32_t program, bool transmit) {}
     // From a host parameter or a MIDI controller; true when the value changed.
     virtual bool set_normalised(float value) { return false; }
+    // Audio thread: a host parameter's value, taken at the master's clock by
+    // set_normalised. The document gets the host's value from the host, so
+    // the unit asks for no refresh (a refresh would write the unit's value
+    // back over a state the host loads meanwhile).
+    void queue_host_value(float value);
     std::string value_text() override { return std::string(); }
     virtual float get_normalised() { return 0.0f; }
     // Kept by voice 0's unit; its clones read the same tables.
@@ -66,6 +71,10 @@ public:
     void transmit_controller();
 
 protected:
+    // After a change of the value: a GUI refresh, unless the change is a
+    // host's value.
+    void request_value_refresh();
+
     int16_t controller_id_ = -1;
     int16_t nrpn_ = 0;
     uint8_t ignore_program_change_ = 0;
@@ -78,6 +87,7 @@ private:
     control_values values_;
     controller_lists* lists_ = nullptr;  // the lists that hold this control
     int list_ = -1;
+    bool taking_host_value_ = false;
     ug_control* prev_listed_ = nullptr;
     ug_control* next_listed_ = nullptr;
 };

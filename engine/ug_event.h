@@ -20,6 +20,7 @@ enum ug_event_type : int32_t {
     UET_GLIDE_START = 12,
     UET_DRUM_PULSE = 14,
     UET_MIDI_CONTROLLER = 15, // parm1 controller, parm2 value
+    UET_HOST_VALUE = 16,      // parm2 the host's normalised value (float bits)
 };
 
 class ug_event_pool;

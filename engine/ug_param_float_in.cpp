@@ -56,7 +56,7 @@ bool ug_param_float_in::set_normalised(float x) {
     shown_volts_.store(value_in_range(lo, hi, x), std::memory_order_relaxed);
     wake();
     glide_to(v, static_cast<int32_t>(sample_rate()) / 32);
-    request_gui_update();
+    request_value_refresh();
     return true;
 }
 

@@ -103,7 +103,14 @@ void CKelvortanAppVST::ApplyHostParameters() {
 
 void CKelvortanAppVST::OnIdle() {
     CKelvortanAppBase::OnIdle();
-    if (plugin_) plugin_->apply_idle_host_parameters();
+    if (plugin_) plugin_->take_host_values();
+}
+
+void CKelvortanAppVST::TransferPrograms(bool reads, const std::function<void()>& transfer) {
+    if (plugin_)
+        plugin_->transfer_programs(reads, transfer);
+    else
+        transfer();
 }
 
 void CKelvortanAppVST::StopEngine() {

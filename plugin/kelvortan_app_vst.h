@@ -2,6 +2,7 @@
 // The plug-in's application object: opens the patch stored with the
 // library, starts the engine at the host's resume and closes it at suspend,
 // and hands host parameter changes to the engine.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
     // suspend and resume.
     void StopEngine() override;
     void RestartSound() override;
+    // Through the plug-in, which brings its host's values in first.
+    void TransferPrograms(bool reads, const std::function<void()>& transfer) override;
 
     // The editor's view window while the editor is open.
     void* DialogOwnerWindow() override;

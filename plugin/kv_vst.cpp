@@ -135,25 +135,24 @@ generic_parameter* KvVst::get_document_parameter(int32_t index) {
 void KvVst::setParameter(int32_t index, float value) {
     param_info* p = host_parameter(index);
     if (!p) return;
-    if (value == p->value.load()) return;
+    if (value == p->host_value()) return;
+    uint32_t serial = host_serial_.fetch_add(1) + 1;
+    if (serial == 0) serial = host_serial_.fetch_add(1) + 1;
+    const host_value_word word = make_host_value_word(serial, value);
     p->value.store(value);
-    p->dirty.store(1);
-    // The engine takes it at its next block; the audio thread tells it.
-    if (app_.has_live_engine()) {
-        host_params_pending_.store(1);
-        return;
-    }
-    if (!app_.OnGuiThread()) {
-        p->document_due.store(1);
-        return;
-    }
-    const auto lock = host_lock();
-    p->set_document_value(value);
+    // The engine takes it at its next block (the audio thread tells the
+    // engine it holds), the document on the thread of the host calls.
+    p->for_engine.store(word);
+    p->for_document.store(word);
+    host_params_pending_.store(1);
+    // Without an engine the document takes it at once; with one, the unit
+    // at its next block and the document at idle (or when a state is read).
+    if (!app_.has_live_engine() && app_.OnGuiThread()) take_host_values();
 }
 
 float KvVst::getParameter(int32_t index) {
     param_info* p = host_parameter(index);
-    return p ? p->value.load() : 0.0f;
+    return p ? p->host_value() : 0.0f;
 }
 
 bool KvVst::canParameterBeAutomated(int32_t index) {
@@ -161,18 +160,83 @@ bool KvVst::canParameterBeAutomated(int32_t index) {
     return p && p->parameter && p->parameter->IsAutomatable();
 }
 
+void KvVst::report_automation(int32_t index, float value) { callHost(audioMasterAutomate, index, 0, nullptr, value); }
+
+uint32_t KvVst::superseding_mark() const {
+    return loads_running_.load() > 0 ? load_mark_.load() : host_serial_.load();
+}
+
 void KvVst::apply_host_parameters() {
     for (size_t i = params_.size(); i-- > 0;) {
         param_info* p = params_[i];
-        if (!p->dirty.exchange(0)) continue;
-        if (!p->parameter) continue;
-        if (!patch_ || !patch_->SetEngineNormalised(p->parameter, p->value.load())) p->document_due.store(1);
+        const host_value_word word = p->for_engine.exchange(0);
+        if (!word || !p->parameter || !patch_) continue;
+        // Parameters of other kinds reach the engine through the document.
+        if (patch_->SetEngineNormalised(p->parameter, host_value_of(word))) p->engine_given.store(1);
     }
 }
 
-void KvVst::apply_idle_host_parameters() {
-    for (param_info* p : params_)
-        if (p->document_due.exchange(0)) p->set_document_value(p->value.load());
+void KvVst::take_host_values() {
+    const auto lock = host_lock();
+    for (param_info* p : params_) {
+        const host_value_word word = p->for_document.exchange(0);
+        if (!word || !p->parameter || !patch_) continue;
+        p->echo_guard.store(1);
+        patch_->SetHostValue(p->parameter, host_value_of(word));
+        p->echo_guard.store(0);
+    }
+}
+
+void KvVst::load_over_host_values(const std::function<void()>& load) {
+    const auto lock = host_lock();
+    const uint32_t mark = host_serial_.load();
+    // The document first holds what the engine was given, so a load that
+    // leaves a value where it was leaves the engine right too.
+    take_host_values();
+    std::vector<param_info*> given;
+    for (param_info* p : params_) {
+        const bool dropped = drop_host_value_set_by(p->for_engine, mark);
+        if (p->engine_given.exchange(0) || dropped) given.push_back(p);
+    }
+    if (loads_running_.fetch_add(1) == 0) load_mark_.store(mark);
+    auto finish = [&] {
+        loads_running_.fetch_sub(1);
+        if (!patch_) return;
+        // The units that took a host value take the loaded one.
+        for (param_info* p : given) patch_->RecallInEngine(p->parameter);
+        for (param_info* p : params_) {
+            const host_value_word newer = p->for_document.load();
+            if (newer) {
+                // Set while the load ran: it wins in the engine as well.
+                host_value_word at = p->for_engine.load();
+                while ((at == 0 || static_cast<int32_t>(host_serial_of(at) - host_serial_of(newer)) < 0) &&
+                       !p->for_engine.compare_exchange_weak(at, newer)) {
+                }
+                host_params_pending_.store(1);
+            } else if (p->parameter) {
+                // The load may leave the document's value as it was: no
+                // notification then, yet the host reads the loaded value.
+                p->value.store(p->parameter->get_normalised());
+            }
+        }
+    };
+    try {
+        load();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void KvVst::transfer_programs(bool reads, const std::function<void()>& transfer) {
+    if (reads) {
+        load_over_host_values(transfer);
+        return;
+    }
+    const auto lock = host_lock();
+    take_host_values();
+    transfer();
 }
 
 void KvVst::getParameterName(int32_t index, char* text) {
@@ -197,7 +261,7 @@ void KvVst::setProgram(int32_t program) {
     if (program < 0 || program >= numPrograms) return;
     const auto lock = host_lock();
     curProgram = program;
-    if (patch_) patch_->SetCurrentProgram(program);
+    if (patch_) load_over_host_values([&] { patch_->SetCurrentProgram(program); });
 }
 
 void KvVst::setProgramName(char* name) {
@@ -220,6 +284,8 @@ bool KvVst::getProgramNameIndexed(int32_t category, int32_t index, char* text) {
 
 bool KvVst::copyProgram(int32_t destination) {
     if (!patch_ || destination < 0 || destination >= numPrograms) return false;
+    const auto lock = host_lock();
+    take_host_values();
     patch_->CopyProgram(destination, destination);
     return true;
 }
@@ -227,13 +293,18 @@ bool KvVst::copyProgram(int32_t destination) {
 int32_t KvVst::getChunk(void** data, bool is_preset) {
     if (!data) return 0;
     *data = nullptr;
-    return patch_ ? patch_->GetChunk(data, is_preset) : 0;
+    if (!patch_) return 0;
+    const auto lock = host_lock();
+    take_host_values();
+    return patch_->GetChunk(data, is_preset);
 }
 
 int32_t KvVst::setChunk(void* data, int32_t size, bool is_preset) {
     // 0 tells the host that the chunk was refused (nothing of it applied).
     if (!patch_ || !data || size <= 0) return 0;
-    return patch_->SetChunk(data, size, is_preset) ? 1 : 0;
+    int32_t applied = 0;
+    load_over_host_values([&] { applied = patch_->SetChunk(data, size, is_preset) ? 1 : 0; });
+    return applied;
 }
 
 void KvVst::OnValueChanged() {
@@ -328,6 +399,10 @@ void KvVst::resume() {
     resumes_.fetch_add(1);
     kv_plugin_document* doc = app_.GetDocument();
     if (patch_ && patch_->FindMidiInputPlug()) wantEvents(1);
+    // The engine is built from the document, which takes the host's values
+    // first; the first block gives them to the units again.
+    take_host_values();
+    host_params_pending_.store(1);
     if (doc) app_.StartEngine(doc->TopContainer());
     needIdle();
     replacing_.store(1);
@@ -338,9 +413,6 @@ void KvVst::suspend() {
     const auto lock = host_lock();
     wait_for_audio_call();
     app_.CloseEngine();
-    // Values the host set for the engine that went reach the document too.
-    for (param_info* p : params_)
-        if (p->dirty.load()) p->document_due.store(1);
 }
 
 // ---- audio ------------------------------------------------------------------------------------

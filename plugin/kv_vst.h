@@ -4,6 +4,7 @@
 // engine master once per host block and returns audio and MIDI.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,12 +66,27 @@ public:
     // The parameter of host parameter index; out of range: that of host
     // parameter 0, or null without host parameters.
     generic_parameter* get_document_parameter(int32_t index);
-    // Audio thread, at the start of a block: dirty host values into the
-    // engine.
+    // Audio thread, at the start of a block: the host values set since the
+    // last block into the engine.
     void apply_host_parameters();
-    // GUI thread, at idle: host values the engine did not take, and those
-    // set from other threads while no engine ran, into the document.
-    void apply_idle_host_parameters();
+    // The host values on their way to the document go into it (under the
+    // host-call lock, on the thread that calls): at idle, before a chunk or
+    // program file is written, programs are copied or an engine is built,
+    // and at once for a value set on the GUI thread.
+    void take_host_values();
+    // Runs a load of programs (a chunk, a program change, a program or bank
+    // file) over the host's values: the values set before it go into the
+    // document first and are then superseded by what the load brings;
+    // afterwards the host parameters, the document and the engine agree on
+    // the loaded values. A value set while it runs wins.
+    void load_over_host_values(const std::function<void()>& load);
+    // The program transfers of the patch's modules (ApplicationLink).
+    void transfer_programs(bool reads, const std::function<void()>& transfer);
+    // A change inside the plug-in supersedes the host values set up to this
+    // mark: the start of a running load, else now.
+    uint32_t superseding_mark() const;
+    // Tells the host of a value changed inside the plug-in (automation).
+    void report_automation(int32_t index, float value);
 
     // host_io_port: the "VST Input" and "VST Output" engine objects while open
     void set_vst_input(ug_vst_in* unit) override { vst_in_ = unit; }
@@ -115,6 +131,11 @@ private:
     // Host parameters changed for the engine: the audio thread tells the
     // engine it holds (host threads never touch an engine).
     std::atomic<uint8_t> host_params_pending_{0};
+    // The serial of the last setParameter call that changed a value.
+    std::atomic<uint32_t> host_serial_{0};
+    // While a load runs: its start's serial.
+    std::atomic<uint32_t> load_mark_{0};
+    std::atomic<int32_t> loads_running_{0};
     std::atomic<uint8_t> running_{0};
     std::atomic<uint8_t> in_process_{0};
     std::atomic<uint8_t> replacing_{1};

@@ -68,12 +68,30 @@ std::vector<generic_parameter*> kv_container_patch::GetSortedParameters() { retu
 
 generic_parameter* kv_container_patch::FindParameter(const std::string& name) { return c_.FindParameter(name, false); }
 
-bool kv_container_patch::SetEngineNormalised(generic_parameter* parameter, float value) {
+namespace {
+ug_control* control_unit_of(generic_parameter* parameter) {
     auto* control = dynamic_cast<CControl*>(parameter);
-    auto* unit = control ? dynamic_cast<ug_control*>(control->engine_object()) : nullptr;
+    return control ? dynamic_cast<ug_control*>(control->engine_object()) : nullptr;
+}
+}  // namespace
+
+bool kv_container_patch::SetEngineNormalised(generic_parameter* parameter, float value) {
+    ug_control* unit = control_unit_of(parameter);
     if (!unit) return false;
-    unit->set_normalised(value);
+    unit->queue_host_value(value);
     return true;
+}
+
+void kv_container_patch::SetHostValue(generic_parameter* parameter, float value) {
+    if (!parameter) return;
+    if (control_unit_of(parameter))
+        static_cast<CControl*>(parameter)->SetNormalisedBesideEngine(value);
+    else
+        parameter->set_normalised(value);
+}
+
+void kv_container_patch::RecallInEngine(generic_parameter* parameter) {
+    if (control_unit_of(parameter)) static_cast<CControl*>(parameter)->RecallInEngine();
 }
 
 bool kv_container_patch::HasPatchSelect() { return c_.HasPatchSelect(); }

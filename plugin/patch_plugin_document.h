@@ -44,6 +44,8 @@ public:
     std::vector<generic_parameter*> GetSortedParameters() override;
     generic_parameter* FindParameter(const std::string& name) override;
     bool SetEngineNormalised(generic_parameter* parameter, float value) override;
+    void SetHostValue(generic_parameter* parameter, float value) override;
+    void RecallInEngine(generic_parameter* parameter) override;
     bool HasPatchSelect() override;
     void SetCurrentProgram(int32_t program) override;
     std::string GetProgramName(int32_t program) override;

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "document/generic_parameter.h"
+
 class CDocOb;
 class CUG;
 class FileServices;
-class generic_parameter;
 class ug_base;
 
 // The container a host sees: the first container inside the top container.
@@ -37,8 +38,17 @@ public:
     virtual generic_parameter* FindParameter(const std::string& name) = 0;
     // A host value for the engine unit of a control module: true when the
     // parameter is a control document whose engine object takes normalised
-    // values, and the value went to it. Audio thread.
+    // values, and the value was queued for it. Audio thread.
     virtual bool SetEngineNormalised(generic_parameter* parameter, float value) = 0;
+    // A host value into the document, with the listeners told. A control
+    // whose engine unit takes host values (SetEngineNormalised) is sent no
+    // value message: its unit gets the value from the host.
+    virtual void SetHostValue(generic_parameter* parameter, float value) {
+        if (parameter) parameter->set_normalised(value);
+    }
+    // The engine unit of a control module takes the stored value again
+    // (after a load over values the host gave it); nothing for others.
+    virtual void RecallInEngine(generic_parameter* parameter) {}
 
     // ---- programs
     virtual bool HasPatchSelect() = 0;

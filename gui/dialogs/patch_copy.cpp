@@ -57,8 +57,11 @@ bool dlg_patch_mgr::OnCommand(uint32_t id, uint32_t code) {
 void dlg_patch_mgr::copy() {
     if (!read_int_field(*this, kFromEdit, 1, 128, from_) || !read_int_field(*this, kToEdit, 1, 128, to_)) return;
     if (module_) {
-        for (const auto& [first, last] : plan_patch_copy(module_->GetCurrentProgram(), from_, to_))
-            module_->CopyProgram(first, last);
+        CUG_with_patches* module = module_;
+        const auto plan = plan_patch_copy(module->GetCurrentProgram(), from_, to_);
+        module->TransferPrograms(false, [&] {
+            for (const auto& [first, last] : plan) module->CopyProgram(first, last);
+        });
     }
     EndDialog(0);
 }

@@ -41,7 +41,7 @@ bool ug_combobox::set_normalised(float x) {
     choice_ = v;
     wake();
     announce();
-    request_gui_update();
+    request_value_refresh();
     return true;
 }
 

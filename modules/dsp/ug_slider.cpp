@@ -84,7 +84,7 @@ bool ug_slider::set_normalised(float x) {
     shown_volts_.store(volts, std::memory_order_relaxed);
     wake();
     glide_to(v, ramp_length());
-    request_gui_update();
+    request_value_refresh();
     return true;
 }
 

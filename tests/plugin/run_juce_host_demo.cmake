@@ -7,7 +7,8 @@
 # - that state loaded into a new run, the program selected again, gives the
 #   same values and the same samples.
 # The bank chunk's trailer brings the current program back: the host's whole
-# check passes on every program.
+# check passes on every program. Then program 0's state set over host values
+# (--then-load-state, also from a second thread) reads back the state's values.
 # -DRUN_HOST=run-host.sh -DBUILD=folder of one host build -DPLUGIN=dll -DDEMO_TOOL=kv_make_demo_patch.exe
 # -DCOMPARE=wave_compare.exe -DWINE=loader -DOUT=folder
 file(REMOVE_RECURSE ${OUT})
@@ -90,3 +91,34 @@ foreach(program RANGE 7)
     message(FATAL_ERROR "${head}: the state loaded again does not give the same samples:\n${out}")
   endif()
 endforeach()
+
+# Host values and a state set over them: program 0's state (the patch's own
+# values) set after the host's values for "Attack" and "Release", from the
+# host's thread and from a second thread with no idle call in between,
+# reads back the state's values, and the state the host then saves is the
+# file's. Values set after a state are in the state saved next.
+run_host(rc out --load-state 0.fxb --program 0 --no-render --no-state)
+settings_of("${out}" loaded)
+if(NOT rc EQUAL 0 OR NOT loaded)
+  message(FATAL_ERROR "JUCE host, demo patch state 0 loaded: exit ${rc}\n${out}")
+endif()
+foreach(thread "" --params-thread)
+  set(head "JUCE host, demo patch, state set after host values ${thread}")
+  run_host(rc out --param 0=0.9 --param 2=0.9 ${thread} --then-load-state 0.fxb --no-render --strict)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "result: ok")
+    message(FATAL_ERROR "${head}: exit ${rc}\n${out}")
+  endif()
+  expect_in("${out}" "state.loadedAfter: [^\n]*identical to the file: yes" "${head}: the state read back is not the file")
+  settings_of("${out}" now)
+  if(NOT now STREQUAL loaded)
+    message(FATAL_ERROR "${head}: the host reads\n${now}\nnot the state's\n${loaded}")
+  endif()
+  run_host(rc out --load-state 0.fxb --param 0=0.9 --param 2=0.9 ${thread} --no-render --strict)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "result: ok")
+    message(FATAL_ERROR "${head}: values set after a state: exit ${rc}\n${out}")
+  endif()
+  expect_in("${out}" "params\\[0..15\\]=0.900000 [^ ]+ 0.900000 " "${head}: the values set after the state are not read back")
+  expect_in("${out}" "state.identical: yes" "${head}: the saved state lost the values set after the load")
+  expect_in("${out}" "state.paramsEqual: yes" "${head}: the saved state lost the values set after the load")
+endforeach()
+message(STATUS "states set after host values read back the state, from the host's thread and a second thread")
