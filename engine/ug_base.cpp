@@ -413,8 +413,8 @@ void ug_base::remove_state_changes(const connector* c) {
 
 // ---- panel and application --------------------------------------------------
 
-void ug_base::post_gui_message(int32_t code, int32_t value) {
-    if (master_) master_->post_to_engine(this, code, value);
+bool ug_base::post_gui_message(int32_t code, int32_t value) {
+    return master_ && master_->post_to_engine(this, code, value);
 }
 
 void ug_base::request_gui_update() {

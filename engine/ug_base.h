@@ -109,8 +109,9 @@ public:
     block_routine get_block_routine() const { return routine_; }
     void set_sleep_routine() { routine_ = &ug_base::sleep_routine; }
 
-    // Panel and application.
-    void post_gui_message(int32_t code, int32_t value);
+    // Panel and application. False when the message was not taken (no
+    // engine, or the engine dropped it).
+    bool post_gui_message(int32_t code, int32_t value);
     void request_gui_update();
     void report_error(const std::string& text);
     ug_base* get_original() { return prototype_ ? prototype_ : this; }

@@ -23,7 +23,12 @@ void ug_patch_sel::set_program(uint16_t program) { take_program(program); }
 
 void ug_patch_sel::take_program(uint16_t program) {
     program_ = program;
-    shown_program_.store(program, std::memory_order_relaxed);
+    taken_.store(static_cast<uint32_t>(document_programs_) << 16 | program, std::memory_order_relaxed);
+}
+
+ug_patch_sel::taken_program ug_patch_sel::taken() const {
+    const uint32_t t = taken_.load(std::memory_order_relaxed);
+    return taken_program{static_cast<uint16_t>(t & 0xFFFF), static_cast<uint16_t>(t >> 16)};
 }
 
 void ug_patch_sel::on_midi_data(uint32_t, uint32_t word) {
@@ -37,11 +42,9 @@ void ug_patch_sel::on_midi_data(uint32_t, uint32_t word) {
 
 void ug_patch_sel::on_gui_message(int32_t code, int32_t value) {
     if (code == kProgramSet) {
+        ++document_programs_;
         take_program(static_cast<uint16_t>(value));
         send_program();
-        // A MIDI program the document has not taken yet would take it back
-        // to that one: its refresh reads this one instead.
-        request_gui_update();
     } else {
         ug_midi_device::on_gui_message(code, value);
     }

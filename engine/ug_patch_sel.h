@@ -26,9 +26,15 @@ public:
     void on_midi_data(uint32_t time, uint32_t word) override;
     void on_gui_message(int32_t code, int32_t value) override;
 
-    // Any thread: the program the unit last took (from the document or
-    // from "MIDI In").
-    uint16_t program() const { return shown_program_.load(std::memory_order_relaxed); }
+    // What the unit last took (from the document or from "MIDI In"), read
+    // on any thread in one piece with the number of the document's program
+    // messages it had taken by then (counted from 0, wrapping).
+    struct taken_program {
+        uint16_t program;
+        uint16_t document_programs;
+    };
+    taken_program taken() const;
+    uint16_t program() const { return taken().program; }
     // The starting program, given by the document when it creates the unit
     // (before the engine runs); later programs come in messages.
     void set_program(uint16_t program);
@@ -37,7 +43,10 @@ private:
     void take_program(uint16_t program);
     void send_program();
 
-    uint16_t program_ = 0;  // audio thread
-    std::atomic<uint16_t> shown_program_{0};
+    // Audio thread.
+    uint16_t program_ = 0;
+    uint16_t document_programs_ = 0;
+    // program_ in the low half, document_programs_ in the high half.
+    std::atomic<uint32_t> taken_{0};
     midi_output midi_out_;
 };

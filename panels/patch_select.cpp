@@ -50,6 +50,7 @@ ug_base* Ctl_PatchSel::CreateEngineObject() {
     auto* parent = dynamic_cast<CContainer*>(GetParent());
     if (unit && parent) {
         unit_program_ = static_cast<uint16_t>(parent->GetCurrentProgram());
+        programs_posted_ = 0;
         unit->set_program(unit_program_);
     }
     return u;
@@ -59,14 +60,18 @@ void Ctl_PatchSel::SetProgram(int32_t program) {
     auto* unit = dynamic_cast<ug_patch_sel*>(engine_object());
     if (!unit || unit_program_ == static_cast<uint16_t>(program)) return;
     unit_program_ = static_cast<uint16_t>(program);
-    unit->post_gui_message(ug_patch_sel::kProgramSet, unit_program_);
+    if (unit->post_gui_message(ug_patch_sel::kProgramSet, unit_program_)) ++programs_posted_;
 }
 
 void Ctl_PatchSel::Refresh() {
     auto* unit = dynamic_cast<ug_patch_sel*>(engine_object());
     auto* parent = dynamic_cast<CContainer*>(GetParent());
     if (!unit || !parent) return;
-    const uint16_t program = unit->program();
+    const ug_patch_sel::taken_program taken = unit->taken();
+    // The refresh was asked for before the unit took the container's later
+    // program: that program stands.
+    if (taken.document_programs != programs_posted_) return;
+    const uint16_t program = taken.program;
     if (program >= kProgramLimit) return;
     // The unit has sent this program already.
     unit_program_ = program;

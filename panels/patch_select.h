@@ -28,7 +28,8 @@ public:
     ug_base* CreateEngineObject() override;
     // A new program of the container goes to the unit (not to clones).
     void SetProgram(int32_t program) override;
-    // A program the unit received (below 128) becomes the container's.
+    // A program the unit received (below 128) becomes the container's,
+    // unless a later program given to the unit has not reached it yet.
     void Refresh() override;
 
     CControl* legacy_control() const { return legacy_.get(); }
@@ -37,4 +38,7 @@ private:
     std::unique_ptr<CControl> legacy_;
     // The program the unit was last given or reported (GUI thread).
     uint16_t unit_program_ = 0;
+    // Program messages the unit took from here since it was made (GUI
+    // thread; wraps as the unit's count does).
+    uint16_t programs_posted_ = 0;
 };

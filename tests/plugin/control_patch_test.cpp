@@ -306,6 +306,7 @@ TEST_F(ControlPatchTest, PatchSelectIgnoresProgramsBeyondTheTable) {
     auto* unit = dynamic_cast<ug_patch_sel*>(select->engine_object());
     ASSERT_TRUE(unit);
     h.set_program(3);
+    play(h, 256);  // the unit takes 3
     unit->set_program(200);
     select->Refresh();
     EXPECT_EQ(patch_of(*plugin).GetCurrentProgram(), 3);
@@ -683,6 +684,69 @@ TEST_F(ControlPatchTest, StoredAndHostValuesComeBackExactly) {
             EXPECT_EQ(h.get_chunk(false), bank) << pass << one_program;
             EXPECT_EQ(h.get_chunk(true), program) << pass << one_program;
         }
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
+// ---- program changes racing the refresh from the engine ---------------------------------------
+
+namespace {
+
+// One thing the host does: select a program, or play a block that carries a
+// MIDI program change (or none, -1) on "Patch Select".
+struct ProgramStep {
+    enum Kind { host, block } kind;
+    int32_t program;
+};
+
+struct ProgramRace {
+    const char* name;
+    std::vector<ProgramStep> steps;
+    int32_t expected;
+};
+
+}  // namespace
+
+// The program that stands at the idle call after the steps is the latest
+// one, in the document, the host's reading, the sound and the next chunk: a
+// refresh the engine asked for before the host's later selection does not
+// take the container back, and a MIDI program change after it still counts.
+TEST_F(ControlPatchTest, TheLatestProgramChangeStandsAtTheNextIdleCall) {
+    using S = ProgramStep;
+    const std::vector<ProgramRace> races = {
+        {"host 4, block, host 0", {{S::host, 4}, {S::block, -1}, {S::host, 0}}, 0},
+        {"MIDI 4, host 9", {{S::block, 4}, {S::host, 9}}, 9},
+        {"host 4, block, host 0, block", {{S::host, 4}, {S::block, -1}, {S::host, 0}, {S::block, -1}}, 0},
+        {"host 4, block, host 2, host 0", {{S::host, 4}, {S::block, -1}, {S::host, 2}, {S::host, 0}}, 0},
+        {"host 4, block with MIDI 7", {{S::host, 4}, {S::block, 7}}, 7},
+        {"MIDI 4, host 9, block with MIDI 11", {{S::block, 4}, {S::host, 9}, {S::block, 11}}, 11},
+    };
+    for (const ProgramRace& race : races) {
+        TestHost h;
+        KvVst* plugin = load_at(h, 44100.0, 256);
+        ASSERT_TRUE(plugin);
+        h.resume();
+        play(h, 256);
+        for (const ProgramStep& step : race.steps) {
+            if (step.kind == S::host) {
+                h.set_program(step.program);
+            } else if (step.program < 0) {
+                play(h, 256);
+            } else {
+                play(h, 256, {{10, {0xC0, static_cast<uint8_t>(step.program), 0}}});
+            }
+        }
+        h.idle();
+        EXPECT_EQ(patch_of(*plugin).GetCurrentProgram(), race.expected) << race.name;
+        EXPECT_EQ(h.get_program(), race.expected) << race.name;
+        const auto out = play(h, 2048);
+        EXPECT_FLOAT_EQ(out[0].back(), static_cast<float>(control_patch_level(race.expected) * 0.1)) << race.name;
+        h.idle();
+        EXPECT_EQ(h.get_program(), race.expected) << race.name << ", after the engine took it";
+        const StagedProgramChunk chunk = staged(h.get_chunk(false));
+        EXPECT_TRUE(chunk.has_trailer) << race.name;
+        EXPECT_EQ(chunk.current_program, race.expected) << race.name;
+        h.suspend();
     }
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
