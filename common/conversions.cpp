@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 bool set_flag_bits(int32_t& word, int32_t mask, bool set) {
     const int32_t before = word;
@@ -39,7 +40,70 @@ bool is_denormal(float value) {
     return ((bits >> 23) & 0xFFu) == 0 && (bits & 0x7FFFFFu) != 0;
 }
 
-double text_to_double(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+namespace {
+// For a number from_chars found out of range: whether it is too large (else
+// too small). Its digits from the first nonzero one, with the point and the
+// exponent, place it far above or far below 1.
+bool beyond_largest(const char* first, const char* last, bool hex) {
+    const long long digit_weight = hex ? 4 : 1;
+    const char mark = hex ? 'p' : 'e';
+    long long order = 0;  // of the leading nonzero digit, in digit weights
+    bool point = false, nonzero = false;
+    const char* c = first;
+    for (; c < last && (*c | 0x20) != mark; ++c) {
+        if (*c == '.') {
+            point = true;
+        } else if (!nonzero && *c == '0') {
+            if (point) order -= digit_weight;
+        } else {
+            nonzero = true;
+            if (!point) order += digit_weight;
+        }
+    }
+    long long exponent = 0;
+    if (c < last) {
+        ++c;
+        const bool negative = c < last && *c == '-';
+        if (c < last && (*c == '-' || *c == '+')) ++c;
+        for (; c < last && *c >= '0' && *c <= '9'; ++c)
+            if (exponent < 1000000000LL) exponent = exponent * 10 + (*c - '0');
+        if (negative) exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+}  // namespace
+
+size_t read_leading_number(std::string_view text, double& value) {
+    value = 0.0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* first = begin;
+    while (first < end && is_c_space(*first)) ++first;
+    bool negative = false;
+    if (first < end && (*first == '+' || *first == '-')) negative = *first++ == '-';
+    if (first < end && (*first == '+' || *first == '-')) return 0;  // from_chars would take a second sign
+    double v = 0.0;
+    std::from_chars_result r{first, std::errc::invalid_argument};
+    bool hex = end - first > 2 && first[0] == '0' && (first[1] | 0x20) == 'x' && first[2] != '-' && first[2] != '+';
+    if (hex) {
+        r = std::from_chars(first + 2, end, v, std::chars_format::hex);
+        hex = r.ec != std::errc::invalid_argument;  // else only the "0" is a number
+    }
+    if (!hex) r = std::from_chars(first, end, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0;
+    if (r.ec == std::errc::result_out_of_range)
+        v = beyond_largest(hex ? first + 2 : first, r.ptr, hex) ? HUGE_VAL : 0.0;
+    value = negative ? -v : v;
+    return static_cast<size_t>(r.ptr - begin);
+}
+
+double text_to_double(const std::string& text) {
+    double value = 0.0;
+    read_leading_number(text, value);
+    return value;
+}
 
 int text_to_int(const std::string& text, int radix) {
     // Saturate to the int range so every build (32- or 64-bit long) agrees.
@@ -49,11 +113,15 @@ int text_to_int(const std::string& text, int radix) {
     return static_cast<int>(v);
 }
 
-std::string double_to_text(double value) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%f", value);
-    return buf;
+std::string double_to_fixed_text(double value, int decimals) {
+    decimals = decimals < 0 ? 0 : decimals > 40 ? 40 : decimals;
+    std::array<char, 360> text{};  // "-" and 309 digits, the point and 40 decimals
+    const std::to_chars_result r =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    return std::string(text.data(), r.ptr);
 }
+
+std::string double_to_text(double value) { return double_to_fixed_text(value, 6); }
 
 std::string double_to_exact_text(double value) {
     if (std::isnan(value)) return "nan";  // whatever its sign

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Sets or clears `mask` in `word`; returns true when the word did not change.
 bool set_flag_bits(int32_t& word, int32_t mask, bool set);
@@ -19,11 +20,26 @@ void swap_words_big_endian(uint32_t* words, size_t count);
 
 bool is_denormal(float value);
 
+// The "C" locale's white space (space, tab, line feed, vertical tab, form
+// feed, carriage return), whatever the process's locale.
+bool is_c_space(char c);
+
+// The number that starts the text, read as strtod reads it in the "C"
+// locale whatever the process's locale: blanks, a sign, then decimal or
+// "0x" hexadecimal digits with an optional point and exponent, "inf",
+// "infinity", "nan" or "nan(...)". A number beyond the range of a double
+// reads as an infinity or 0. Answers how many characters were read; 0, and
+// a value of 0, when no number starts the text.
+size_t read_leading_number(std::string_view text, double& value);
+
 // Standard conversions of the text's leading part (0 when there is none).
 double text_to_double(const std::string& text);
 int text_to_int(const std::string& text, int radix);
 
-std::string double_to_text(double value);  // "%f"
+// "%.*f" with a decimal point whatever the process's locale (decimals 0 to
+// 40). double_to_text is "%f".
+std::string double_to_fixed_text(double value, int decimals);
+std::string double_to_text(double value);
 // The shortest text that text_to_double reads back as the same double
 // ("0.5", "1.2345600128173828", "5e-05"; "nan", "inf", "-inf").
 std::string double_to_exact_text(double value);

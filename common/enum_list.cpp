@@ -5,15 +5,13 @@
 #include <cstdio>
 #include <map>
 
-namespace {
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+#include "common/conversions.h"
 
+namespace {
 std::string trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && is_blank(s[b])) ++b;
-    while (e > b && is_blank(s[e - 1])) --e;
+    while (b < e && is_c_space(s[b])) ++b;
+    while (e > b && is_c_space(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
@@ -26,7 +24,7 @@ std::string decimal(int32_t v) {
 
 int32_t enum_list_number(const std::string& text, size_t from) {
     size_t i = from;
-    while (i < text.size() && is_blank(text[i])) ++i;
+    while (i < text.size() && is_c_space(text[i])) ++i;
     bool neg = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
     long long v = 0;

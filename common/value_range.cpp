@@ -1,9 +1,9 @@
 #include "common/value_range.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
+
+#include "common/conversions.h"
 
 double hold_to_range(double value, double lo, double hi, double fallback) {
     if (!std::isfinite(value)) value = std::isfinite(fallback) ? fallback : 0.0;
@@ -14,15 +14,13 @@ double hold_to_range(double value, double lo, double hi, double fallback) {
 }
 
 bool read_number_text(const std::string& text, double& value) {
-    const char* begin = text.c_str();
-    // strtod also reads hexadecimal; the stored texts are decimal.
+    // The stored texts are decimal: no hexadecimal.
     if (text.find_first_of("xX") != std::string::npos) return false;
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin) return false;
-    while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-    // A zero byte inside the text ends strtod's reading early.
-    if (static_cast<size_t>(end - begin) != text.size()) return false;
+    double v = 0.0;
+    size_t end = read_leading_number(text, v);
+    if (end == 0) return false;
+    while (end < text.size() && is_c_space(text[end])) ++end;
+    if (end != text.size()) return false;
     value = v;
     return true;
 }

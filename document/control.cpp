@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "common/conversions.h"
 #include "common/value_range.h"
@@ -28,10 +27,7 @@ constexpr const char* kMidiNrpn = "MIDI NRPN";
 // decimals below 1 (negative values too), 2 below 100, else 1.
 std::string shown_number(double value) {
     const double v = static_cast<float>(value);
-    const char* format = v < 1.0 ? "%.3f" : v < 100.0 ? "%.2f" : "%.1f";
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
+    return double_to_fixed_text(v, v < 1.0 ? 3 : v < 100.0 ? 2 : 1);
 }
 }  // namespace
 

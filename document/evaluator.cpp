@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/conversions.h"
+
 namespace {
 
 struct function_entry {
@@ -243,7 +245,7 @@ void Evaluator::primary(double& r) {
         return;
     }
     if (kind_ == NUMBER) {
-        r = std::strtod(token_.c_str(), nullptr);
+        r = text_to_double(token_);
         next_token();
         return;
     }
@@ -286,7 +288,7 @@ double Evaluator::look_up(const std::string& name) {
     if (name[0] == '_') {
         const char* env = std::getenv(name.c_str() + 1);
         if (!env) fail(UNKNOWN_VARIABLE);
-        return std::strtod(env, nullptr);
+        return text_to_double(env);
     }
     double v = 0.0;
     if (get_variable(name, v)) return v;

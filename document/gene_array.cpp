@@ -1,8 +1,8 @@
 #include "document/gene_array.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "common/conversions.h"
 #include "common/shared_random.h"
 
 #include "document/generic_parameter.h"
@@ -64,12 +64,8 @@ void gp_array::breed(int child, int parent_a, int parent_b) {
 
 void gp_array::apply_member(int i) {
     if (!parameter_ || i < 0 || i >= count_) return;
-    char text[400];  // "%f" of any double fits
     if (kind_ == DT_ENUM)
-        std::snprintf(text, sizeof text, "%d", get_short(i));
+        parameter_->SetValueText(int_to_text(get_short(i)));
     else if (kind_ == DT_DOUBLE)
-        std::snprintf(text, sizeof text, "%f", get_double(i));
-    else
-        return;
-    parameter_->SetValueText(text);
+        parameter_->SetValueText(double_to_text(get_double(i)));
 }

@@ -1,7 +1,8 @@
 #include "document/pin_definition.h"
 
 #include <cctype>
-#include <cstdlib>
+
+#include "common/conversions.h"
 
 pin_range parse_pin_range(const std::string& text) {
     std::vector<std::string> tokens;
@@ -19,10 +20,10 @@ pin_range parse_pin_range(const std::string& text) {
     }
     pin_range r;
     if (tokens.size() != 4) return r;
-    r.a = std::strtod(tokens[0].c_str(), nullptr);
-    r.b = std::strtod(tokens[1].c_str(), nullptr);
-    r.value_max = std::strtod(tokens[2].c_str(), nullptr);
-    r.value_min = std::strtod(tokens[3].c_str(), nullptr);
+    r.a = text_to_double(tokens[0]);
+    r.b = text_to_double(tokens[1]);
+    r.value_max = text_to_double(tokens[2]);
+    r.value_min = text_to_double(tokens[3]);
     return r;
 }
 

@@ -1,7 +1,6 @@
 #include "document/plug.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/conversions.h"
 #include "common/enum_list.h"
@@ -131,11 +130,8 @@ std::string CPlug2::GetValueText() {
             return {};
         case DT_FSAMPLE:
         case DT_FLOAT:
-            if (auto* v = dynamic_cast<variable<float>*>(feature_.get())) {
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v->Get()));
-                return buf;
-            }
+            if (auto* v = dynamic_cast<variable<float>*>(feature_.get()))
+                return double_to_fixed_text(static_cast<double>(v->Get()), 3);
             return {};
         default: return {};
     }

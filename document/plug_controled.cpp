@@ -1,7 +1,6 @@
 #include "document/plug_controled.h"
 
-#include <cstdio>
-
+#include "common/conversions.h"
 #include "document/feature_relay.h"
 #include "document/pin_types.h"
 
@@ -53,9 +52,7 @@ void CPlugControled::set_normalised(float x) {
         CPlugNameable::set_normalised(x);
         return;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", 10.0 * static_cast<double>(x));
-    SetValueText(buf);
+    SetValueText(double_to_text(10.0 * static_cast<double>(x)));
 }
 
 void variable_float_normalised_plug::notify_controls() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/conversions.h"
 #include "document/pin_types.h"
 #include "engine/samp_block.h"
 
@@ -67,14 +68,14 @@ void set_value_from_text_typed(void* value, int32_t datatype, const std::string&
             *static_cast<int16_t*>(value) = static_cast<int16_t>(static_cast<uint32_t>(read_int32(text)) & 0xFFFFu);
             break;
         case DT_TEXT: *static_cast<std::string*>(value) = text; break;
-        case DT_DOUBLE: *static_cast<double*>(value) = std::strtod(text.c_str(), nullptr); break;
+        case DT_DOUBLE: *static_cast<double*>(value) = text_to_double(text); break;
         case DT_BOOL: *static_cast<uint8_t*>(value) = read_int32(text) != 0 ? 1 : 0; break;
         case DT_FSAMPLE: {
-            const float v = static_cast<float>(std::strtod(text.c_str(), nullptr) * 0.1f);
+            const float v = static_cast<float>(text_to_double(text) * 0.1f);
             static_cast<USampBlock*>(value)->set_all(v);
             break;
         }
-        case DT_FLOAT: *static_cast<float*>(value) = static_cast<float>(std::strtod(text.c_str(), nullptr)); break;
+        case DT_FLOAT: *static_cast<float*>(value) = static_cast<float>(text_to_double(text)); break;
         default: break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/conversions.h"
 #include "document/pin_types.h"
 #include "hosting/ctl_vst_plugin.h"
 
@@ -35,15 +36,13 @@ void parameter_vst::set_normalised(float x) {
 std::string parameter_vst::GetUnitText() { return owner_->wrapper().getParameterLabel(index_); }
 
 std::string parameter_vst::GetValueText() {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(get_normalised()));
-    return text;
+    return double_to_text(static_cast<double>(get_normalised()));
 }
 
 std::string parameter_vst::GetDisplayText() { return owner_->wrapper().getParameterDisplay(index_); }
 
 void parameter_vst::SetValueText(const std::string& text) {
-    owner_->wrapper().setParameter(index_, clamp01(static_cast<float>(std::strtod(text.c_str(), nullptr))));
+    owner_->wrapper().setParameter(index_, clamp01(static_cast<float>(text_to_double(text))));
 }
 
 std::string parameter_vst::GetName() { return owner_->wrapper().getParameterName(index_); }

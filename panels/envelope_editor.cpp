@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "common/conversions.h"
 #include "document/parameter_cug_xtra2.h"
 #include "document/pin_types.h"
 #include "gui/group.h"
@@ -23,9 +22,9 @@
 KV_IMPLEMENT_SERIAL(Ctl_Env_Edit, Ctl_SelfDrawing, 1, false)
 
 namespace {
-// A number of the text, as strtod reads it; not finite gives 0.
+// The number that starts the text; not finite gives 0.
 float read_number(const std::string& text) {
-    const double v = std::strtod(text.c_str(), nullptr);
+    const double v = text_to_double(text);
     const float f = static_cast<float>(v);
     return std::isfinite(f) ? f : 0.0f;
 }
@@ -128,11 +127,9 @@ std::vector<envelope_segment> Ctl_Env_Edit::BuildSegmentTable() const {
 
 std::string Ctl_Env_Edit::PointsText() const {
     std::string text;
-    char one[96];
     for (size_t i = 0; i < points_.size(); ++i) {
         if (static_cast<int>(i) == sustain_) text += 'S';
-        std::snprintf(one, sizeof one, "(%f,%f)", points_[i].time, points_[i].level);
-        text += one;
+        text += '(' + double_to_text(points_[i].time) + ',' + double_to_text(points_[i].level) + ')';
     }
     return text;
 }

@@ -1,7 +1,6 @@
 #include "panels/meter_documents.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/conversions.h"
 #include "document/archive/archive.h"
@@ -30,11 +29,6 @@ bool read_led_unit(ug_base* engine, float& level) {
     return true;
 }
 
-std::string fixed_text(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", v);
-    return text;
-}
 }  // namespace
 
 Ctl_MeterBase::Ctl_MeterBase(Module_Info* type) : CControl(type) {
@@ -46,7 +40,7 @@ void Ctl_MeterBase::Refresh() {
     float level = 0.0f;
     if (!ReadEngine(level)) return;
     display_level_ = level;
-    StoreValueText(0, fixed_text(level));
+    StoreValueText(0, double_to_text(level));
     CControl::OnValueChanged(true);
 }
 
@@ -87,10 +81,7 @@ std::string Ctl_VoltMeter::GetValueText(int32_t) {
     // The reading as stored (by the refresh, or by a program or bank the
     // host gave back), so that a stored text reads back as itself.
     const double v = GetDoubleValue(0);
-    const char* format = v < 1.0 ? "%.3f" : v < 100.0 ? "%.2f" : "%.1f";
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
+    return double_to_fixed_text(v, v < 1.0 ? 3 : v < 100.0 ? 2 : 1);
 }
 
 void CLED::Serialize(CArchive& ar) {

@@ -1,7 +1,6 @@
 #include "panels/parameter_sequencer.h"
 
-#include <cstdlib>
-
+#include "common/conversions.h"
 #include "document/pin_types.h"
 #include "gui/bmp_ctrl.h"
 #include "gui/group.h"
@@ -56,7 +55,7 @@ bool parameter_sequencer::IsValueEditable() { return kind_ != kField || owner_->
 std::string parameter_sequencer::GetValueText() { return kind_ == kField ? owner_->FieldText(index_) : std::string(); }
 
 void parameter_sequencer::SetValueText(const std::string& text) {
-    if (kind_ == kField) owner_->SetFieldText(index_, std::strtod(text.c_str(), nullptr), text);
+    if (kind_ == kField) owner_->SetFieldText(index_, text_to_double(text), text);
     notify_value_changed();
 }
 

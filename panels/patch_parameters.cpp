@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "common/conversions.h"
 #include "document/feature_info.h"
 #include "document/pin_types.h"
 #include "document/plug_feature.h"
@@ -64,11 +64,7 @@ void add_feature_pins(CUG* owner, const feature_row* rows, int from, int count) 
 
 float sanitised(float v) { return v == v ? v : 0.0f; }
 
-std::string volts_text(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    return text;
-}
+std::string volts_text(double v) { return double_to_fixed_text(v, 3); }
 
 }  // namespace
 
@@ -221,9 +217,7 @@ void ui_param_float_out::Refresh() {
     if (!unit) return;
     const double s = ScaledLevel(unit->level_reading());
     scaled_.Set(static_cast<float>(s));
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", s);
-    StoreValueText(0, text);
+    StoreValueText(0, double_to_text(s));
     CControl::OnValueChanged(true);
 }
 

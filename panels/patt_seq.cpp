@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "common/conversions.h"
 #include "document/archive/archive.h"
 #include "document/load_version.h"
 #include "document/panel_services.h"
@@ -177,9 +177,8 @@ void CPattSeq::CopyPatternDialog() {
 // ---- fields -----------------------------------------------------------------------
 
 std::string CPattSeq::FieldText(int32_t f) {
-    char buf[32];
     switch (f) {
-        case parameter_sequencer::F_BPM: std::snprintf(buf, sizeof buf, "%3.1f", static_cast<double>(bpm_)); return buf;
+        case parameter_sequencer::F_BPM: return double_to_fixed_text(static_cast<double>(bpm_), 1);
         case parameter_sequencer::F_STEP_COUNT: return std::to_string(step_count(current_pattern_));
         case parameter_sequencer::F_BAR: return std::to_string(current_bar_);
         case parameter_sequencer::F_PATTERN: return std::to_string(current_pattern_);

@@ -1,7 +1,6 @@
 #include "panels/slider.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/conversions.h"
 #include "document/plug.h"
@@ -12,11 +11,7 @@ KV_IMPLEMENT_SERIAL(Ctl_Slider, CControl, 1, false)
 
 namespace {
 
-std::string volts_text(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    return text;
-}
+std::string volts_text(double v) { return double_to_fixed_text(v, 3); }
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "common/conversions.h"
 #include "document/pin_types.h"
 #include "gui/skins/scoped_skin_font.h"
 #include "gui/visual_ob.h"
@@ -20,9 +20,9 @@ KV_IMPLEMENT_SERIAL(Ctl_WaveShape2, Ctl_SelfDrawing, 1, false)
 namespace {
 constexpr int kDisplay = 100;
 
-// A number of the text as strtod reads it; not finite gives 0.
+// The number that starts the text; not finite gives 0.
 double read_number(const std::string& text) {
-    const double v = std::strtod(text.c_str(), nullptr);
+    const double v = text_to_double(text);
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -61,11 +61,8 @@ void Ctl_WaveShape::ReadPoints(const std::string& text, point_array& points) {
 
 std::string Ctl_WaveShape::PointsText(const point_array& points) {
     std::string text;
-    char one[64];
-    for (const wave_point& p : points) {
-        std::snprintf(one, sizeof one, "(%3.1f,%3.1f)", p.x * 0.1 - 5.0, 5.0 - p.y * 0.1);
-        text += one;
-    }
+    for (const wave_point& p : points)
+        text += '(' + double_to_fixed_text(p.x * 0.1 - 5.0, 1) + ',' + double_to_fixed_text(5.0 - p.y * 0.1, 1) + ')';
     return text;
 }
 

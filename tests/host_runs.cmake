@@ -321,6 +321,21 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
       -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_values.cmake)
   set_tests_properties(juce_host_values PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wineprefix_headless
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  # The demo and control patches' state round trip in a host whose C
+  # runtime writes a decimal comma (German, French), in one build of the host.
+  add_test(NAME juce_host_locale
+    COMMAND ${CMAKE_COMMAND}
+      -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
+      -DHOST_BUILD=${KV_JUCE_HOSTS}/80
+      -DPLUGIN=$<TARGET_FILE:Kelvortan>
+      -DPATCHES=${KV_PATCHES}
+      -DWINE=${KV_WINE_LOADER}
+      -DHEADLESS_PREFIX=${CMAKE_BINARY_DIR}/wineprefix-headless
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_locale_out
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_locale.cmake)
+  set_tests_properties(juce_host_locale PROPERTIES TIMEOUT 300
+    FIXTURES_REQUIRED "kelvortan_patch_demo;kelvortan_patch_control;wineprefix_headless"
+    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
 endif()
 
 # The same patch through each filter type, one entry each

@@ -1,7 +1,6 @@
 #include "gui/widgets/my_edit.h"
 
-#include <cstdio>
-
+#include "common/conversions.h"
 #include "common/enum_list.h"
 #include "document/generic_parameter.h"
 #include "document/pin_types.h"
@@ -118,11 +117,7 @@ void CMyEdit::SetTextValue(const std::string& text) {
 
 void CMyEdit::SetInt(int32_t value) { SetTextValue(std::to_string(value)); }
 
-void CMyEdit::SetFloat(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    SetTextValue(text);
-}
+void CMyEdit::SetFloat(double value) { SetTextValue(double_to_fixed_text(value, 3)); }
 
 std::string CMyEdit::GetTextValue() {
     if (IsWindow()) shown_ = GetText();

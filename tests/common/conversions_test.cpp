@@ -5,10 +5,14 @@
 #include <cfloat>
 #include <cmath>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/fourcc.h"
 #include "common/thread_safe_string.h"
+#include "tests/support/comma_locale.h"
 
 TEST(Conversions, SampleAndMillisecondArithmetic) {
     struct Case { int count, rate, ms; } cases[] = {
@@ -50,6 +54,99 @@ TEST(Conversions, NumberTexts) {
     EXPECT_EQ(text_to_int("99999999999", 10), INT_MAX);  // same on every build
     EXPECT_EQ(double_to_text(0.5), "0.500000");
     EXPECT_EQ(int_to_text(-7), "-7");
+}
+
+namespace {
+const double kInf = HUGE_VAL;
+const double kNan = std::nan("");
+
+// What the C library's strtod reads in the "C" locale: the characters it
+// takes and the number (a NaN row reads some NaN).
+struct LeadingCase {
+    std::string text;
+    size_t read;
+    double value;
+};
+const LeadingCase kLeadingCases[] = {
+    {"0.5", 3, 0.5}, {"2.5V", 3, 2.5}, {"-3.25", 5, -3.25}, {"+7", 2, 7}, {" \t\n\v\f\r12", 8, 12},
+    {"00012", 5, 12}, {"1,5", 1, 1}, {"5.", 2, 5}, {".5", 2, 0.5}, {"1.e2", 4, 100}, {"1e3", 3, 1000},
+    {"1E-3", 4, 0.001}, {"1e+3x", 4, 1000}, {"1e", 1, 1}, {"1e+", 1, 1}, {"1e-x", 1, 1}, {"-0", 2, -0.0},
+    {"0.123456", 8, 0.123456}, {"1.2345600128173828", 18, 1.2345600128173828}, {"5e-05", 5, 5e-05},
+    {"0x1A", 4, 26}, {"0X1p3", 5, 8}, {"-0x.8", 5, -0.5}, {"0x1.8p1", 7, 3}, {"0x", 1, 0}, {"0xg", 1, 0},
+    {"0x-1", 1, 0}, {"0x+1", 1, 0},
+    {"inf", 3, kInf}, {"-Infinity", 9, -kInf}, {"infin", 3, kInf}, {"+INF", 4, kInf}, {"nan", 3, kNan},
+    {"-nan", 4, kNan}, {"NAN(123)", 8, kNan}, {"nan(", 3, kNan},
+    // Beyond the range of a double: an infinity or 0 of the number's sign.
+    {"1e400", 5, kInf}, {"-1e400", 6, -kInf}, {"1.7976931348623159e308", 22, kInf}, {"1e-400", 6, 0},
+    {"-1e-400", 7, -0.0}, {"100000e-330", 11, 0}, {"0.00001e320", 11, 1e315}, {"1e99999999999999999999", 22, kInf},
+    {"1e-99999999999999999999", 23, 0}, {"0e99999", 7, 0}, {"0x1p99999", 9, kInf}, {"0x1p-99999", 10, 0},
+    {"4e-324", 6, 4.9406564584124654e-324}, {"1e-310", 6, 1e-310},
+    {std::string("1\0" "2", 3), 1, 1},
+    // No number: nothing read, 0.
+    {"", 0, 0}, {"   ", 0, 0}, {"abc", 0, 0}, {".", 0, 0}, {"-", 0, 0}, {"+-1", 0, 0}, {"--1", 0, 0},
+    {"- 1", 0, 0}, {".e5", 0, 0}, {"e5", 0, 0}, {"in", 0, 0}, {"x1", 0, 0}, {std::string("\0" "1", 2), 0, 0},
+    {",5", 0, 0},
+};
+
+void expect_leading_numbers(const char* when) {
+    for (const LeadingCase& c : kLeadingCases) {
+        double v = -99;
+        EXPECT_EQ(read_leading_number(c.text, v), c.read) << when << ": \"" << c.text << '"';
+        const double t = text_to_double(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(v) && std::isnan(t)) << when << ": " << c.text;
+        } else {
+            EXPECT_EQ(v, c.value) << when << ": " << c.text;
+            EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << when << ": " << c.text;
+            EXPECT_EQ(t, c.value) << when << ": " << c.text;
+        }
+    }
+}
+}  // namespace
+
+// Every form strtod takes in the "C" locale, and only those, also where
+// the process's locale writes a decimal comma.
+TEST(Conversions, LeadingNumbersReadAsStrtodInTheCLocale) {
+    for (const LeadingCase& c : kLeadingCases) {
+        char* end = nullptr;
+        const double v = std::strtod(c.text.c_str(), &end);
+        EXPECT_EQ(static_cast<size_t>(end - c.text.c_str()), c.read) << "strtod: " << c.text;
+        if (!std::isnan(c.value)) EXPECT_EQ(v, c.value) << "strtod: " << c.text;
+    }
+    expect_leading_numbers("C locale");
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_FALSE(comma.name().empty()) << "no " << language << " locale can be set (tools/setup.sh makes them)";
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << comma.name();
+        expect_leading_numbers(comma.name().c_str());
+    }
+}
+
+// "%.*f" as the C library writes it in the "C" locale, whatever the
+// process's locale.
+TEST(Conversions, FixedTextsWriteADecimalPoint) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.5, 3, "0.500"},    {12.345, 2, "12.35"}, {250.0, 1, "250.0"}, {-3.0, 3, "-3.000"},
+        {0.25, 1, "0.2"},     {0.35, 1, "0.3"},     {2.5, 0, "2"},       {-0.0, 3, "-0.000"},
+        {0.123456, 6, "0.123456"}, {1e20, 6, "100000000000000000000.000000"}, {kInf, 6, "inf"},
+        {-kInf, 3, "-inf"},   {kNan, 6, "nan"},     {1e-7, 6, "0.000000"},
+    };
+    for (const auto& c : cases) {
+        char printed[512];
+        std::snprintf(printed, sizeof printed, "%.*f", c.decimals, c.value);
+        EXPECT_EQ(double_to_fixed_text(c.value, c.decimals), printed) << c.text;
+        EXPECT_EQ(double_to_fixed_text(c.value, c.decimals), c.text);
+    }
+    EXPECT_EQ(double_to_fixed_text(-1.7976931348623157e308, 6).size(), 1 + 309 + 7u);
+    CommaLocale comma;
+    ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no German locale can be set (tools/setup.sh makes it)";
+    for (const auto& c : cases) EXPECT_EQ(double_to_fixed_text(c.value, c.decimals), c.text) << comma.name();
+    EXPECT_EQ(double_to_text(0.5), "0.500000");
+    EXPECT_EQ(double_to_exact_text(0.123456), "0.123456");
 }
 
 // The shortest text that reads back bit for bit, also where three decimals

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "tests/support/comma_locale.h"
 
 TEST(ValueRange, HoldsToTheBoundsInEitherOrder) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -18,7 +21,11 @@ TEST(ValueRange, HoldsToTheBoundsInEitherOrder) {
     for (const auto& c : cases) EXPECT_EQ(hold_to_range(c.value, c.lo, c.hi, c.fallback), c.held) << c.value;
 }
 
-TEST(ValueRange, NumberTextsReadWhole) {
+namespace {
+// Whole number texts as the stored values are read, with the forms the C
+// library's strtod takes in the "C" locale (hexadecimal refused).
+void expect_whole_numbers(const std::string& when) {
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* text;
         bool number;
@@ -26,17 +33,35 @@ TEST(ValueRange, NumberTextsReadWhole) {
     } cases[] = {
         {"8500", true, 8500},  {"-3.250", true, -3.25}, {" 1e39 ", true, 1e39}, {"0.500", true, 0.5},
         {"abc", false, 0},     {"", false, 0},          {"12abc", false, 0},    {"0x10", false, 0},
-        {"1,5", false, 0},     {"- 1", false, 0},
+        {"1,5", false, 0},     {"- 1", false, 0},       {"+5", true, 5},        {"\t2.5\r\n", true, 2.5},
+        {"   ", false, 0},     {"5.", true, 5},         {".5", true, 0.5},      {"1e", false, 0},
+        {"1e-3", true, 0.001}, {"1 2", false, 0},       {"0X1", false, 0},      {"-infinity", true, -inf},
+        {"1e400", true, inf},  {"-1e-400", true, -0.0}, {"0.123456", true, 0.123456}, {"+-1", false, 0},
+        {",5", false, 0},      {"0,500", false, 0},
     };
     for (const auto& c : cases) {
         double v = -99;
-        EXPECT_EQ(read_number_text(c.text, v), c.number) << c.text;
-        if (c.number) EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(read_number_text(c.text, v), c.number) << when << ": \"" << c.text << '"';
+        if (c.number) EXPECT_EQ(v, c.value) << when << ": " << c.text;
+        if (!c.number) EXPECT_EQ(v, -99) << when << ": " << c.text;
     }
     double v = 0;
-    EXPECT_TRUE(read_number_text("nan", v));
-    EXPECT_TRUE(std::isnan(v));
-    EXPECT_TRUE(read_number_text("inf", v));
-    EXPECT_TRUE(std::isinf(v));
-    EXPECT_FALSE(read_number_text(std::string("1\0" "2", 3), v)) << "a zero byte inside";
+    EXPECT_TRUE(read_number_text("nan", v)) << when;
+    EXPECT_TRUE(std::isnan(v)) << when;
+    EXPECT_TRUE(read_number_text(" NAN(7) ", v)) << when;
+    EXPECT_TRUE(read_number_text("inf", v)) << when;
+    EXPECT_TRUE(std::isinf(v)) << when;
+    EXPECT_FALSE(read_number_text(std::string("1\0" "2", 3), v)) << when << ": a zero byte inside";
+}
+}  // namespace
+
+TEST(ValueRange, NumberTextsReadWhole) { expect_whole_numbers("C locale"); }
+
+TEST(ValueRange, NumberTextsReadWholeWithADecimalComma) {
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_FALSE(comma.name().empty()) << "no " << language << " locale can be set (tools/setup.sh makes them)";
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << comma.name();
+        expect_whole_numbers(comma.name());
+    }
 }

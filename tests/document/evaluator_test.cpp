@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/comma_locale.h"
+
 namespace {
 
 struct Outcome {
@@ -58,6 +60,27 @@ TEST(Evaluator, ExpressionTable) {
         EXPECT_EQ(o.code, 0) << c.text;
         EXPECT_NEAR(o.value, c.value, 1e-12) << c.text;
     }
+}
+
+// Numbers in expressions and in the environment have a decimal point, also
+// where the process's locale writes a decimal comma.
+TEST(Evaluator, NumbersReadInACommaLocale) {
+    set_env("kvevt_comma", "0.25");
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        const struct {
+            const char* text;
+            double value;
+        } cases[] = {{"1.5*2", 3}, {".25*4", 1}, {"1.5.5", 1.5}, {"0.5+0.25", 0.75}, {"_kvevt_comma*2", 0.5}};
+        for (const auto& c : cases) {
+            Evaluator e;
+            const Outcome o = run(e, c.text);
+            EXPECT_EQ(o.code, 0) << comma.name() << ": " << c.text;
+            EXPECT_EQ(o.value, c.value) << comma.name() << ": " << c.text;
+        }
+    }
+    set_env("kvevt_comma", nullptr);
 }
 
 TEST(Evaluator, ErrorTable) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/samp_block.h"
+#include "tests/support/comma_locale.h"
 
 TEST(PinDefinition, InputMarkOnAudioInputs) {
     struct Case { int32_t dir, type; uint32_t flags, expect; } cases[] = {
@@ -38,6 +39,30 @@ TEST(PinDefinition, RangeTexts) {
         EXPECT_EQ(r.b, c.b) << c.text;
         EXPECT_EQ(r.value_max, c.max) << c.text;
         EXPECT_EQ(r.value_min, c.min) << c.text;
+    }
+}
+
+// Range texts and pin values with decimals read the same where the
+// process's locale writes a decimal comma.
+TEST(PinDefinition, DecimalsReadInACommaLocale) {
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        const pin_range r = parse_pin_range("0.5, -0.25, 2.5, -2.5");
+        EXPECT_EQ(r.a, 0.5) << comma.name();
+        EXPECT_EQ(r.b, -0.25) << comma.name();
+        EXPECT_EQ(r.value_max, 2.5) << comma.name();
+        EXPECT_EQ(r.value_min, -2.5) << comma.name();
+        sVariable d, f, a;
+        d.allocate_storage(DT_DOUBLE, 1);
+        d.set_from_text("2.25x");
+        EXPECT_EQ(*d.as_double(), 2.25) << comma.name();
+        f.allocate_storage(DT_FLOAT, 1);
+        f.set_from_text("0.1");
+        EXPECT_EQ(*f.as_float(), 0.1f) << comma.name();
+        a.allocate_storage(DT_FSAMPLE, 16);
+        a.set_from_text("2.5");
+        EXPECT_EQ(a.as_block()->get(3), 0.25f) << comma.name();
     }
 }
 

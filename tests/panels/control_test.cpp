@@ -11,6 +11,7 @@
 #include "document/load_version.h"
 #include "document/plug.h"
 #include "tests/panels/test_controls.h"
+#include "tests/support/comma_locale.h"
 #include "tools/writers/archive_builder.h"
 
 using namespace doc_test;
@@ -36,13 +37,10 @@ struct Fixture {
 
 generic_parameter& param(CControl* c) { return *c; }
 
-}  // namespace
-
 // A number's value text reads back exactly; the panel shows it with 3
-// decimals below 1, 2 below 100, else 1.
-TEST(Control, DoubleTextsByMagnitude) {
-    Fixture f;
-    TestControl* c = f.add("Test Slider");
+// decimals below 1, 2 below 100, else 1. Both with a decimal point, also
+// where the process's locale writes a decimal comma.
+void expect_double_texts(TestControl* c, const std::string& when) {
     const struct {
         double value;
         const char* text;
@@ -60,11 +58,26 @@ TEST(Control, DoubleTextsByMagnitude) {
     };
     for (const auto& k : cases) {
         c->SetDoubleValue(0, k.value);
-        EXPECT_EQ(c->GetValueText(0), k.text) << k.value;
-        EXPECT_EQ(c->ShownValueText(0), k.shown) << k.value;
-        EXPECT_EQ(param(c).GetDisplayText(), k.shown) << k.value;
+        EXPECT_EQ(c->GetValueText(0), k.text) << when << ": " << k.value;
+        EXPECT_EQ(c->ShownValueText(0), k.shown) << when << ": " << k.value;
+        EXPECT_EQ(param(c).GetDisplayText(), k.shown) << when << ": " << k.value;
         c->SetValueText(1, c->GetValueText(0));
-        EXPECT_EQ(c->GetDoubleValue(1), k.value) << "read back exactly";
+        EXPECT_EQ(c->GetDoubleValue(1), k.value) << when << ": read back exactly";
+        c->SetValueText(2, k.shown);
+        EXPECT_NEAR(c->GetDoubleValue(2), k.value, 0.005) << when << ": the shown text read back";
+    }
+}
+
+}  // namespace
+
+TEST(Control, DoubleTextsByMagnitude) {
+    Fixture f;
+    TestControl* c = f.add("Test Slider");
+    expect_double_texts(c, "C locale");
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        expect_double_texts(c, comma.name());
     }
     TestControl* n = f.add("Test Choice");
     n->SetValueText(0, "42");

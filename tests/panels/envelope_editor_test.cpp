@@ -16,6 +16,7 @@
 #include "panels/feedback_delay.h"
 #include "panels/switch.h"
 #include "tests/document/test_modules.h"
+#include "tests/support/comma_locale.h"
 #include "tools/writers/patch_writer.h"
 
 namespace {
@@ -93,6 +94,27 @@ TEST(EnvelopeEditor, ParsesTexts) {
     auto empty = envelope("");
     EXPECT_EQ(empty->GetValueText(0), Ctl_Env_Edit::kDefaultText);
     EXPECT_EQ(empty->points().size(), 3u);
+}
+
+// The points text is written and read with a decimal point, also where the
+// process's locale writes a decimal comma.
+TEST(EnvelopeEditor, PointsTextsKeepTheirNumbersInACommaLocale) {
+    const std::string written = "(0.100000,1.000000)S(0.400000,0.800000)(1.000000,0.000000)";
+    EXPECT_EQ(envelope(Ctl_Env_Edit::kDefaultText)->PointsText(), written);
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        auto doc = envelope("(0.125,0.5)S(0.25,1.0)(2.5,0.0)");
+        ASSERT_EQ(doc->points().size(), 3u) << comma.name();
+        EXPECT_EQ(doc->points()[0].time, 0.125f) << comma.name();
+        EXPECT_EQ(doc->points()[0].level, 0.5f) << comma.name();
+        EXPECT_EQ(doc->points()[2].time, 2.5f) << comma.name();
+        EXPECT_EQ(doc->PointsText(), "(0.125000,0.500000)S(0.250000,1.000000)(2.500000,0.000000)") << comma.name();
+        EXPECT_EQ(envelope(Ctl_Env_Edit::kDefaultText)->PointsText(), written) << comma.name();
+        auto again = envelope(doc->PointsText());
+        EXPECT_EQ(again->PointsText(), doc->PointsText()) << comma.name();
+        EXPECT_EQ(again->sustain_point(), 1) << comma.name();
+    }
 }
 
 // A very long text is read in one pass; the table the engine gets stops at

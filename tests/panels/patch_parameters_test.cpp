@@ -20,6 +20,7 @@
 #include "engine/parameter_unit_faces.h"
 #include "engine/ug_base.h"
 #include "panels/scaler.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -172,6 +173,20 @@ TEST(PatchParameters, LevelOutDisplay) {
     unit->reading = 0.25f;
     p.Refresh();
     EXPECT_FLOAT_EQ(p.scaled(), 2.5f);
+    EXPECT_EQ(p.GetValueText(0), "2.5");
+    // The stored reading keeps its fraction where the process's locale
+    // writes a decimal comma.
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        unit->reading = 0.125f;
+        p.Refresh();
+        EXPECT_EQ(p.GetDoubleValue(0), 1.25) << comma.name();
+        EXPECT_EQ(p.GetValueText(0), "1.25") << comma.name();
+        unit->reading = 0.25f;
+        p.Refresh();
+        EXPECT_EQ(p.GetDoubleValue(0), 2.5) << comma.name();
+    }
     p.ForgetEngineObject();
     delete unit;
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/comma_locale.h"
+
 namespace {
 
 std::vector<float> fill(Ctl_WaveShape& w, int32_t program = -1) {
@@ -54,6 +56,23 @@ TEST(WaveShaper, PointsTextRoundTrip) {
         Ctl_WaveShape::point_array back{};
         Ctl_WaveShape::ReadPoints(Ctl_WaveShape::PointsText(q), back);
         EXPECT_EQ(back[5], (wave_point{x, x})) << x;
+    }
+}
+
+// The points text keeps its decimal point where the process's locale
+// writes a decimal comma.
+TEST(WaveShaper, PointsTextRoundTripInACommaLocale) {
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        Ctl_WaveShape::point_array p{};
+        Ctl_WaveShape::ReadPoints(Ctl_WaveShape::kDefaultPoints, p);
+        EXPECT_EQ(Ctl_WaveShape::PointsText(p), Ctl_WaveShape::kDefaultPoints) << comma.name();
+        Ctl_WaveShape::ReadPoints("(-5.0,5.0)(-4.5,-2.5)", p);
+        EXPECT_EQ(p[0], (wave_point{0, 0})) << comma.name();
+        EXPECT_EQ(p[1], (wave_point{5, 75})) << comma.name();
+        Ctl_WaveShape w;
+        EXPECT_EQ(w.GetValueText(0), Ctl_WaveShape::kDefaultPoints) << comma.name();
     }
 }
 

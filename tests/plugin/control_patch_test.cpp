@@ -23,6 +23,7 @@
 #include "plugin/patch_plugin_document.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tools/writers/archive_builder.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/control_patch.h"
 #include "tests/support/temp_folder.h"
 
@@ -747,6 +748,50 @@ TEST_F(ControlPatchTest, TheLatestProgramChangeStandsAtTheNextIdleCall) {
         EXPECT_TRUE(chunk.has_trailer) << race.name;
         EXPECT_EQ(chunk.current_program, race.expected) << race.name;
         h.suspend();
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
+// In a host whose C runtime writes a decimal comma (the plug-in shares its
+// locale): the chunks hold what they hold in the "C" locale, and a fresh
+// instance given them shows the same values and gives back the same
+// chunks, to the byte.
+TEST_F(ControlPatchTest, ChunksComeBackInACommaLocale) {
+    dat.reset();
+    dat = std::make_unique<DatFile>(write_fine_values_patch());
+    ASSERT_TRUE(dat->written());
+    struct Saved {
+        std::vector<uint8_t> bank, program;
+        std::vector<float> values;
+    };
+    const auto save = [&](Saved& s) {
+        TestHost h;
+        ASSERT_TRUE(load(h));
+        for (int32_t i : {kFine, kLevel}) h.set_parameter(i, 0.123456f);
+        s.values = parameters_of(h);
+        s.bank = h.get_chunk(false);
+        s.program = h.get_chunk(true);
+    };
+    Saved c_locale;
+    save(c_locale);
+    ASSERT_EQ(c_locale.values.size(), 3u);
+    EXPECT_EQ(c_locale.values[kFine], 0.123456f);
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        Saved here;
+        save(here);
+        EXPECT_EQ(here.values, c_locale.values) << comma.name();
+        EXPECT_EQ(here.bank, c_locale.bank) << comma.name();
+        EXPECT_EQ(here.program, c_locale.program) << comma.name();
+        for (bool one_program : {false, true}) {
+            TestHost h;
+            ASSERT_TRUE(load(h));
+            EXPECT_EQ(h.set_chunk(one_program ? c_locale.program : c_locale.bank, one_program), 1) << comma.name();
+            EXPECT_EQ(parameters_of(h), c_locale.values) << comma.name() << one_program;
+            EXPECT_EQ(h.get_chunk(false), c_locale.bank) << comma.name() << one_program;
+            EXPECT_EQ(h.get_chunk(true), c_locale.program) << comma.name() << one_program;
+        }
     }
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }

@@ -20,6 +20,7 @@
 #include "plugin/kv_vst_editor.h"
 #include "tests/plugin/editor_fixtures.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/comma_locale.h"
 #include "tools/writers/skin_writer.h"
 #include "tools/demo_patch/demo_patch.h"
 #include "tools/demo_patch/demo_skin.h"
@@ -139,6 +140,37 @@ TEST_F(DemoPluginTest, TheBankChunkCarriesEveryProgram) {
             EXPECT_EQ(b.program_name().text, a.program_name().text);
             for (int32_t i = 0; i < a.effect()->numParams; ++i)
                 EXPECT_EQ(b.get_parameter(i), a.get_parameter(i)) << q << " " << a.parameter_name(i).text;
+        }
+    }
+}
+
+// In a host whose C runtime writes a decimal comma: the bank chunk is the
+// one of the "C" locale, and a fresh instance given it (and given a host's
+// value between two stored ones) gives it back, to the byte.
+TEST_F(DemoPluginTest, TheBankChunkComesBackInACommaLocale) {
+    std::vector<uint8_t> c_locale;
+    {
+        TestHost a;
+        ASSERT_TRUE(load(a));
+        a.set_parameter(0, 0.123456f);
+        c_locale = a.get_chunk(false);
+    }
+    ASSERT_FALSE(c_locale.empty());
+    for (const char* language : {"German", "French"}) {
+        CommaLocale comma(language);
+        ASSERT_EQ(CommaLocale::decimal_point(), ",") << "no " << language << " locale (tools/setup.sh makes it)";
+        TestHost a, b;
+        ASSERT_TRUE(load(a));
+        a.set_parameter(0, 0.123456f);
+        EXPECT_EQ(a.get_chunk(false), c_locale) << comma.name();
+        ASSERT_TRUE(load(b));
+        EXPECT_EQ(b.set_chunk(c_locale, false), 1) << comma.name();
+        EXPECT_EQ(b.get_chunk(false), c_locale) << comma.name();
+        for (int32_t q = 0; q < demo_patch::kPrograms; ++q) {
+            a.set_program(q);
+            b.set_program(q);
+            for (int32_t i = 0; i < a.effect()->numParams; ++i)
+                EXPECT_EQ(b.get_parameter(i), a.get_parameter(i)) << comma.name() << " " << q << " " << i;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/support/control_patch.h"
 
+#include "common/conversions.h"
 #include "document/module_registry.h"
 #include "tests/support/patch_frame.h"
 #include "tools/writers/patch_writer.h"
@@ -16,8 +17,8 @@ PatchWriter::Module& slider(PatchFrame& f, const std::string& title, const std::
                             double hi, double (*value)(int32_t)) {
     PatchWriter::Module& s = f.add("Slider", title);
     s.pin("Appearance").value = appearance;
-    s.pin("Lo Value").value = std::to_string(lo);
-    s.pin("Hi Value").value = std::to_string(hi);
+    s.pin("Lo Value").value = double_to_text(lo);
+    s.pin("Hi Value").value = double_to_text(hi);
     s.control->datatype = 3;
     for (int32_t p = 0; p < 128; ++p) s.control->doubles.push_back(value(p));
     return s;
@@ -26,10 +27,10 @@ PatchWriter::Module& slider(PatchFrame& f, const std::string& title, const std::
 // Feature pins hold the range and the current program's value and
 // position, as a saved patch holds them.
 void patch_parameter_range(PatchWriter::Module& m, double lo, double hi, double value) {
-    m.pin("Lo Value").value = std::to_string(lo);
-    m.pin("Hi Value").value = std::to_string(hi);
-    m.pin("Scaled Value").value = std::to_string(value);
-    m.pin("Unscaled Value").value = std::to_string((value - lo) / (hi - lo));
+    m.pin("Lo Value").value = double_to_text(lo);
+    m.pin("Hi Value").value = double_to_text(hi);
+    m.pin("Scaled Value").value = double_to_text(value);
+    m.pin("Unscaled Value").value = double_to_text((value - lo) / (hi - lo));
 }
 
 }  // namespace

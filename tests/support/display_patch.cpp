@@ -1,8 +1,8 @@
 #include "tests/support/display_patch.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "common/conversions.h"
 #include "document/module_registry.h"
 #include "modules/dsp/schmitt_trigger.h"
 #include "tests/support/module_patch_check.h"
@@ -17,9 +17,7 @@ const DisplayPatchChannel kDisplayPatchChannels[kDisplayPatchOutputs] = {
 namespace {
 // "Pitch" volts of a frequency (5 V = 440 Hz, one volt an octave).
 std::string pitch_of(double hz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", 5.0 + std::log2(hz / 440.0));
-    return text;
+    return double_to_fixed_text(5.0 + std::log2(hz / 440.0), 6);
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "tests/support/files_patch.h"
 
-#include <cstdio>
 
+#include "common/conversions.h"
 #include "document/module_registry.h"
 #include "document/pin_types.h"
 #include "tools/demo_patch/synth_document.h"
@@ -19,9 +19,7 @@ std::vector<uint8_t> write_files_patch(const FilesPatchFiles& f) {
     wave_player.pin("File Name").value = "sound.wav";
     PatchWriter::Module& wave_recorder = w.module("Wave Recorder");
     wave_recorder.pin("File Name").value = f.wave_take;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", f.record_seconds);
-    wave_recorder.pin("Time Limit").value = seconds;
+    wave_recorder.pin("Time Limit").value = double_to_exact_text(f.record_seconds);
     PatchWriter::Pin& left = boundary_pin(patch, io, "Left Out", DR_IN, DT_FSAMPLE);
     PatchWriter::Pin& right = boundary_pin(patch, io, "Right Out", DR_IN, DT_FSAMPLE);
     patch.box->wires = {&w.connect(midi_player.pin("MIDI Out"), midi_recorder.pin("MIDI In")),

@@ -1,9 +1,9 @@
 #include "tests/support/refresh_patch.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "common/conversions.h"
 #include "document/module_registry.h"
 #include "document/pin_types.h"
 #include "tests/support/analysis_patch.h"
@@ -71,9 +71,7 @@ Player player(PatchWriter& w) {
 }
 
 std::string pitch_of(double hz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", 5.0 + std::log2(hz / 440.0));
-    return text;
+    return double_to_fixed_text(5.0 + std::log2(hz / 440.0), 6);
 }
 
 }  // namespace

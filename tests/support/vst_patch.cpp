@@ -1,5 +1,6 @@
 #include "tests/support/vst_patch.h"
 
+#include "common/conversions.h"
 #include "common/file_contents.h"
 #include "document/module_registry.h"
 #include "plugin/plugin_path.h"
@@ -110,7 +111,7 @@ std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& o) {
     if (!o.reference) return f.write(header("KvVg", o, {state.name}));
     PatchWriter::Pin& out2 = f.output();
     PatchWriter::Module& level = f.add("Level Adj", "Reference Gain");
-    level.pin("Input 2").value = std::to_string(o.gain * 10.0f);
+    level.pin("Input 2").value = double_to_text(static_cast<double>(o.gain * 10.0f));
     f.connect(in0, level.pin("Input 1"));
     f.connect(level.pin("Output"), out2);
     return f.write(header("KvVg", o, {state.name}));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/conversions.h"
 #include "document/pin_types.h"
 #include "tools/demo_patch/demo_skin.h"
 #include "tools/demo_patch/synth_document.h"
@@ -54,8 +55,8 @@ Module& knob(PatchWriter& w, const Knob& k, KvPoint at) {
     Module& m = w.module("Slider");
     m.title = k.title;
     m.pin("Appearance").value = "3";  // Knob
-    m.pin("Lo Value").value = std::to_string(k.lo);
-    m.pin("Hi Value").value = std::to_string(k.hi);
+    m.pin("Lo Value").value = double_to_text(k.lo);
+    m.pin("Hi Value").value = double_to_text(k.hi);
     m.control->datatype = DT_DOUBLE;
     m.control->doubles.clear();
     for (int32_t p = 0; p < 128; ++p) m.control->doubles.push_back(programs()[p < kPrograms ? p : 0].*k.value);
