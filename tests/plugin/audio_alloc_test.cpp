@@ -216,7 +216,12 @@ TEST_F(AudioAllocTest, DelayTimesSetWhilePlaying) {
     audio.join();
     EXPECT_EQ(alloc_counter::armed_count(), 0) << "allocations in the audio calls";
     EXPECT_EQ(alloc_counter::armed_frees(), 0) << "frees in the audio calls";
-    e->processReplacing(e, ins.data(), outs.data(), 64);  // the last change, if the thread stopped before it
+    // Plays out the last change, if the thread stopped before it did: a
+    // time reaches the unit in the second block after the one whose start
+    // takes its message (the unit hands the text to the hidden parameter
+    // that feeds it, whose owner has run in that block and announces the
+    // value in the next).
+    for (int i = 0; i < 2; ++i) e->processReplacing(e, ins.data(), outs.data(), 64);
     auto* unit = dynamic_cast<ug_delay*>(delay->engine_object());
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->length(), 11025);
