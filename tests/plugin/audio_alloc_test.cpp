@@ -171,8 +171,8 @@ CUG* find_module(CUG* box, const std::string& type) {
 
 // The panel sets new times on the module patch's "Delay" while the host's
 // audio thread plays it: the lines for them are made and freed on the GUI
-// thread; the audio calls neither allocate nor free, and the last time is
-// the one played.
+// thread; the audio calls neither allocate nor free, the last time is the
+// one played, and the line is the longest time's.
 TEST_F(AudioAllocTest, DelayTimesSetWhilePlaying) {
     DatFile dat(write_module_patch());
     ASSERT_TRUE(dat.written());
@@ -225,7 +225,7 @@ TEST_F(AudioAllocTest, DelayTimesSetWhilePlaying) {
     auto* unit = dynamic_cast<ug_delay*>(delay->engine_object());
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->length(), 11025);
-    EXPECT_EQ(unit->capacity(), 11025);
+    EXPECT_EQ(unit->capacity(), 66150);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     h.suspend();
 }
