@@ -2,12 +2,13 @@
 // with its own "Delay", at 192 kHz, opened at 8.9 s; the knob then moves
 // 100 times between 8.9 s and 9 s in steps of 0.01 s (up and down), or
 // with "alternate" between the two ends; a second argument opens the
-// engine at another time (9 for a line the sweep never outgrows). Each change is set on the
-// document as the panel does, played until every voice plays the new time,
-// and followed by the idle pass that frees what the audio thread gave back.
-// Prints the heap's peak over the sweep (beyond what the playing engine
-// held before it), the time spent on the GUI thread (the value change and
-// the idle pass) and on the audio thread (the blocks that took the change).
+// engine at another time (9 for a line the sweep never outgrows). Each
+// change is set on the document as the panel does, played until every
+// voice plays the new time, and followed by the idle pass that frees what
+// the audio thread gave back. Prints the heap's peak over the sweep
+// (beyond what the playing engine held before it), the time spent on the
+// GUI thread (the value change and the idle pass) and on the audio thread
+// (the blocks that took the change).
 //
 //   delay_sweep [sweep|alternate] [seconds at the start]
 #include <malloc.h>
