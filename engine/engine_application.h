@@ -1,7 +1,10 @@
 #pragma once
 // What the engine asks of the application that owns it. The application
 // object implements it; tests replace it.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/vst2/vst2_events.h"
@@ -30,6 +33,11 @@ public:
     // pass (work that must not run on the audio thread). The caller keeps
     // it alive while the engine exists; a deleted engine drops it first.
     virtual void post_gui_refresh(Refreshable* task) {}
+    // Never on the audio thread: `count` zeroed samples for a module's own
+    // storage (delay lines), or null when the memory is not there.
+    virtual std::unique_ptr<float[]> make_samples(size_t count) {
+        return std::unique_ptr<float[]>(new (std::nothrow) float[count]());
+    }
     // The host's time information for the request flags, or null.
     virtual const VstTimeInfo* get_host_time_info(int32_t filter) = 0;
     // The plug-in object's side of the host input and output modules, or

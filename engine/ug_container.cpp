@@ -385,9 +385,12 @@ void ug_container::order_pass() {
     std::deque<ug_base*> pending;
 
     // Sources of u not yet ordered join the queue; an ordered source below
-    // `floor` is a feedback path.
-    auto check_sources = [&pending](ug_base* u, int32_t floor) {
+    // `floor` is a feedback path. The start unit's check stops at that
+    // source; an upstream unit's examines every source first and names the
+    // last ordered one.
+    auto check_sources = [&pending](ug_base* u, int32_t floor, bool at_once) {
         int32_t lowest = 99999;
+        ug_base* last_ordered = nullptr;
         for_each_input_connection(u, [&](connector* c) {
             ug_base* s = c->from->owner;
             if (s == u) throw KvException(KvException::kFeedback, u, u);
@@ -397,10 +400,12 @@ void ug_container::order_pass() {
                 pending.push_back(s);
             } else if (o >= 0) {
                 lowest = std::min(lowest, o);
-                if (lowest < floor) throw KvException(KvException::kFeedback, u, s);
+                last_ordered = s;
+                if (at_once && lowest < floor) throw KvException(KvException::kFeedback, u, s);
             }
             return true;
         });
+        if (lowest < floor) throw KvException(KvException::kFeedback, u, last_ordered);
     };
 
     auto order_upstream = [&](ug_base* u) -> bool {
@@ -421,7 +426,7 @@ void ug_container::order_pass() {
         int32_t order = best < 0 ? 3 : best + 4;
         if (u->has_flag(UGF_SORT_EARLY)) order += 200;
         u->set_sort_order(order);
-        check_sources(u, order);
+        check_sources(u, order, false);
         return true;
     };
 
@@ -450,7 +455,7 @@ void ug_container::order_pass() {
         for (ug_base* u : walked) u->set_sort_order(kUnordered);
         const int32_t order = order_from_downstream(t);
         t->set_sort_order(order);
-        check_sources(t, order);
+        check_sources(t, order, true);
         while (!pending.empty()) {
             ug_base* u = pending.front();
             pending.pop_front();

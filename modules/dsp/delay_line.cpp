@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <new>
 
-delay_line::delay_line(int32_t size) : size_(std::max<int32_t>(1, size)), samples_(new float[static_cast<size_t>(size_)]()) {}
+#include "engine/engine_application.h"
 
-std::unique_ptr<delay_line> delay_line::try_make(int32_t size) {
-    try {
-        return std::make_unique<delay_line>(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+std::unique_ptr<delay_line> delay_line::make(int32_t size, engine_application* memory) {
+    size = std::max<int32_t>(1, size);
+    const auto count = static_cast<size_t>(size);
+    std::unique_ptr<float[]> samples =
+        memory ? memory->make_samples(count) : std::unique_ptr<float[]>(new (std::nothrow) float[count]());
+    if (!samples) return nullptr;
+    auto* line = new (std::nothrow) delay_line(std::move(samples), size);
+    return std::unique_ptr<delay_line>(line);
 }
 
 delay_line_handover::~delay_line_handover() {
@@ -23,11 +25,6 @@ void delay_line_handover::offer(std::unique_ptr<delay_line> line) { delete offer
 void delay_line_handover::free_given_back() { free_list(given_back_.exchange(nullptr)); }
 
 delay_line* delay_line_handover::take_offer() { return offered_.exchange(nullptr); }
-
-void delay_line_handover::put_back(delay_line* line) {
-    delay_line* empty = nullptr;
-    if (line && !offered_.compare_exchange_strong(empty, line)) give_back(line);
-}
 
 void delay_line_handover::give_back(delay_line* line) {
     if (!line) return;

@@ -1,23 +1,25 @@
 #pragma once
 // The sample lines of "Delay" and "Delay2" and their hand-over to the audio
 // thread. A line is made and freed off the audio thread only: the unit
-// makes its first line when it opens; for a new delay time the GUI thread
-// makes a line of the new size and offers it to every engine object of
-// the module; the audio thread takes the offer when the new time reaches
-// the unit and gives its old line back, and the GUI thread frees what was
-// given back. A line's size never changes.
+// makes its first line when it opens; for a delay time longer than the
+// line a unit has, the GUI thread makes a line of the new size and offers
+// it to that engine object; the audio thread takes the offer at the unit's
+// next time change and gives its old line back, and the GUI thread frees
+// what was given back. A line's size never changes.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+class engine_application;
+
 class delay_line {
 public:
-    // `size` zeroed samples (at least 1); throws std::bad_alloc.
-    explicit delay_line(int32_t size);
+    // `size` (at least 1) zeroed samples from `memory` (the plain heap when
+    // null); null when the memory is not there.
+    static std::unique_ptr<delay_line> make(int32_t size, engine_application* memory);
+    delay_line(std::unique_ptr<float[]> samples, int32_t size) : size_(size), samples_(std::move(samples)) {}
     delay_line(const delay_line&) = delete;
     delay_line& operator=(const delay_line&) = delete;
-    // Null when the memory is not there.
-    static std::unique_ptr<delay_line> try_make(int32_t size);
 
     int32_t size() const { return size_; }
     float* samples() { return samples_.get(); }
@@ -48,9 +50,6 @@ public:
 
     // Audio thread: the line offered, or null; the caller owns it.
     delay_line* take_offer();
-    // Audio thread: a taken offer that is not wanted goes back into the
-    // slot, or, when a newer one is there, to the lines given back.
-    void put_back(delay_line* line);
     // Audio thread: a line that is no longer played.
     void give_back(delay_line* line);
 

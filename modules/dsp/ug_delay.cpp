@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <new>
 
 #include "document/pin_types.h"
 #include "document/s_variable.h"
@@ -40,8 +42,10 @@ void ug_delay::open() {
     get_plug(PN_SIGNAL_OUT)->set_pin_state(own_clock_, ST_RUN);
     if (!line_) {
         const bool wired = get_plug(PN_DELAY_TIME)->has_real_source();
-        line_ = std::make_unique<delay_line>(wired ? line_length(kMaxSeconds) : line_length(delay_time_));
-        if (get_original() == this) offered_length_ = line_->size();
+        engine_application* app = master() ? master()->application() : nullptr;
+        line_ = delay_line::make(wired ? line_length(kMaxSeconds) : line_length(delay_time_), app);
+        if (!line_) throw std::bad_alloc();
+        made_size_ = line_->size();
         allocate_buffer();
     }
 }
@@ -66,31 +70,46 @@ void ug_delay::prepare_value_text(const UPlug& pin, const std::string& text) {
     auto* first = dynamic_cast<ug_delay*>(get_original());
     // Before opening the unit makes its own line; a wired time keeps the
     // largest one.
-    if (!first || first->offered_length_ == 0 || first->get_plug(PN_DELAY_TIME)->has_real_source()) return;
+    if (!first || first->made_size_ == 0 || first->get_plug(PN_DELAY_TIME)->has_real_source()) return;
     float seconds = 0.0f;
     set_value_from_text_typed(&seconds, DT_FLOAT, text);
     const int32_t n = line_length(seconds);
-    if (n == first->offered_length_) return;
-    bool made = true;
+    engine_application* app = master() ? master()->application() : nullptr;
+    int32_t shortest = n;
     for (ug_base* u = first; u; u = u->next_clone()) {
         auto* d = static_cast<ug_delay*>(u);
+        if (d->made_size_ == 0 || n <= d->made_size_) continue;
         d->handover_.free_given_back();
-        std::unique_ptr<delay_line> line = delay_line::try_make(n);
-        made = made && line;
-        d->handover_.offer(std::move(line));
+        if (std::unique_ptr<delay_line> line = delay_line::make(n, app)) {
+            d->handover_.offer(std::move(line));
+            d->made_size_ = n;
+        } else {
+            shortest = std::min(shortest, d->made_size_);
+        }
     }
-    first->offered_length_ = made ? n : -1;
+    if (shortest == n || first->told_short_) return;
+    first->told_short_ = true;
+    const double fs = static_cast<double>(sample_rate());
+    char text_out[160];
+    std::snprintf(text_out, sizeof text_out, "Not enough memory for a delay of %.6g s; it delays %.6g s at most.",
+                  static_cast<double>(n) / fs, static_cast<double>(shortest) / fs);
+    first->report_error(text_out);
 }
 
 void ug_delay::allocate_buffer() {
     const int32_t wanted = line_length(delay_time_);
     const int32_t have = line_ ? line_->size() : 0;
+    // An offer is the longest line made for the unit: taken whether the time
+    // needs it or not, so that the unit holds one line. A line not played
+    // yet is all 0.
+    bool fresh = false;
     if (delay_line* offered = handover_.take_offer()) {
-        if (offered->size() == wanted || (have < wanted && offered->size() > have)) {
-            give_back_line();
+        if (offered->size() > have) {
+            give_back(line_.release());
             line_.reset(offered);
+            fresh = true;
         } else {
-            handover_.put_back(offered);
+            give_back(offered);
         }
     }
     write_index_ = 0;
@@ -99,12 +118,14 @@ void ug_delay::allocate_buffer() {
         return;
     }
     length_ = std::min(wanted, line_->size());
-    std::fill(line_->samples(), line_->samples() + length_, 0.0f);
+    // A line played before is cleared as it is written again, not all at
+    // once on the audio thread.
+    filling_ = !fresh;
 }
 
-void ug_delay::give_back_line() {
-    if (!line_) return;
-    handover_.give_back(line_.release());
+void ug_delay::give_back(delay_line* line) {
+    if (!line) return;
+    handover_.give_back(line);
     auto* first = static_cast<ug_delay*>(get_original());
     engine_application* app = master() ? master()->application() : nullptr;
     if (app && !first->collector_.posted.exchange(true)) app->post_gui_refresh(&first->collector_);
@@ -171,6 +192,14 @@ void ug_delay::on_plug_state_change(uint32_t time, connector* c, int32_t state) 
 
 template <bool Interpolate, bool ModulationStreams, bool FeedbackStreams>
 void ug_delay::process(int offset, int count) {
+    if (filling_)
+        run_line<Interpolate, ModulationStreams, FeedbackStreams, true>(offset, count);
+    else
+        run_line<Interpolate, ModulationStreams, FeedbackStreams, false>(offset, count);
+}
+
+template <bool Interpolate, bool ModulationStreams, bool FeedbackStreams, bool Filling>
+void ug_delay::run_line(int offset, int count) {
     const float* in = in_ + offset;
     [[maybe_unused]] const float* mod = modulation_ + offset;
     const float* fb = feedback_samples_ + offset;
@@ -182,6 +211,9 @@ void ug_delay::process(int offset, int count) {
     float last = last_output_;
     int32_t n = read_offset_;
     [[maybe_unused]] float f = fraction_;
+    // Filling: only the samples up to the write index have been written
+    // since the line was cleared; the rest read as 0.
+    [[maybe_unused]] bool filling = Filling;
     for (int i = 0; i < count; ++i) {
         if constexpr (ModulationStreams) {
             set_read_offset(mod[i]);
@@ -192,19 +224,32 @@ void ug_delay::process(int offset, int count) {
         line[w] = in[i] + g * last;
         int32_t r = w + n;
         if (r >= length) r -= length;
-        float y = line[r];
+        float y;
+        if constexpr (Filling)
+            y = !filling || r <= w ? line[r] : 0.0f;
+        else
+            y = line[r];
         if constexpr (Interpolate) {
             int32_t r1 = r + 1;
             if (r1 >= length) r1 -= length;
-            y = (1.0f - f) * y + f * line[r1];
+            float y1;
+            if constexpr (Filling)
+                y1 = !filling || r1 <= w ? line[r1] : 0.0f;
+            else
+                y1 = line[r1];
+            y = (1.0f - f) * y + f * y1;
         }
         y = (y + 1e-18f) - 1e-18f;
         out[i] = y;
         last = y;
-        if (++w >= length) w = 0;
+        if (++w >= length) {
+            w = 0;
+            if constexpr (Filling) filling = false;
+        }
     }
     write_index_ = w;
     last_output_ = last;
+    if constexpr (Filling) filling_ = filling;
 }
 
 void ug_delay::process_silence_countdown(int offset, int count) {

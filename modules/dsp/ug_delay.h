@@ -5,11 +5,13 @@
 // two neighbouring samples. When the input stops streaming the echoes play
 // out and the module sleeps after one line length of silent output.
 //
-// The line holds the delay time's samples and no more. The unit makes it
-// when it opens; for a new time the GUI thread makes every engine object
-// of the module (voice clones too) a line of the new size, which the unit
-// takes when the time reaches it on the audio thread (see delay_line.h).
-// The audio thread neither allocates nor frees a line.
+// The unit opens with a line of the delay time's samples and no more. A new
+// time that fits the line keeps it (cleared as it is written again); for a
+// longer time the GUI thread makes each engine object of the module (voice
+// clones too) a line of the new size, which the unit takes at its next
+// time change on the audio thread (see delay_line.h). A line that cannot
+// be made is reported once; the unit then plays from the longest line it
+// has. The audio thread neither allocates nor frees a line.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -40,17 +42,15 @@ public:
     void open() override;
     void on_plug_state_change(uint32_t time, connector* c, int32_t state) override;
     // GUI thread, a new "Delay Time (secs)" text: every engine object of
-    // the module is offered a line of the new length (nothing when the
-    // length is the one offered last, or before the unit opened).
+    // the module whose lines are shorter than the new length is offered a
+    // line of that length (nothing before the unit opened).
     void prepare_value_text(const UPlug& pin, const std::string& text) override;
 
     // The line length of a delay time (clamped to 0 .. 10 s, NaN as 0):
     // 1 .. 10 x fs samples.
     int32_t line_length(float seconds) const;
-    // The line length from the delay time; the line is cleared. The line
-    // offered for the new length replaces the one in use; without one the
-    // line in use serves when it is long enough, else the line is as long
-    // as the longest the unit holds.
+    // The line length from the delay time; the line is cleared. A line
+    // offered replaces the one in use; the delay is as long as the line.
     void allocate_buffer();
     // Read offset and fraction from a modulation value (engine units).
     void set_read_offset(float m);
@@ -58,6 +58,10 @@ public:
     // The eight block routines.
     template <bool Interpolate, bool ModulationStreams, bool FeedbackStreams>
     void process(int offset, int count);
+    // One routine's samples; `Filling` while the line is written again
+    // after a clear.
+    template <bool Interpolate, bool ModulationStreams, bool FeedbackStreams, bool Filling>
+    void run_line(int offset, int count);
     // Runs the chosen routine; after one line length of silent output the
     // module sleeps.
     void process_silence_countdown(int offset, int count);
@@ -91,19 +95,25 @@ private:
         ug_delay& owner_;
     };
     block_routine chosen_routine() const;
-    // Audio thread: the line in use goes back to the GUI thread.
-    void give_back_line();
+    // Audio thread: a line no longer played goes back to the GUI thread.
+    void give_back(delay_line* line);
 
     uint8_t interpolate_ = 0;
     float fraction_ = 0.0f;
     int32_t write_index_ = 0;
     int32_t length_ = 1;
+    // The line was cleared and the write index has not yet gone round it:
+    // samples beyond the write index read as 0.
+    bool filling_ = false;
     std::unique_ptr<delay_line> line_;  // played by the audio thread
     delay_line_handover handover_;
     line_collector collector_{*this};
-    // GUI thread, in the unit of voice 0: the length last offered (0 before
-    // opening, -1 when a line could not be made).
-    int32_t offered_length_ = 0;
+    // GUI thread: the size of the longest line made for this unit (0 before
+    // opening).
+    int32_t made_size_ = 0;
+    // GUI thread, in the unit of voice 0: a line could not be made and the
+    // user was told.
+    bool told_short_ = false;
     float* in_ = nullptr;
     float* out_ = nullptr;
     float* modulation_ = nullptr;

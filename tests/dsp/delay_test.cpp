@@ -118,20 +118,23 @@ TEST(Delay, NoDelayPassesTheInput) {
 }
 
 // The line length: the delay time clamped to 0 .. 10 s before it becomes a
-// count (NaN as 0), at least one sample; the line holds that many samples.
+// count (NaN as 0), at least one sample. The line is as long as the
+// longest time so far: a shorter time keeps it.
 TEST(Delay, LineLength) {
     const struct {
         float seconds;
         int32_t length;
-    } cases[] = {{0.25f, 11025}, {0.0f, 1}, {-1.0f, 1}, {kNaN, 1},      {1e-6f, 1},
-                 {20.0f, 441000}, {1e30f, 441000}, {kInf, 441000}, {-kInf, 1}, {10.0f, 441000}};
+        int32_t capacity;
+    } cases[] = {{0.25f, 11025, 11025},   {0.0f, 1, 11025},        {-1.0f, 1, 11025},       {kNaN, 1, 11025},
+                 {1e-6f, 1, 11025},       {0.5f, 22050, 22050},    {20.0f, 441000, 441000}, {1e30f, 441000, 441000},
+                 {kInf, 441000, 441000},  {-kInf, 1, 441000},      {10.0f, 441000, 441000}};
     DelayRig<> t(impulse());
     t.open();
     EXPECT_EQ(t.delay->capacity(), 11025);
     for (const auto& c : cases) {
         t.delay->use_time(c.seconds);
         EXPECT_EQ(t.delay->length(), c.length) << c.seconds << " s";
-        EXPECT_EQ(t.delay->capacity(), c.length) << c.seconds << " s";
+        EXPECT_EQ(t.delay->capacity(), c.capacity) << c.seconds << " s";
     }
 }
 
@@ -200,6 +203,37 @@ TEST(Delay, StreamingRoutinesMatchTheStaticOnes) {
     }
 }
 
+// A shorter time keeps the line and clears it as it is written again: in
+// every routine the samples after the change are those of a new line of
+// that time (a delay opened shorter and made longer), although the kept
+// line still held the earlier signal. (No feedback, so that the output
+// before the change, which differs, does not come back.)
+TEST(Delay, AKeptLinePlaysAsANewLine) {
+    for (int variant = 0; variant < 8; ++variant) {
+        const bool interpolate = variant & 1;
+        const bool mod_streams = variant & 2;
+        const bool fb_streams = variant & 4;
+        SCOPED_TRACE(std::string(interpolate ? "interpolated" : "plain") + (mod_streams ? ", modulation" : "") +
+                     (fb_streams ? ", feedback" : ""));
+        std::vector<float> after[2];
+        for (int k = 0; k < 2; ++k) {
+            const char* opened = k == 0 ? "0.02" : "0.005";
+            DelayRig<> t(wave());
+            t.feed(ug_delay::PN_MODULATION, constant(0.123f, mod_streams));
+            t.feed(ug_delay::PN_FEEDBACK, constant(0.0f, fb_streams));
+            t.open({{ug_delay::PN_DELAY_TIME, opened}, {ug_delay::PN_INTERPOLATE, interpolate ? "1" : "0"}});
+            t.run(1024);
+            set_input(t.delay, ug_delay::PN_DELAY_TIME, "0.01");
+            after[k] = t.run(3000);
+            EXPECT_EQ(t.delay->length(), 440);
+            EXPECT_EQ(t.delay->capacity(), k == 0 ? 881 : 440);
+        }
+        ASSERT_EQ(after[0].size(), after[1].size());
+        for (size_t i = 0; i < after[0].size(); ++i) ASSERT_EQ(after[0][i], after[1][i]) << "sample " << i;
+        EXPECT_NE(after[0].back(), 0.0f);
+    }
+}
+
 // When "Signal In" stops streaming the module keeps running until one line
 // length of silent output has come out, then its output goes static and it
 // sleeps: one line length after the input stopped when the line was
@@ -226,21 +260,32 @@ TEST(Delay, SleepsOneLineLengthAfterTheSilence) {
 }
 
 // A "Delay Time (secs)" change while playing clears the line: silence
-// until the new line has filled (0.02 s is 881 samples: the time is a
-// float, truncated).
+// until the new line has filled (0.01 s is 440 samples and 0.02 s 881: the
+// time is a float, truncated). A longer time plays from a new line, a
+// shorter one from the line it has, cleared.
 TEST(Delay, DelayTimeChangeClearsTheLine) {
-    DelayRig<> t({{0, ST_RUN, [](uint32_t) { return 0.5f; }}});
-    t.open({{ug_delay::PN_DELAY_TIME, "0.01"}});
-    auto y = t.run(1024);
-    EXPECT_EQ(y.back(), 0.5f);
-    set_input(t.delay, ug_delay::PN_DELAY_TIME, "0.02");
-    const auto after = t.run(2048);
-    y.insert(y.end(), after.begin(), after.end());
-    EXPECT_EQ(t.delay->length(), 881);
-    EXPECT_EQ(t.delay->capacity(), 881);
-    for (size_t i = 440; i < y.size(); ++i) {
-        const float want = i < 1024 || i >= 1024 + 880 ? 0.5f : 0.0f;
-        ASSERT_EQ(y[i], want) << "sample " << i;
+    const struct {
+        const char* from;
+        const char* to;
+        int32_t before;  // the delay in samples before the change
+        int32_t after;
+        int32_t capacity;
+    } cases[] = {{"0.01", "0.02", 439, 880, 881}, {"0.02", "0.01", 880, 439, 881}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " s to " + c.to + " s");
+        DelayRig<> t({{0, ST_RUN, [](uint32_t) { return 0.5f; }}});
+        t.open({{ug_delay::PN_DELAY_TIME, c.from}});
+        auto y = t.run(1024);
+        EXPECT_EQ(y.back(), 0.5f);
+        set_input(t.delay, ug_delay::PN_DELAY_TIME, c.to);
+        const auto after = t.run(2048);
+        y.insert(y.end(), after.begin(), after.end());
+        EXPECT_EQ(t.delay->length(), c.after + 1);
+        EXPECT_EQ(t.delay->capacity(), c.capacity);
+        for (size_t i = static_cast<size_t>(c.before); i < y.size(); ++i) {
+            const float want = i < 1024 || i >= 1024 + static_cast<size_t>(c.after) ? 0.5f : 0.0f;
+            ASSERT_EQ(y[i], want) << "sample " << i;
+        }
     }
 }
 
@@ -263,24 +308,26 @@ TEST(Delay, TenSecondsPlayTenSeconds) {
     }
 }
 
-// Without a line offered for the new time the line in use serves when it
-// is long enough, else the delay is as long as the line; an offer of
-// another length waits for its own time.
+// A line offered is taken at the next time change, whether that time needs
+// it or not; without one the line in use serves when it is long enough,
+// else the delay is as long as the line.
 TEST(Delay, LineWithoutAnOffer) {
     DelayRig<> t(impulse());
     t.open();
     ASSERT_EQ(t.delay->capacity(), 11025);
+    t.delay->apply_time(2.0f);
+    EXPECT_EQ(t.delay->length(), 11025);
+    EXPECT_EQ(t.delay->capacity(), 11025);
     t.delay->prepare_value_text(*t.delay->get_plug(ug_delay::PN_DELAY_TIME), "1");
+    EXPECT_TRUE(t.delay->handover().has_offer());
     t.delay->apply_time(0.1f);
     EXPECT_EQ(t.delay->length(), 4410);
-    EXPECT_EQ(t.delay->capacity(), 11025);
-    EXPECT_TRUE(t.delay->handover().has_offer());
-    t.delay->apply_time(1.0f);
-    EXPECT_EQ(t.delay->length(), 44100);
     EXPECT_EQ(t.delay->capacity(), 44100);
+    EXPECT_FALSE(t.delay->handover().has_offer());
     EXPECT_TRUE(t.delay->handover().has_given_back());
     t.delay->apply_time(2.0f);
     EXPECT_EQ(t.delay->length(), 44100);
+    EXPECT_EQ(t.delay->capacity(), 44100);
 }
 
 namespace {

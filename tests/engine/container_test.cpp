@@ -277,6 +277,36 @@ TEST(ContainerBuild, SelfWireAndLoopRaiseCodeOne) {
     }
 }
 
+// A unit ordered upstream with two ordered sources below its order: every
+// source is examined and the error names the last one. "Sum" feeds "Back 1"
+// and "Back 2", which both feed it back; "Back 1" is ordered first (the
+// start of the pass), "Back 2" next, "Sum" then finds both below it.
+TEST(ContainerBuild, FeedbackNamesTheLastOrderedSourceExamined) {
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "Back 2 wired first" : "Back 1 wired first");
+        PolyRig r;
+        auto* sum = r.add(new TestAdder());
+        auto* back1 = r.add(new TestPass());
+        auto* back2 = r.add(new TestPass());
+        ug_base::connect_plugs(sum->get_plug(0), back1->in());
+        ug_base::connect_plugs(sum->get_plug(0), back2->in());
+        TestPass* first = swapped ? back2 : back1;
+        TestPass* second = swapped ? back1 : back2;
+        ug_base::connect_plugs(first->out(), sum->get_plug(1));
+        ug_base::connect_plugs(second->out(), sum->get_plug(1));
+        try {
+            r.build();
+            FAIL() << "no error";
+        } catch (const KvException& e) {
+            EXPECT_EQ(e.code, 1);
+            EXPECT_EQ(e.ug1, sum);
+            EXPECT_EQ(e.ug2, second);
+            EXPECT_GE(first->sort_order(), 0) << "both sources were ordered";
+            EXPECT_GE(second->sort_order(), 0);
+        }
+    }
+}
+
 TEST(ContainerBuild, SeveralNoteSourcesInOneVoiceFailTheBuild) {
     PolyRig r;
     r.add(new TestNoteSource());

@@ -1,6 +1,7 @@
 #pragma once
 // A test bench for hand-built engine graphs: a fake application, a container
 // that holds and opens its units, a scripted source and a recording probe.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ public:
     void request_gui_update(CUG* document) override { gui_updates.push_back(document); }
     void post_gui_refresh(Refreshable* task) override { gui_tasks.push_back(task); }
     lookup_table_registry& shared_tables() override { return tables; }
+    // Refuses blocks of `refuse_samples_from` samples or more, as a heap
+    // without the memory would.
+    std::unique_ptr<float[]> make_samples(size_t count) override {
+        if (count >= refuse_samples_from) {
+            ++samples_refused;
+            return nullptr;
+        }
+        return engine_application::make_samples(count);
+    }
     const VstTimeInfo* get_host_time_info(int32_t filter) override {
         last_filter = filter;
         return has_time ? &time : nullptr;
@@ -33,6 +43,8 @@ public:
     std::vector<CUG*> gui_updates;
     std::vector<Refreshable*> gui_tasks;
     lookup_table_registry tables;
+    size_t refuse_samples_from = SIZE_MAX;
+    int samples_refused = 0;
     bool has_time = false;
     VstTimeInfo time{};
     int32_t last_filter = 0;

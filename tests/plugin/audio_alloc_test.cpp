@@ -171,8 +171,8 @@ CUG* find_module(CUG* box, const std::string& type) {
 
 // The panel sets new times on the module patch's "Delay" while the host's
 // audio thread plays it: the lines for them are made and freed on the GUI
-// thread; the audio calls neither allocate nor free, and the last time is
-// the one played.
+// thread; the audio calls neither allocate nor free, the last time is the
+// one played, and the line is the longest time's.
 TEST_F(AudioAllocTest, DelayTimesSetWhilePlaying) {
     DatFile dat(write_module_patch());
     ASSERT_TRUE(dat.written());
@@ -216,11 +216,16 @@ TEST_F(AudioAllocTest, DelayTimesSetWhilePlaying) {
     audio.join();
     EXPECT_EQ(alloc_counter::armed_count(), 0) << "allocations in the audio calls";
     EXPECT_EQ(alloc_counter::armed_frees(), 0) << "frees in the audio calls";
-    e->processReplacing(e, ins.data(), outs.data(), 64);  // the last change, if the thread stopped before it
+    // Plays out the last change, if the thread stopped before it did: a
+    // time reaches the unit in the second block after the one whose start
+    // takes its message (the unit hands the text to the hidden parameter
+    // that feeds it, whose owner has run in that block and announces the
+    // value in the next).
+    for (int i = 0; i < 2; ++i) e->processReplacing(e, ins.data(), outs.data(), 64);
     auto* unit = dynamic_cast<ug_delay*>(delay->engine_object());
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->length(), 11025);
-    EXPECT_EQ(unit->capacity(), 11025);
+    EXPECT_EQ(unit->capacity(), 66150);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     h.suspend();
 }

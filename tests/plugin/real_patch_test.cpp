@@ -142,6 +142,10 @@ TEST_F(PluginTest, RealFeedbackPatchShowsTheMessageOnceAndPlaysSilence) {
         {"a loop through the oscillator", Loop::through_oscillator,
          "This patch contains a FEEDBACK path (highlighed in red), Please remove.\n Synth.Oscillator -> Synth.Loop A",
          "Loop A -> Oscillator"},
+        // "Loop A" meets both returns ordered below it and names the last.
+        {"two returns into one module", Loop::two_returns,
+         "This patch contains a FEEDBACK path (highlighed in red), Please remove.\n Synth.Loop A -> Synth.Loop C",
+         "Loop C -> Loop A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

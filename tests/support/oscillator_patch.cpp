@@ -45,7 +45,15 @@ std::vector<uint8_t> write_oscillator_patch(const OscillatorPatchOptions& option
         f.connect(from_host, inv.pin("Signal in"));
         f.connect(inv.pin("Signal Out"), to_host);
     }
-    if (options.loop != OscillatorPatchOptions::Loop::none) {
+    if (options.loop == OscillatorPatchOptions::Loop::two_returns) {
+        PatchWriter::Module& b = f.add("Inverter", "Loop B");
+        PatchWriter::Module& c = f.add("Inverter", "Loop C");
+        PatchWriter::Module& a = f.add("Multiply", "Loop A");
+        f.connect(a.pin("Output"), b.pin("Signal in"));
+        f.connect(a.pin("Output"), c.pin("Signal in"));
+        f.connect(b.pin("Signal Out"), a.pin("Input 1"));
+        f.connect(c.pin("Signal Out"), a.pin("Input 2"));
+    } else if (options.loop != OscillatorPatchOptions::Loop::none) {
         PatchWriter::Module& a = f.add("Inverter", "Loop A");
         if (options.loop == OscillatorPatchOptions::Loop::pair) {
             PatchWriter::Module& b = f.add("Inverter", "Loop B");

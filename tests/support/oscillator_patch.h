@@ -25,6 +25,11 @@ struct OscillatorPatchOptions {
         pair,
         // The oscillator's output through "Loop A" back into its "Phase Mod".
         through_oscillator,
+        // "Loop A" (a "Multiply") feeds "Loop B" and "Loop C" ("Inverter"s),
+        // which come back into its "Input 1" and "Input 2". Added after
+        // them, so that the sort order starts from it and orders both
+        // returns before it.
+        two_returns,
     };
 
     OscillatorPatchOptions();
