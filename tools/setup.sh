@@ -23,13 +23,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 # 32-bit Wine for the win32 tree's tests, where the kernel starts 32-bit
-# programs; without recommended packages, whose fonts would move the texts
-# the editor scripts click (tools/wine-fonts.conf fixes the font set).
-# tools/wine32.sh then checks that a 32-bit Windows program runs.
-if /lib32/ld-linux.so.2 --version >/dev/null 2>&1 &&
-   ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
-  echo "setup: installing wine32:i386"
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null
+# programs, with 32-bit OpenGL (Wine's DXGI needs it: without it the 32-bit
+# JUCE host crashes opening an editor); without recommended packages, whose
+# fonts would move the texts the editor scripts click (tools/wine-fonts.conf
+# fixes the font set). tools/wine32.sh checks that a 32-bit program runs.
+if /lib32/ld-linux.so.2 --version >/dev/null 2>&1; then
+  missing=()
+  for p in wine32:i386 libgl1:i386 libglx-mesa0:i386; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
 fi
