@@ -214,6 +214,7 @@ if(KV_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(KV_JUCE_HOSTS ${CMAKE_SOURCE_DIR}/build/juce-host32)
   set(KV_JUCE_RECORDS 80)
 endif()
+string(REPLACE ";" "," KV_JUCE_RECORDS_TEXT "${KV_JUCE_RECORDS}")
 set(kv_juce_hosts_built ON)
 foreach(record ${KV_JUCE_RECORDS})
   if(NOT EXISTS ${KV_JUCE_HOSTS}/${record}/bin/juce-vst2-host.exe)
@@ -263,7 +264,7 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
   add_test(NAME juce_host_voice_panel
     COMMAND ${CMAKE_COMMAND}
       -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh -DHOSTS=${KV_JUCE_HOSTS} -DPLUGIN=$<TARGET_FILE:Kelvortan>
-      -DTOOL=$<TARGET_FILE:panel_patch_tool> -DWINE=${KV_WINE_LOADER}
+      -DTOOL=$<TARGET_FILE:panel_patch_tool> -DWINE=${KV_WINE_LOADER} -DRECORDS=${KV_JUCE_RECORDS_TEXT}
       -DHEADLESS_PREFIX=${CMAKE_BINARY_DIR}/wineprefix-headless-voice
       -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_voice_panel_out
       -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_voice.cmake)
