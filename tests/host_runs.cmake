@@ -205,11 +205,18 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
 endif()
 
 # The DLL in the independent JUCE host, both builds of it (tools/juce-host.sh
-# makes them; without them the test is not registered).
+# makes them; without them the test is not registered). The win32 tree runs
+# the 32-bit host's build with the 80-byte record (tools/juce-host.sh win32).
 set(KV_JUCE_HOST_SOURCE ${CMAKE_SOURCE_DIR}/../shared/tools/juce-host CACHE PATH "JUCE check host sources")
 set(KV_JUCE_HOSTS ${CMAKE_SOURCE_DIR}/build/juce-host)
+set(KV_JUCE_RECORDS 80 128)
+if(KV_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(KV_JUCE_HOSTS ${CMAKE_SOURCE_DIR}/build/juce-host32)
+  set(KV_JUCE_RECORDS 80)
+endif()
+string(REPLACE ";" "," KV_JUCE_RECORDS_TEXT "${KV_JUCE_RECORDS}")
 set(kv_juce_hosts_built ON)
-foreach(record 80 128)
+foreach(record ${KV_JUCE_RECORDS})
   if(NOT EXISTS ${KV_JUCE_HOSTS}/${record}/bin/juce-vst2-host.exe)
     set(kv_juce_hosts_built OFF)
   endif()
@@ -217,7 +224,7 @@ endforeach()
 # One entry per pin record and patch (juce_host_conformance_<record>_<patch>),
 # side by side.
 if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOST_SOURCE}/run-host.sh)
-  foreach(record 80 128)
+  foreach(record ${KV_JUCE_RECORDS})
     foreach(patch ${KV_CONFORMANCE_PATCHES} control)
       # What both runs of this record and patch are given.
       set(host_args
@@ -257,7 +264,7 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
   add_test(NAME juce_host_voice_panel
     COMMAND ${CMAKE_COMMAND}
       -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh -DHOSTS=${KV_JUCE_HOSTS} -DPLUGIN=$<TARGET_FILE:Kelvortan>
-      -DTOOL=$<TARGET_FILE:panel_patch_tool> -DWINE=${KV_WINE_LOADER}
+      -DTOOL=$<TARGET_FILE:panel_patch_tool> -DWINE=${KV_WINE_LOADER} -DRECORDS=${KV_JUCE_RECORDS_TEXT}
       -DHEADLESS_PREFIX=${CMAKE_BINARY_DIR}/wineprefix-headless-voice
       -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_voice_panel_out
       -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_voice.cmake)
@@ -266,7 +273,7 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   # The demo patch's parameters, programs and state on each program, in
   # each build of the host.
-  foreach(record 80 128)
+  foreach(record ${KV_JUCE_RECORDS})
     add_test(NAME juce_host_demo_${record}
       COMMAND ${CMAKE_COMMAND}
         -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
@@ -287,7 +294,7 @@ endif()
 # The host's state round trip of each of the control patch's 16 programs,
 # one entry per JUCE host build and half of the programs, side by side.
 if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOST_SOURCE}/run-host.sh)
-  foreach(record 80 128)
+  foreach(record ${KV_JUCE_RECORDS})
     foreach(part "0;7" "8;15")
       list(GET part 0 first)
       list(GET part 1 last)

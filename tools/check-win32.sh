@@ -1,9 +1,12 @@
 #!/bin/bash
-# The win32 tree is never run here: check that the plug-in, our test host and
-# one test program (every core library, the test-side writers, the host
-# library and the demo patch, so most lines meet 32-bit pointers) linked as
-# i386 PE files, and that the plug-in exports its entry points.
-# usage: tools/check-win32.sh [--build]   (--build: build those targets first)
+# The win32 link check: the plug-in, our test host and one test program
+# (every core library, the test-side writers, the host library and the demo
+# patch, so most lines meet 32-bit pointers) linked as i386 PE files, and the
+# plug-in exports its entry points. Where 32-bit programs run
+# (tools/wine32.sh), the test command runs the whole win32 tree under 32-bit
+# Wine instead; this check is what is left where they do not.
+# usage: tools/check-win32.sh [--build]   (--build: build those targets
+# first, registering no test to run)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build/win32"
@@ -14,7 +17,7 @@ PROGRAMS=(
   plugin_tests:tests/plugin_tests.exe
 )
 if [ "${1:-}" = --build ]; then
-  "$ROOT/tools/build.sh" win32 "${PROGRAMS[@]%%:*}"
+  "$ROOT/tools/build.sh" win32 "${PROGRAMS[@]%%:*}" -DKV_NO_RUN=ON
 fi
 for entry in "${PROGRAMS[@]}"; do
   file="$BUILD/${entry#*:}"

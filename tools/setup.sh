@@ -10,7 +10,8 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
           wine64 xvfb xauth clang libclang-rt-14-dev ccache python3
-          timgm6mb-soundfont fluid-soundfont-gm openttd-openmsx sox python3-mido)
+          timgm6mb-soundfont fluid-soundfont-gm openttd-openmsx sox python3-mido
+          libc6-i386 fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -31,3 +32,21 @@ fi
 for l in de_DE fr_FR; do
   locale -a | grep -qix "$l.utf-\?8" || localedef -i "$l" -f UTF-8 "$l.UTF-8"
 done
+
+# 32-bit Wine for the win32 tree's tests, where the kernel starts 32-bit
+# programs, with 32-bit OpenGL (Wine's DXGI needs it: without it the 32-bit
+# JUCE host crashes opening an editor); without recommended packages, whose
+# fonts would move the texts the editor scripts click (tools/wine-fonts.conf
+# fixes the font set). tools/wine32.sh checks that a 32-bit program runs.
+if /lib32/ld-linux.so.2 --version >/dev/null 2>&1; then
+  missing=()
+  for p in wine32:i386 libgl1:i386 libglx-mesa0:i386; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+fi

@@ -1,10 +1,11 @@
 #!/bin/bash
 # Checks the layers (tools/check-layers.sh), then builds and runs every test:
 # native under ASan/UBSan, the threaded plug-in tests under ThreadSanitizer,
-# win64 under Wine (our test host and the independent JUCE host), the win32
-# link check, and the repeatable fuzzing pass. Each stage prints a
-# timestamped line as it starts and ends; tools/ci-times.sh reads them back
-# from the log.
+# win64 under Wine and win32 under 32-bit Wine (each in our test host and the
+# independent JUCE host), and the repeatable fuzzing pass. Where no 32-bit
+# program runs (tools/wine32.sh says why, in one line) win32 is built and
+# link-checked only. Each stage prints a timestamped line as it starts and
+# ends; tools/ci-times.sh reads them back from the log.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -26,10 +27,42 @@ echo "== tsan (ThreadSanitizer: the plug-in tests that use several threads)"
 kv_stage "tsan build" tools/build.sh tsan
 kv_stage "tsan tests" ctest --test-dir build/tsan --output-on-failure -R '^plugin_tests$'
 
-echo "== win64 (wine64)"
+echo "== win64 (wine64), win32 (32-bit Wine)"
 # The independent JUCE host first: the win64 tests run the DLL in it.
 kv_stage "JUCE hosts" tools/juce-host.sh
 kv_stage "win64 build" tools/build.sh win64
+WIN32_RUNS=yes
+tools/wine32.sh >/dev/null || WIN32_RUNS=no
+
+# kv_stage_behind <name> <log> <command...>: a stage run in the background,
+# its output in the log (shown by kv_stage_join); sets KV_BEHIND_PID.
+kv_stage_behind() {
+  local name="$1" log="$2"
+  shift 2
+  ( kv_stage_start "$name"; "$@" >"$log" 2>&1; kv_stage_end "$name" ) &
+  KV_BEHIND_PID=$!
+}
+# kv_stage_join <pid> <log>: waits for it, shows its output, fails with it.
+kv_stage_join() {
+  local rc=0
+  wait "$1" || rc=$?
+  cat "$2"
+  [ "$rc" = 0 ] || { echo "== failed: see the output above" >&2; exit "$rc"; }
+}
+# The win32 tree and the 32-bit JUCE host build while the win64 tests mostly
+# wait on Wine; the win32 tests run while the fuzz targets build.
+win32_build() { tools/juce-host.sh win32 && tools/build.sh win32 && tools/check-win32.sh; }
+win32_tests() {
+  source tools/wine-session.sh build/win32
+  trap kv_wine_session_end EXIT
+  ctest --test-dir build/win32 --output-on-failure -j"$((JOBS * 2))"
+}
+mkdir -p build
+if [ "$WIN32_RUNS" = yes ]; then
+  kv_stage_behind "win32 build" build/win32-build.log win32_build
+  WIN32_BUILD_PID=$KV_BEHIND_PID
+fi
+
 kv_stage_start "win64 tests"
 source tools/wine-session.sh build/win64
 trap kv_wine_session_end EXIT
@@ -39,9 +72,19 @@ kv_wine_session_end
 trap - EXIT
 kv_stage_end "win64 tests"
 
-echo "== win32 (build and link check)"
-kv_stage win32 tools/check-win32.sh --build
+if [ "$WIN32_RUNS" = yes ]; then
+  kv_stage_join "$WIN32_BUILD_PID" build/win32-build.log
+  kv_stage_behind "win32 tests" build/win32-tests.log win32_tests
+  WIN32_TESTS_PID=$KV_BEHIND_PID
+else
+  echo "== win32: 32-bit tests not run: $(sed 's/^does not run: //' build/wine32.status); build and link check only"
+  kv_stage win32 tools/check-win32.sh --build
+fi
 
 echo "== fuzz (${FUZZ_SECONDS:-fixed seed, bounded runs}${FUZZ_SECONDS:+s per target})"
 kv_stage fuzz tools/fuzz.sh ${FUZZ_SECONDS:+"$FUZZ_SECONDS"}
+if [ "$WIN32_RUNS" = yes ]; then
+  echo "== win32 tests (32-bit Wine)"
+  kv_stage_join "$WIN32_TESTS_PID" build/win32-tests.log
+fi
 echo "== all tests passed"

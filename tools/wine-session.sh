@@ -3,9 +3,16 @@
 # the whole session (Wine's desktop process keeps the display it first met),
 # a persistent wineserver, and the prefix booted with its output sent nowhere
 # so Wine's background services never hold a test's output pipe open.
+# The win32 tree's loader is 32-bit Wine and its prefixes are 32-bit
+# (WINEARCH=win32, passed on to every prefix its tests make).
 # usage: source tools/wine-session.sh <build dir>; kv_wine_session_end
 BUILD_DIR="${1:?build dir}"
 export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wineprefix" WINEDEBUG=-all
+KV_WINE="$(sed -n 's/^KV_WINE_LOADER:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)"
+KV_WINE="${KV_WINE:-/usr/lib/wine/wine64}"
+if [ "$KV_WINE" = /usr/lib/wine/wine ]; then export WINEARCH=win32; else unset WINEARCH; fi
+# One font set for every text Wine draws (the editor scripts click by pixel).
+export FONTCONFIG_FILE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-fonts.conf"
 mkdir -p "$WINEPREFIX"
 KV_XVFB_PID=""
 if [ -z "${DISPLAY:-}" ]; then
@@ -23,9 +30,9 @@ fi
 # runs in it, makes it again once if not, and stops with Wine's words.
 kv_wine_boot() {
   /usr/lib/wine/wineserver64 -p
-  /usr/lib/wine/wine64 wineboot -i </dev/null >"$WINEPREFIX.boot.log" 2>&1 || true
+  "$KV_WINE" wineboot -i </dev/null >"$WINEPREFIX.boot.log" 2>&1 || true
   local rc=0
-  /usr/lib/wine/wine64 cmd.exe /c exit 7 </dev/null >>"$WINEPREFIX.boot.log" 2>&1 || rc=$?
+  "$KV_WINE" cmd.exe /c exit 7 </dev/null >>"$WINEPREFIX.boot.log" 2>&1 || rc=$?
   [ "$rc" = 7 ]
 }
 if ! kv_wine_boot; then
@@ -47,5 +54,9 @@ kv_wine_session_end() {
   if [ -d "$WINEPREFIX-headless" ]; then
     WINEPREFIX="$WINEPREFIX-headless" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
   fi
-  [ -n "$KV_XVFB_PID" ] && kill "$KV_XVFB_PID" >/dev/null 2>&1 || true
+  if [ -n "$KV_XVFB_PID" ]; then
+    kill "$KV_XVFB_PID" >/dev/null 2>&1 || true
+    unset DISPLAY
+  fi
+  unset WINEARCH FONTCONFIG_FILE
 }

@@ -12,7 +12,16 @@ if(NOT reg_rc EQUAL 0)
 endif()
 execute_process(COMMAND ${WINE} ${PROGRAM} --gtest_filter=${FILTER} RESULT_VARIABLE rc OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
+# The flag stays in the prefix for every later start of the program: taken
+# off again, so that the program's own entry runs at its speed.
+execute_process(COMMAND ${WINE} reg delete
+  "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\${program_name}"
+  /v GlobalFlag /f
+  RESULT_VARIABLE unreg_rc OUTPUT_QUIET ERROR_QUIET)
 string(REGEX MATCHALL "[^\n]*:heap:[^\n]*" findings "${out}\n${err}")
+if(NOT unreg_rc EQUAL 0)
+  message(FATAL_ERROR "could not take the heap checks off ${program_name} (${unreg_rc})")
+endif()
 if(NOT rc EQUAL 0 OR findings)
   message(FATAL_ERROR "answered ${rc}; heap findings: ${findings}\n${out}\n${err}")
 endif()

@@ -1,8 +1,9 @@
 # The voice panel patch (its knob in a voice container two levels deep,
 # shown on the patch's panel) in the independent JUCE host, both builds of
-# it: the host lists the patch's own control only, selects a program, plays,
-# restores the state, and shows the editor on the session's display.
-# -DRUN_HOST=run-host.sh -DHOSTS=folder -DPLUGIN=dll -DTOOL=panel_patch_tool.exe -DWINE=loader
+# it (or those -DRECORDS names): the host lists the patch's own control
+# only, selects a program, plays, restores the state, and shows the editor
+# on the session's display.
+# -DRUN_HOST=run-host.sh -DHOSTS=folder -DPLUGIN=dll -DTOOL=panel_patch_tool.exe -DWINE=loader [-DRECORDS=80,128]
 # -DHEADLESS_PREFIX=folder -DOUT=folder
 file(REMOVE_RECURSE ${OUT})
 get_filename_component(dll_name ${PLUGIN} NAME)
@@ -18,7 +19,11 @@ function(juce_run build dir what)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-foreach(record 80 128)
+if(NOT DEFINED RECORDS)
+  set(RECORDS 80,128)
+endif()
+string(REPLACE "," ";" records "${RECORDS}")
+foreach(record ${records})
   set(dir ${OUT}/${record})
   file(MAKE_DIRECTORY ${dir})
   file(COPY ${PLUGIN} DESTINATION ${dir})
