@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "common/file_contents.h"
 #include "common/paths.h"
@@ -59,6 +61,13 @@ std::string imbedded_file::extract_to(const std::string& folder, file_time time)
     // several instances extracting at once each write a ".part" of their own.
     if (write_unshared_replacing_file(path, bytes_.data(), bytes_.size())) return path;
     // Held by another instance or process, which loaded it: these very bytes
-    // are as good as written.
-    return file_holds_bytes(path, bytes_) ? path : std::string();
+    // are as good as written. Another writer replacing the file holds it
+    // alone for a moment (Wine opens the target exclusively), so a refused
+    // read is tried again.
+    constexpr int kReadAttempts = 20;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (file_holds_bytes(path, bytes_)) return path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
 }

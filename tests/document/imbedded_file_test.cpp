@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "common/paths.h"
 #include "tools/writers/archive_builder.h"
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
@@ -117,6 +118,36 @@ TEST(ImbeddedFile, AFailedExtractionKeepsTheOldLibrary) {
         EXPECT_EQ(make("x.dll", "the newer library").extract_to(dir.slash(), later), "") << static_cast<int>(fault);
         EXPECT_EQ(slurp(path), "old library");
         EXPECT_FALSE(fs::exists(path + ".part"));
+    }
+}
+
+// A newer library that cannot replace the file there, because another
+// instance loaded it: the file holding these bytes counts as written, even
+// while a second writer holds it alone for a moment; a file with other
+// bytes does not.
+TEST(ImbeddedFile, AHeldFileWithTheBytesCountsAsWritten) {
+    TempFolder dir;
+    const std::string path = make("x.dll", "the library").extract_to(dir.slash(), kFuture);
+    ASSERT_FALSE(path.empty());
+    const auto later = fs::last_write_time(path) + std::chrono::hours(1);
+    using Fault = FailingFileSeam::Fault;
+    struct Case {
+        const char* name;
+        const char* bytes;
+        int busy_reads;
+        bool written;
+    } cases[] = {
+        {"the same bytes", "the library", 0, true},
+        {"the same bytes, read refused twice", "the library", 2, true},
+        {"other bytes", "another library", 0, false},
+    };
+    for (const Case& c : cases) {
+        FailingFileSeam seam(Fault::target_held);
+        seam.held = host_path(path);
+        seam.busy_reads = c.busy_reads;
+        EXPECT_EQ(make("x.dll", c.bytes).extract_to(dir.slash(), later), c.written ? path : "") << c.name;
+        EXPECT_EQ(slurp(path), "the library") << c.name;
+        EXPECT_EQ(seam.busy_reads, 0) << c.name;
     }
 }
 

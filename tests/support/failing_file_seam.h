@@ -30,6 +30,10 @@ public:
     FailingFileSeam& operator=(const FailingFileSeam&) = delete;
 
     std::FILE* Open(const std::string& path, const char* mode) override {
+        if (path == held && busy_reads > 0 && std::string(mode).find_first_of("wa+") == std::string::npos) {
+            --busy_reads;
+            return nullptr;
+        }
         return refuses(path, mode) ? nullptr : FileSeam::Open(path, mode);
     }
     std::FILE* OpenLocked(const std::string& path, const char* mode) override {
@@ -65,6 +69,9 @@ public:
     std::vector<std::string> opened_for_writing;
     std::vector<std::string> removed;
     std::string held;  // the host path Fault::target_held guards
+    // Reads of `held` refused first, as while another process that replaces
+    // it holds it alone.
+    int busy_reads = 0;
 
 private:
     bool refuses(const std::string& path, const char* mode) {
