@@ -35,6 +35,8 @@ protected:
     std::vector<const float*> streams_;
     float* out_ = nullptr;
     int32_t last_stream_ = -1;
+    // An output wired back into its own input is summed sample by sample.
+    bool out_is_stream_ = false;
     InputArray_Float inputs_;
     USampBlock* out_block_ = nullptr;
     uint8_t sse_ = 0;

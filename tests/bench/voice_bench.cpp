@@ -1,8 +1,14 @@
 // Polyphony: rendering 16 voices of test oscillators through a shared output
-// stage (cost per voice-sample), and voice allocation on the audio thread.
+// stage (cost per voice-sample), voice allocation on the audio thread, and
+// the hidden adder summing streams (two, as two oscillators into one input;
+// 32, as 32 voices into a shared output).
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/kv_audio_master.h"
+#include "engine/stream_state.h"
+#include "engine/ug_adder.h"
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "tests/engine/test_bench.h"
@@ -74,6 +80,28 @@ void BM_VoiceAllocation(benchmark::State& state) {
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_VoiceAllocation);
+
+// Streams into one adder; after the first block the sources keep their
+// ramps and do nothing more, so the figure is the adder's (and the
+// scheduler's).
+void BM_AdderStreams(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    bench::Rig rig(kBlock);
+    auto* sum = rig.root->add(new ug_adder(), 3);
+    std::vector<bench::ScriptedSource*> sources;
+    for (int j = 0; j < n; ++j) {
+        const float start = 0.01f * static_cast<float>(j);
+        sources.push_back(rig.root->add(new bench::ScriptedSource({{0, start, ST_RUN, 1e-5f}}), 5));
+        ug_base::connect_plugs(sources.back()->out(), sum->get_plug(1));
+    }
+    rig.open();
+    rig.master.run_sub_blocks(kBlock);
+    for (bench::ScriptedSource* s : sources) s->set_block_routine(&ug_base::no_op_routine);
+    for (auto _ : state) rig.master.run_sub_blocks(kBlock);
+    state.counters["per_stream_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock * n,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AdderStreams)->Arg(2)->Arg(32);
 
 }  // namespace
 

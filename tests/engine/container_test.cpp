@@ -431,6 +431,50 @@ TEST(Adder, AStreamThatStopsKeepsItsLastSampleInTheConstant) {
     EXPECT_FLOAT_EQ(sum->constant(), 3.0f) << "the source's sample when it stopped";
 }
 
+// Every sample is the first streaming input's (after the constant) plus
+// the others' in their order, rounded as one sum sample by sample: any
+// number of streams, blocks that are no multiple of four.
+TEST(Adder, StreamsSumInOrderForEverySample) {
+    struct Case {
+        int streams;
+        bool constant;
+        int block;
+    };
+    const Case cases[] = {{1, false, 13}, {1, true, 13}, {2, false, 16}, {2, true, 7},  {3, false, 13},
+                          {4, true, 13},  {5, false, 3}, {8, true, 16},  {9, false, 13}, {33, true, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.streams << " streams, constant " << c.constant << ", block " << c.block);
+        Rig rig(c.block);
+        std::vector<ScriptedSource*> streams;
+        for (int j = 0; j < c.streams; ++j) {
+            const float start = 0.37f * static_cast<float>(j) - 3.1f;
+            const float slope = 0.013f * static_cast<float>(j + 1);
+            streams.push_back(rig.root->add(new ScriptedSource({{0, start, ST_RUN, slope}}), 5));
+        }
+        auto* fixed = c.constant ? rig.root->add(new ScriptedSource({{0, 0.3f, ST_ONE_OFF}}), 5) : nullptr;
+        auto* sum = rig.root->add(new ug_adder(), 3);
+        for (ScriptedSource* s : streams) ug_base::connect_plugs(s->out(), sum->get_plug(1));
+        if (fixed) ug_base::connect_plugs(fixed->out(), sum->get_plug(1));
+        rig.open();
+        for (int round = 0; round < 3; ++round) {
+            rig.master.run_sub_blocks(c.block);
+            if (round == 0) continue;  // the constant reaches the adder in the first block
+            const auto routine = c.constant ? static_cast<ug_base::block_routine>(&ug_adder::sum_with_constant)
+                                            : static_cast<ug_base::block_routine>(&ug_adder::sum);
+            EXPECT_EQ(sum->get_block_routine(), routine);
+            for (int i = 0; i < c.block; ++i) {
+                const auto at = [&](int j) {
+                    return streams[static_cast<size_t>(j)]->out()->get_sample_block()->get(i);
+                };
+                float want = at(c.streams - 1);
+                if (c.constant) want = 0.3f + want;
+                for (int j = 0; j + 1 < c.streams; ++j) want += at(j);
+                ASSERT_EQ(sum->get_plug(0)->get_sample_block()->get(i), want) << "sample " << i << ", round " << round;
+            }
+        }
+    }
+}
+
 TEST(MidiAdder, MergesInTimeOrder) {
     Rig rig(16);
     auto* merge = rig.root->add(new ug_adder_midi(), 3);
