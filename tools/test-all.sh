@@ -50,13 +50,15 @@ kv_stage_join() {
   [ "$rc" = 0 ] || { echo "== failed: see the output above" >&2; exit "$rc"; }
 }
 # The win32 tree and the 32-bit JUCE host build while the win64 tests mostly
-# wait on Wine; the win32 tests run while the fuzz targets build.
+# wait on Wine. The win32 tests run by themselves, after the fuzzing pass:
+# beside it, on two cores, Wine's hosts and editor scripts ran up to forty
+# times slower.
 win32_build() { tools/juce-host.sh win32 && tools/build.sh win32 && tools/check-win32.sh; }
-win32_tests() {
+win32_tests() (
   source tools/wine-session.sh build/win32
   trap kv_wine_session_end EXIT
   ctest --test-dir build/win32 --output-on-failure -j"$((JOBS * 2))"
-}
+)
 mkdir -p build
 if [ "$WIN32_RUNS" = yes ]; then
   kv_stage_behind "win32 build" build/win32-build.log win32_build
@@ -74,8 +76,6 @@ kv_stage_end "win64 tests"
 
 if [ "$WIN32_RUNS" = yes ]; then
   kv_stage_join "$WIN32_BUILD_PID" build/win32-build.log
-  kv_stage_behind "win32 tests" build/win32-tests.log win32_tests
-  WIN32_TESTS_PID=$KV_BEHIND_PID
 else
   echo "== win32: 32-bit tests not run: $(sed 's/^does not run: //' build/wine32.status); build and link check only"
   kv_stage win32 tools/check-win32.sh --build
@@ -85,6 +85,6 @@ echo "== fuzz (${FUZZ_SECONDS:-fixed seed, bounded runs}${FUZZ_SECONDS:+s per ta
 kv_stage fuzz tools/fuzz.sh ${FUZZ_SECONDS:+"$FUZZ_SECONDS"}
 if [ "$WIN32_RUNS" = yes ]; then
   echo "== win32 tests (32-bit Wine)"
-  kv_stage_join "$WIN32_TESTS_PID" build/win32-tests.log
+  kv_stage "win32 tests" win32_tests
 fi
 echo "== all tests passed"
