@@ -16,6 +16,14 @@ function(kv_setup_gtest)
   endforeach()
 endfunction()
 
+# Test sources read GoogleTest's and GoogleMock's headers from the tree's
+# precompiled header (kv_test_headers, made in tests/) where there is one.
+function(kv_reuse_test_headers target)
+  if(TARGET kv_test_headers)
+    target_precompile_headers(${target} REUSE_FROM kv_test_headers)
+  endif()
+endfunction()
+
 # Test sources that several programs list (rigs, fixtures, test modules)
 # are compiled once per tree: kv_share_test_sources(<file>...) makes an
 # object library of each, which kv_add_test links in place of the file.
@@ -27,6 +35,7 @@ function(kv_share_test_sources)
     string(MAKE_C_IDENTIFIER "kv_shared_${relative}" lib)
     add_library(${lib} OBJECT ${source})
     target_link_libraries(${lib} PRIVATE gmock)
+    kv_reuse_test_headers(${lib})
     set_property(GLOBAL PROPERTY "KV_SHARED_TEST_OBJECTS ${path}" ${lib})
   endforeach()
 endfunction()
@@ -51,6 +60,7 @@ function(kv_add_test name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${shared_libs} ${T_LIBS} gmock gtest_main)
+  kv_reuse_test_headers(${name})
   kv_link_core(${name})
   if(KV_NO_RUN)
     return()
