@@ -21,14 +21,32 @@ if [ ! -x "$SOURCE/build.sh" ]; then
   echo "juce-host: no JUCE host sources at $SOURCE; the independent-host tests are not run"
   exit 0
 fi
+# Only the host, its plug-in hosting module and the test plug-ins read the
+# pin record: after the first build, the others link the first build's
+# objects of the other JUCE modules (the same sources and flags) and compile
+# the rest. The host's make takes the object list from MAKEFLAGS; where its
+# Makefile names them otherwise, it builds them all.
+SHARED_MODULES=(juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+                juce_gui_extra juce_audio_basics juce_audio_formats)
+module_objects() {  # <first build> <this build>
+  local objects="" module
+  for module in "${SHARED_MODULES[@]}"; do objects+="$1/obj/$module.o\\ "; done
+  echo "MODULE_OBJS=$objects$2/obj/juce_audio_processors.o"
+}
 mkdir -p "$OUT"
+first=""
 for record in "${RECORDS[@]}"; do
   log="$OUT/build-$record.log"
   start=$(date +%s)
-  if ! ARCH="$ARCH" BUILD="$OUT/$record" PIN_RECORD="$record" JOBS="${KV_JOBS:-$(nproc)}" "$SOURCE/build.sh" >"$log" 2>&1; then
+  shared=""
+  if [ -n "$first" ] && [[ "$OUT" != *" "* ]]; then
+    shared="$(module_objects "$OUT/$first" "$OUT/$record")"
+  fi
+  if ! MAKEFLAGS="$shared" ARCH="$ARCH" BUILD="$OUT/$record" PIN_RECORD="$record" JOBS="${KV_JOBS:-$(nproc)}" "$SOURCE/build.sh" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "juce-host: building the $BITS-bit host with the $record-byte pin record failed (log: $log)" >&2
     exit 1
   fi
   echo "juce-host: the $BITS-bit host with the $record-byte pin record is ready ($(( $(date +%s) - start )) s)"
+  first="${first:-$record}"
 done
