@@ -44,16 +44,19 @@ if [ -z "$SECONDS_PER_TARGET" ]; then
   same_addresses+=(env -i PATH="$PATH")
 fi
 
-for target in "$BUILD"/tests/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+# fuzz_one <target>: writes its seeds and fuzzes it, its output in
+# $BUILD/logs/<name>.log.
+fuzz_one() {
+  local target="$1" name seeds
   name="$(basename "$target")"
   seeds="$BUILD/seeds/$name"
   rm -rf "$seeds"
   mkdir -p "$seeds"
   "$BUILD/tests/fuzz/write_seeds" "$name" "$seeds"
   # No single block above 512 MB, whatever the input claims.
-  limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1)
+  local limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1)
   if [ -z "$SECONDS_PER_TARGET" ]; then
+    local runs
     runs="$(runs_of "$name")"
     echo "fuzz: $name, $runs runs from seed 1"
     # The seeds folder is written afresh each time, so the inputs this pass
@@ -61,10 +64,38 @@ for target in "$BUILD"/tests/fuzz/fuzz_*; do
     "${same_addresses[@]}" "$target" -seed=1 -runs="$runs" -reload=0 "${limits[@]}" "$seeds" 2>&1 |
       grep -v '# Uses: ' | tail -n 12
   else
-    corpus="$BUILD/corpus/$name"
+    local corpus="$BUILD/corpus/$name"
     mkdir -p "$corpus"
     echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
     "$target" -max_total_time="$SECONDS_PER_TARGET" "${limits[@]}" "$corpus" "$seeds" 2>&1 |
       grep -v '# Uses: ' | tail -n 12
   fi
+}
+
+# The targets run side by side, one a core (each is one process on one
+# core); their outputs are shown in turn, and any that failed fails the pass.
+LOGS="$BUILD/logs"
+rm -rf "$LOGS"
+mkdir -p "$LOGS"
+JOBS="${KV_JOBS:-$(nproc)}"
+names=()
+pids=()
+for target in "$BUILD"/tests/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  name="$(basename "$target")"
+  ( fuzz_one "$target" >"$LOGS/$name.log" 2>&1 ) &
+  names+=("$name")
+  pids+=($!)
 done
+failed=()
+for i in "${!names[@]}"; do
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  cat "$LOGS/${names[$i]}.log"
+  [ "$rc" = 0 ] || failed+=("${names[$i]}")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: failed: ${failed[*]}" >&2
+  exit 1
+fi
