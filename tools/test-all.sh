@@ -15,24 +15,7 @@ JOBS="$(nproc)"
 FUZZ_SECONDS="${KV_FUZZ_SECONDS:-}"
 
 kv_stage setup tools/setup.sh
-
-echo "== layers (includes)"
-kv_stage layers tools/check-layers.sh
-
-echo "== native (ASan/UBSan)"
-kv_stage "native build" tools/build.sh native
-kv_stage "native tests" ctest --test-dir build/native --output-on-failure -j"$JOBS"
-
-echo "== tsan (ThreadSanitizer: the plug-in tests that use several threads)"
-kv_stage "tsan build" tools/build.sh tsan
-kv_stage "tsan tests" ctest --test-dir build/tsan --output-on-failure -R '^plugin_tests$'
-
-echo "== win64 (wine64), win32 (32-bit Wine)"
-# The independent JUCE host first: the win64 tests run the DLL in it.
-kv_stage "JUCE hosts" tools/juce-host.sh
-kv_stage "win64 build" tools/build.sh win64
-WIN32_RUNS=yes
-tools/wine32.sh >/dev/null || WIN32_RUNS=no
+mkdir -p build
 
 # kv_stage_behind <name> <log> <command...>: a stage run in the background,
 # its output in the log (shown by kv_stage_join); sets KV_BEHIND_PID.
@@ -49,6 +32,28 @@ kv_stage_join() {
   cat "$2"
   [ "$rc" = 0 ] || { echo "== failed: see the output above" >&2; exit "$rc"; }
 }
+
+echo "== layers (includes)"
+kv_stage layers tools/check-layers.sh
+
+echo "== native (ASan/UBSan)"
+kv_stage "native build" tools/build.sh native
+# The independent JUCE host builds from here until the win64 tests run the
+# DLL in it: beside the test stages it takes the time they leave idle.
+kv_stage_behind "JUCE hosts" build/juce-hosts.log tools/juce-host.sh
+JUCE_HOSTS_PID=$KV_BEHIND_PID
+kv_stage "native tests" ctest --test-dir build/native --output-on-failure -j"$JOBS"
+
+echo "== tsan (ThreadSanitizer: the plug-in tests that use several threads)"
+kv_stage "tsan build" tools/build.sh tsan
+kv_stage "tsan tests" ctest --test-dir build/tsan --output-on-failure -R '^plugin_tests$'
+
+echo "== win64 (wine64), win32 (32-bit Wine)"
+kv_stage "win64 build" tools/build.sh win64
+kv_stage_join "$JUCE_HOSTS_PID" build/juce-hosts.log
+WIN32_RUNS=yes
+tools/wine32.sh >/dev/null || WIN32_RUNS=no
+
 # The win32 tree and the 32-bit JUCE host build while the win64 tests mostly
 # wait on Wine. The win32 tests run by themselves, after the fuzzing pass:
 # beside it, on two cores, Wine's hosts and editor scripts ran up to forty
@@ -59,7 +64,6 @@ win32_tests() (
   trap kv_wine_session_end EXIT
   ctest --test-dir build/win32 --output-on-failure -j"$((JOBS * 2))"
 )
-mkdir -p build
 if [ "$WIN32_RUNS" = yes ]; then
   kv_stage_behind "win32 build" build/win32-build.log win32_build
   WIN32_BUILD_PID=$KV_BEHIND_PID
