@@ -5,13 +5,15 @@
 # (fluid-soundfont-gm, about 120 MB: files_tests reads it once, as the
 # SoundFont tests ask for both); the 31 MIDI songs of openttd-openmsx
 # (0.8 MB) for the MIDI player; sox and python3-mido read the files the
-# recorders write.
+# recorders write. libz-mingw-w64-dev is the independent JUCE host's zlib,
+# installed here so that its builds, which run behind other stages, never
+# call apt-get themselves.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
           wine64 xvfb xauth clang libclang-rt-14-dev ccache python3
           timgm6mb-soundfont fluid-soundfont-gm openttd-openmsx sox python3-mido
-          libc6-i386 fonts-dejavu-core fonts-dejavu-extra)
+          libc6-i386 fonts-dejavu-core fonts-dejavu-extra libz-mingw-w64-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
