@@ -13,7 +13,7 @@ PACKAGES=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libben
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
           wine64 xvfb xauth clang libclang-rt-14-dev ccache python3
           timgm6mb-soundfont fluid-soundfont-gm openttd-openmsx sox python3-mido
-          libc6-i386 fonts-dejavu-core fonts-dejavu-extra libz-mingw-w64-dev)
+          libc6-i386 fonts-dejavu-core fonts-dejavu-extra libz-mingw-w64-dev locales)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,16 +24,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-
-# Locales with a decimal comma, for the tests that store and read numbers
-# in one (de_DE.UTF-8, fr_FR.UTF-8), made from the locales package's sources.
-if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends locales >/dev/null
-fi
-for l in de_DE fr_FR; do
-  locale -a | grep -qix "$l.utf-\?8" || localedef -i "$l" -f UTF-8 "$l.UTF-8"
-done
 
 # 32-bit Wine for the win32 tree's tests, where the kernel starts 32-bit
 # programs, with 32-bit OpenGL (Wine's DXGI needs it: without it the 32-bit
@@ -51,4 +41,25 @@ if /lib32/ld-linux.so.2 --version >/dev/null 2>&1; then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+fi
+
+# Locales with a decimal comma, for the tests that store and read numbers in
+# one (de_DE.UTF-8, fr_FR.UTF-8). Made last and as the distribution keeps
+# them, listed in /etc/locale.gen: an upgrade of the locales package (which
+# libc6:i386 brings above) rebuilds the locale archive from that list.
+for l in de_DE fr_FR; do
+  line="$l.UTF-8 UTF-8"
+  if ! grep -qx "$line" /etc/locale.gen; then
+    if grep -qx "# *$line" /etc/locale.gen; then
+      sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+    else
+      echo "$line" >>/etc/locale.gen
+    fi
+  fi
+done
+has_locales() { for l in de_DE fr_FR; do locale -a | grep -qix "$l.utf-\?8" || return 1; done; }
+has_locales || locale-gen >/dev/null
+if ! has_locales; then
+  echo "setup: error: de_DE.UTF-8 and fr_FR.UTF-8 are not both in 'locale -a' after locale-gen (/etc/locale.gen lists them)" >&2
+  exit 1
 fi
