@@ -77,7 +77,7 @@ public:
     // Code 14 to the parent, then "{AUTO}" lists re-announced.
     virtual void OnPlugsChanged(CPlug2* pin);
     // The pin's value text reaches its engine pin (through the engine's
-    // message ring while the engine runs).
+    // messages while the engine runs).
     virtual void OnPlugValueChanged(CPlug2* pin);
     virtual void OnUpstreamRequest(CPlug2* own_pin, CPlug2* requesting_pin, int32_t code) {}
     virtual void OnWireAdded(CLine2* wire) {}

@@ -1,9 +1,7 @@
 #include "engine/kv_audio_master.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "common/cfile.h"
 #include "common/paths.h"
@@ -48,15 +46,15 @@ void KvAudioMaster::open(ug_base* root) {
     clock_ = own_clock_ = grid_start_ = sub_block_end_ = 0;
     queue_work_.store(false);
     refuse_.store(false);
-    ring_has_entries_.store(false);
     active_head_ = running_ = next_to_run_ = nullptr;
     master_ = this;
+    open_units_ = 0;
     if (root) {
         root->set_master(this);
         root->open();
     }
     const size_t queued = events_.capacity() - events_.free_count();
-    events_.keep_free(std::max(kSpareEvents, 2 * queued));
+    events_.keep_free(std::max(kSpareEvents, 2 * queued) + open_units_);
 }
 
 void KvAudioMaster::ask_for_events() {
@@ -148,40 +146,20 @@ bool KvAudioMaster::post_to_engine(ug_base* u, int32_t code, int32_t value) {
         return true;
     }
     if (refuse_.load()) return false;
-    std::lock_guard<std::mutex> lock(writer_mutex_);
-    const int32_t w = (ring_write_.load(std::memory_order_relaxed) + 1) % kRingSize;
-    int waits = 0;
-    while (w == ring_read_.load(std::memory_order_acquire)) {
-        if (waits == kRingWaits) {
-            ring_drops_.fetch_add(1);
-            return false;
-        }
-        if (ring_wait_)
-            ring_wait_();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ++waits;
-    }
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    ring_[w] = ring_entry{u, code, value,
-                          static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count())};
-    ring_write_.store(w, std::memory_order_release);
-    ring_has_entries_.store(true);
+    mail_.post(u, code, value, u->gui_message_is_event(code));
     queue_work_.store(true);
     return true;
 }
 
 void KvAudioMaster::drain_engine_queue() {
     queue_work_.store(false);
-    if (ring_has_entries_.exchange(false)) {
-        int32_t r = ring_read_.load(std::memory_order_relaxed);
-        const int32_t w = ring_write_.load(std::memory_order_acquire);
-        while (r != w) {
-            r = (r + 1) % kRingSize;
-            const ring_entry e = ring_[r];
-            ring_read_.store(r, std::memory_order_release);
-            e.ug->queue_event(events_.take(clock_, UET_UI_NOTIFY, e.code, e.value), true);
-        }
+    if (mail_.has_mail()) {
+        mail_.take(
+            [](void* context, ug_base* u, int32_t code, int32_t value) {
+                auto* self = static_cast<KvAudioMaster*>(context);
+                u->queue_event(self->events_.take(self->clock_, UET_UI_NOTIFY, code, value), true);
+            },
+            this);
     }
     if (host_params_dirty_.exchange(false) && app_) app_->apply_host_parameters();
 }

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "document/refreshable.h"
+#include "engine/engine_mail.h"
 #include "engine/event_processor.h"
 #include "engine/ug_event_pool.h"
 #include "platform/vst2/vst2_events.h"
@@ -23,8 +23,6 @@ class engine_application;
 
 class KvAudioMaster : public EventProcessor {
 public:
-    static constexpr int kRingSize = 8;
-    static constexpr int kRingWaits = 50;
     // Events the engine starts with, and the least it keeps spare after
     // the build has queued its first ones.
     static constexpr size_t kInitialEvents = 512;
@@ -40,8 +38,11 @@ public:
 
     // Resets the clocks and opens the root container (which opens every
     // unit generator); then the event pool keeps twice the events the
-    // build queued spare (at least kSpareEvents).
+    // build queued spare (at least kSpareEvents), and one more for each
+    // unit, so that a message to every unit fits in one block.
     void open(ug_base* root);
+    // Each unit as it opens.
+    void count_open_unit() { ++open_units_; }
     // The engine's events: taken and given back on the audio thread (and
     // by the build before it runs). When a quarter is left, the GUI thread
     // is asked (through the application's refresh list) to add more.
@@ -59,14 +60,16 @@ public:
         if (u->is_sleeping()) insert_active(u);
     }
 
-    // Writer of the message ring: any thread except the audio thread.
-    // Before the first block (not running, clock 0) the message is carried
-    // out at once. Returns false when the message was dropped (engine
-    // stopped, queue closed, or the ring still full after the waits).
+    // A message to a unit, from any thread except the audio thread; it
+    // never waits. Before the first block (not running, clock 0) the
+    // message is carried out at once; while running it reaches the unit at
+    // the start of the next block (engine_mail: the latest of each kind).
+    // False when the engine takes no messages (stopped, or queue closed).
     bool post_to_engine(ug_base* u, int32_t code, int32_t value);
-    // Reader of the ring; audio thread, at the start of run_sub_blocks.
+    // Audio thread, at the start of run_sub_blocks: the messages become
+    // events at the block's first sample.
     void drain_engine_queue();
-    // The ring accepts nothing more.
+    // The engine takes no more messages.
     void close_gui_queue();
     // Set by the plug-in when the host changed a parameter.
     void mark_host_parameters_dirty();
@@ -117,11 +120,8 @@ public:
     bool is_running() const { return running_flag_.load(); }
     void set_running(bool r) { running_flag_.store(r); }
     bool queue_refused() const { return refuse_.load(); }
-    uint32_t dropped_messages() const { return ring_drops_.load(); }
+    const engine_mail& mail() const { return mail_; }
     int active_count() const;
-
-    // Replaces the 1 ms wait of a writer facing a full ring (tests).
-    void set_ring_wait(std::function<void()> wait) { ring_wait_ = std::move(wait); }
 
 private:
     // The name as open_file completes it.
@@ -139,24 +139,13 @@ private:
     };
     void ask_for_events();
 
-    struct ring_entry {
-        ug_base* ug;
-        int32_t code;
-        int32_t value;
-        uint32_t time_ms;  // recorded only
-    };
-
     engine_application* app_;
     float sample_rate_;
     int sub_block_size_;
     uint32_t noise_seed_ = 0;
 
-    ring_entry ring_[kRingSize] = {};
-    std::atomic<int32_t> ring_read_{0};
-    std::atomic<int32_t> ring_write_{0};
-    std::mutex writer_mutex_;  // writers only; the audio thread never takes it
-    std::function<void()> ring_wait_;
-    std::atomic<uint32_t> ring_drops_{0};
+    engine_mail mail_;
+    size_t open_units_ = 0;
 
     uint32_t clock_ = 0;
     uint32_t grid_start_ = 0;
@@ -164,7 +153,6 @@ private:
     uint32_t host_block_start_ = 0;
     std::atomic<bool> queue_work_{false};
     std::atomic<bool> refuse_{false};
-    std::atomic<bool> ring_has_entries_{false};
     std::atomic<bool> host_params_dirty_{false};
     std::atomic<bool> running_flag_{false};
 

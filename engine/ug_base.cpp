@@ -87,7 +87,8 @@ void ug_base::handle_event(ug_event* e) {
         }
         case UET_UI_NOTIFY:
             if (e->parm1 == UGM_STAGED_PIN_VALUE) {
-                if (e->parm2 >= 0 && e->parm2 < plug_count()) plugs_[static_cast<size_t>(e->parm2)]->apply_staged_text(e->time_stamp);
+                // The latest text staged on each pin since the last one.
+                for (UPlug* p : plugs_) p->apply_staged_text(e->time_stamp);
             } else {
                 on_gui_message(e->parm1, e->parm2);
             }
@@ -169,6 +170,7 @@ void ug_base::resume() {
 
 void ug_base::open() {
     static_countdown_ = sub_block_size();
+    master_->count_open_unit();
     if (!sleeping_) master_->insert_active(this);
     for (UPlug* p : plugs_)
         if (p->buffer_binding) *p->buffer_binding = p->get_buffer();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/pin_definition.h"
+#include "engine/engine_mail.h"
 #include "engine/event_processor.h"
 #include "engine/uplug.h"
 
@@ -110,8 +111,12 @@ public:
     void set_sleep_routine() { routine_ = &ug_base::sleep_routine; }
 
     // Panel and application. False when the message was not taken (no
-    // engine, or the engine dropped it).
+    // engine, or an engine that takes no messages).
     bool post_gui_message(int32_t code, int32_t value);
+    // Messages of this code are events: each one reaches the unit, in the
+    // order sent, rather than only the latest of the kind.
+    virtual bool gui_message_is_event(int32_t code) const { return false; }
+    unit_mailbox& mailbox() { return mailbox_; }
     void request_gui_update();
     void report_error(const std::string& text);
     ug_base* get_original() { return prototype_ ? prototype_ : this; }
@@ -167,5 +172,6 @@ protected:
 
 private:
     ug_base* prototype_ = nullptr;  // voice 0's instance, for a clone
+    unit_mailbox mailbox_;
     std::string title_;
 };

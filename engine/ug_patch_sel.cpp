@@ -42,8 +42,8 @@ void ug_patch_sel::on_midi_data(uint32_t, uint32_t word) {
 
 void ug_patch_sel::on_gui_message(int32_t code, int32_t value) {
     if (code == kProgramSet) {
-        ++document_programs_;
-        take_program(static_cast<uint16_t>(value));
+        document_programs_ = static_cast<uint16_t>(static_cast<uint32_t>(value) >> 16);
+        take_program(static_cast<uint16_t>(value & 0xFFFF));
         send_program();
     } else {
         ug_midi_device::on_gui_message(code, value);

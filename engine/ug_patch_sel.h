@@ -15,9 +15,13 @@ public:
         PN_MIDI_IN = 1,
         PN_MIDI_OUT = 2,
     };
-    // Message from the document: the container's new program (the value);
-    // send it.
+    // Message from the document: the container's new program, with the
+    // number of such messages the document has sent (program_set_value);
+    // send it. Only the latest reaches the unit.
     static constexpr int32_t kProgramSet = 5;
+    static int32_t program_set_value(uint16_t program, uint16_t sent) {
+        return static_cast<int32_t>(static_cast<uint32_t>(sent) << 16 | program);
+    }
 
     ug_patch_sel();
     ug_base* create() override { return new ug_patch_sel(); }
@@ -27,8 +31,9 @@ public:
     void on_gui_message(int32_t code, int32_t value) override;
 
     // What the unit last took (from the document or from "MIDI In"), read
-    // on any thread in one piece with the number of the document's program
-    // messages it had taken by then (counted from 0, wrapping).
+    // on any thread in one piece with the number of program messages the
+    // document had sent up to the one it took last (counted from 0,
+    // wrapping).
     struct taken_program {
         uint16_t program;
         uint16_t document_programs;

@@ -158,7 +158,7 @@ void UPlug::post_value_text(const std::string& text) {
     owner->prepare_value_text(*this, text);
     free_applied_texts();
     delete staged_text.exchange(new staged_text_node{text});
-    m->post_to_engine(owner, UGM_STAGED_PIN_VALUE, get_index());
+    m->post_to_engine(owner, UGM_STAGED_PIN_VALUE, 0);
 }
 
 void UPlug::apply_staged_text(uint32_t time) {

@@ -22,9 +22,10 @@ enum uplug_flags : uint32_t {
     PF_OWNS_STORAGE = 0x40,
 };
 
-// Message code of a value text staged by UPlug::post_value_text (the value
-// is the pin's index). The unit-generator base carries it out on the audio
-// thread; modules never see it in on_gui_message.
+// Message code of value texts staged by UPlug::post_value_text: the unit
+// applies the text staged on each of its pins. The unit-generator base
+// carries it out on the audio thread; modules never see it in
+// on_gui_message.
 constexpr int32_t UGM_STAGED_PIN_VALUE = -2;
 
 // One wire: listed in the connection lists of both pins.
@@ -73,8 +74,8 @@ public:
     // (ug_base::prepare_value_text).
     void set_value_from_text(const std::string& text);
     // A document value text from the GUI thread. While the engine runs the
-    // text is staged here and handed over through the master's message
-    // ring; the audio thread applies it (apply_staged_text), so nothing the
+    // text is staged here and the unit is told through the master's
+    // messages; the audio thread applies it (apply_staged_text), so nothing the
     // audio thread reads is written from another thread. Otherwise it is
     // applied at once.
     void post_value_text(const std::string& text);

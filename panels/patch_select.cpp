@@ -60,7 +60,9 @@ void Ctl_PatchSel::SetProgram(int32_t program) {
     auto* unit = dynamic_cast<ug_patch_sel*>(engine_object());
     if (!unit || unit_program_ == static_cast<uint16_t>(program)) return;
     unit_program_ = static_cast<uint16_t>(program);
-    if (unit->post_gui_message(ug_patch_sel::kProgramSet, unit_program_)) ++programs_posted_;
+    const auto sent = static_cast<uint16_t>(programs_posted_ + 1);
+    if (unit->post_gui_message(ug_patch_sel::kProgramSet, ug_patch_sel::program_set_value(unit_program_, sent)))
+        programs_posted_ = sent;
 }
 
 void Ctl_PatchSel::Refresh() {

@@ -26,12 +26,13 @@ void ug_midi_keyboard::on_gui_message(int32_t code, int32_t value) {
 }
 
 void ug_midi_keyboard::append(uint32_t word) {
-    if (pending_count_ == kPending) return;  // never reached: the message ring holds 8
+    // More notes at one sample than wait here: the waiting ones go first.
+    if (pending_count_ == kPending) send_pending();
     pending_[(pending_first_ + pending_count_) % kPending] = word;
     ++pending_count_;
 }
 
-void ug_midi_keyboard::send_words(int, int) {
+void ug_midi_keyboard::send_pending() {
     UPlug* out = plug_count() > PN_MIDI_OUT ? get_plug(PN_MIDI_OUT) : nullptr;
     while (pending_count_ > 0) {
         out_.push({own_clock(), 0, pending_[pending_first_]});
@@ -39,5 +40,9 @@ void ug_midi_keyboard::send_words(int, int) {
         --pending_count_;
         if (out) out->wake_downstream();
     }
+}
+
+void ug_midi_keyboard::send_words(int, int) {
+    send_pending();
     sleep();
 }

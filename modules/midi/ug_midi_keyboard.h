@@ -14,14 +14,15 @@ public:
     enum message : int32_t { MSG_NOTE_ON = 3, MSG_NOTE_OFF = 4 };
     static constexpr uint8_t kNoteOnVelocity = 90;
     static constexpr uint8_t kNoteOffVelocity = 64;
-    // Commands waiting for the next block; the engine's message ring hands
-    // over far fewer at a time.
+    // Notes waiting for the next block (each note message is an event:
+    // every one arrives).
     static constexpr int kPending = 64;
 
     ug_midi_keyboard();
     ug_base* create() override { return new ug_midi_keyboard(); }
     void declare_pins(InterfaceObjectArray& list) override;
     void on_gui_message(int32_t code, int32_t value) override;
+    bool gui_message_is_event(int32_t code) const override { return code == MSG_NOTE_ON || code == MSG_NOTE_OFF; }
 
     // The block routine while words wait: sends them all, then sleeps.
     void send_words(int offset, int count);
@@ -30,6 +31,7 @@ public:
 
 private:
     void append(uint32_t word);
+    void send_pending();
 
     uint32_t pending_[kPending] = {};
     int pending_first_ = 0;

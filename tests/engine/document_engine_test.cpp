@@ -136,9 +136,9 @@ TEST(DocumentEngine, SetupFromDocumentMakesOnePinPerEnginePin) {
 }
 
 // A value changed on the GUI thread while the engine runs reaches the
-// engine through the message ring and is applied on the audio thread: the
+// engine through its messages and is applied on the audio thread: the
 // hidden parameter is not written before the next block.
-TEST(DocumentEngine, ValueChangesWhileRunningGoThroughTheRing) {
+TEST(DocumentEngine, ValueChangesWhileRunningGoThroughTheEnginesMessages) {
     Rig rig(16);
     Types types;
     std::unique_ptr<CUG> doc(types.make("Probe"));
@@ -169,7 +169,6 @@ TEST(DocumentEngine, ValueChangesWhileRunningGoThroughTheRing) {
     EXPECT_FLOAT_EQ(*param->holder().as_float(), 0.5f);
     EXPECT_FLOAT_EQ(probe->level_, 0.5f);
     for (const auto& m : probe->gui_messages) EXPECT_NE(m.first, UGM_STAGED_PIN_VALUE) << "modules never see it";
-    EXPECT_EQ(rig.master.dropped_messages(), 0u);
 
     // The document's engine messages go to the engine object as well.
     doc->SendToEngineClones(7, 3);

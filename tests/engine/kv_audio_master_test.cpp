@@ -154,49 +154,62 @@ TEST(RunSubBlocks, ListChangesDuringAPassKeepTheWalkOnTheList) {
     EXPECT_EQ(late->own_clock(), 16u);
 }
 
-TEST(MessageRing, SevenFitTheEighthWaitsThenIsDropped) {
+namespace {
+// Takes its codes 100 and up as events: every one counts.
+class EventProbe : public RecordingProbe {
+public:
+    ug_base* create() override { return new EventProbe(); }
+    bool gui_message_is_event(int32_t code) const override { return code >= 100; }
+};
+}  // namespace
+
+TEST(EngineMail, WhileNoBlockRunsEachKindKeepsItsLatestValueAndNoWriterWaits) {
     Rig rig(16);
     auto* p = rig.root->add(new RecordingProbe(), 1);
     rig.open();
     rig.master.run_sub_blocks(16);
-    int waits = 0;
-    rig.master.set_ring_wait([&] { ++waits; });
-    for (int i = 1; i <= 7; ++i) EXPECT_TRUE(rig.master.post_to_engine(p, i, 10 * i));
-    EXPECT_EQ(waits, 0);
-    EXPECT_FALSE(rig.master.post_to_engine(p, 8, 80));
-    EXPECT_EQ(waits, KvAudioMaster::kRingWaits);
-    EXPECT_EQ(rig.master.dropped_messages(), 1u);
-
+    // Far more than any bounded queue would take, three kinds interleaved.
+    for (int i = 1; i <= 5000; ++i)
+        for (int code = 1; code <= 3; ++code) ASSERT_TRUE(rig.master.post_to_engine(p, code, code * 100000 + i));
+    ASSERT_TRUE(rig.master.post_to_engine(p, 1, 7));  // kind 1's latest post is now the last
     p->log.clear();
     rig.master.run_sub_blocks(16);
-    ASSERT_EQ(p->gui_messages.size(), 7u);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(p->gui_messages[static_cast<size_t>(i)], std::make_pair(i + 1, 10 * (i + 1)));
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{2, 205000}, {3, 305000}, {1, 7}};
+    EXPECT_EQ(p->gui_messages, expected);
     for (const Entry& e : p->log)
         if (e.kind == 'E') {
             EXPECT_EQ(e.time, 16u);  // at the first sample of the block
         }
-
-    // The ring is whole again: seven more fit.
-    for (int i = 1; i <= 7; ++i) EXPECT_TRUE(rig.master.post_to_engine(p, i, 0));
-}
-
-TEST(MessageRing, TheEighthGetsInWhenTheReaderDrainsWhileItWaits) {
-    Rig rig(16);
-    auto* p = rig.root->add(new RecordingProbe(), 1);
-    rig.open();
-    int waits = 0;
-    rig.master.set_ring_wait([&] {
-        if (++waits == 3) rig.master.run_sub_blocks(16);
-    });
-    for (int i = 1; i <= 7; ++i) ASSERT_TRUE(rig.master.post_to_engine(p, i, 0));
-    EXPECT_TRUE(rig.master.post_to_engine(p, 8, 0));
-    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(rig.master.mail().lane_nodes(), 0u);
+    p->gui_messages.clear();
     rig.master.run_sub_blocks(16);
-    ASSERT_EQ(p->gui_messages.size(), 8u);
-    EXPECT_EQ(p->gui_messages.back().first, 8);
+    EXPECT_TRUE(p->gui_messages.empty());
 }
 
-TEST(MessageRing, DeliveryBeforeTheFirstBlockAndAfterStop) {
+TEST(EngineMail, EventsAndKindsBeyondTheSlotsArriveEveryOneInOrder) {
+    Rig rig(16);
+    auto* p = rig.root->add(new EventProbe(), 1);
+    rig.open();
+    rig.master.run_sub_blocks(16);
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(rig.master.post_to_engine(p, 100 + i % 2, i));
+    // Kinds 1 to 4 fill the unit's slots; kinds 5 and 6 go behind the events.
+    for (int code = 1; code <= 6; ++code) ASSERT_TRUE(rig.master.post_to_engine(p, code, -code));
+    rig.master.run_sub_blocks(16);
+    ASSERT_EQ(p->gui_messages.size(), 306u);
+    for (int code = 1; code <= 4; ++code)
+        EXPECT_EQ(p->gui_messages[static_cast<size_t>(code - 1)], std::make_pair(code, -code));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(p->gui_messages[static_cast<size_t>(4 + i)], std::make_pair(100 + i % 2, i));
+    EXPECT_EQ(p->gui_messages[304], std::make_pair(5, -5));
+    EXPECT_EQ(p->gui_messages[305], std::make_pair(6, -6));
+    // The lane's nodes are reused: as many again make no more.
+    const size_t made = rig.master.mail().lane_nodes();
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(rig.master.post_to_engine(p, 100, i));
+    rig.master.run_sub_blocks(16);
+    EXPECT_EQ(rig.master.mail().lane_nodes(), made);
+}
+
+TEST(EngineMail, DeliveryBeforeTheFirstBlockAndAfterStop) {
     Rig rig(16);
     auto* p = rig.root->add(new RecordingProbe(), 1);
     rig.master.open(rig.root.get());
@@ -207,7 +220,7 @@ TEST(MessageRing, DeliveryBeforeTheFirstBlockAndAfterStop) {
     rig.master.set_running(true);
     rig.master.run_sub_blocks(16);
     rig.master.set_running(false);
-    EXPECT_FALSE(rig.master.post_to_engine(p, 5, 0));  // stopped after running: dropped
+    EXPECT_FALSE(rig.master.post_to_engine(p, 5, 0));  // stopped after running: refused
     rig.master.set_running(true);
     rig.master.close_gui_queue();
     EXPECT_FALSE(rig.master.post_to_engine(p, 6, 0));
@@ -215,38 +228,43 @@ TEST(MessageRing, DeliveryBeforeTheFirstBlockAndAfterStop) {
     EXPECT_EQ(p->gui_messages.size(), 1u);
 }
 
-TEST(MessageRing, WritersOnSeveralThreadsAreSerialised) {
+TEST(EngineMail, WritersOnSeveralThreadsBesideTheAudioThread) {
     Rig rig(16);
-    auto* p = rig.root->add(new RecordingProbe(), 1);
-    p->gui_messages.reserve(4000);
+    constexpr int kWriters = 4, kEach = 3000;
+    std::vector<EventProbe*> probes;
+    for (int w = 0; w < kWriters; ++w) probes.push_back(rig.root->add(new EventProbe(), 1));
     rig.open();
-    constexpr int kWriters = 4, kEach = 300;
     std::atomic<int> finished{0};
-    std::atomic<int> accepted{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&, w] {
-            for (int i = 0; i < kEach; ++i)
-                if (rig.master.post_to_engine(p, w, i)) ++accepted;
+            for (int i = 0; i < kEach; ++i) {
+                EXPECT_TRUE(rig.master.post_to_engine(probes[static_cast<size_t>(w)], 1, i));
+                EXPECT_TRUE(rig.master.post_to_engine(probes[static_cast<size_t>(w)], 100, i));
+            }
             ++finished;
         });
     }
     while (finished.load() < kWriters) rig.master.run_sub_blocks(16);
     for (auto& t : writers) t.join();
     rig.master.run_sub_blocks(16);
-    EXPECT_EQ(static_cast<int>(p->gui_messages.size()), accepted.load());
-    EXPECT_EQ(accepted.load() + static_cast<int>(rig.master.dropped_messages()), kWriters * kEach);
-    // Each writer's messages arrive whole and in its order.
-    std::vector<int> last(kWriters, -1);
-    for (auto& m : p->gui_messages) {
-        ASSERT_GE(m.first, 0);
-        ASSERT_LT(m.first, kWriters);
-        EXPECT_GT(m.second, last[static_cast<size_t>(m.first)]);
-        last[static_cast<size_t>(m.first)] = m.second;
+    for (EventProbe* p : probes) {
+        // Every event in its order; the kind's values only rise, ending with the last.
+        int next_event = 0, last_kind = -1;
+        for (const auto& [code, value] : p->gui_messages) {
+            if (code == 100) {
+                EXPECT_EQ(value, next_event++);
+            } else {
+                EXPECT_GT(value, last_kind);
+                last_kind = value;
+            }
+        }
+        EXPECT_EQ(next_event, kEach);
+        EXPECT_EQ(last_kind, kEach - 1);
     }
 }
 
-TEST(MessageRing, HostParametersAreAppliedAtTheNextBlock) {
+TEST(EngineMail, HostParametersAreAppliedAtTheNextBlock) {
     Rig rig(16);
     rig.open();
     rig.master.mark_host_parameters_dirty();

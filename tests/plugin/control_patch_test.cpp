@@ -185,11 +185,11 @@ TEST_F(ControlPatchTest, PatchSelectFollowsMidiProgramChanges) {
     h.suspend();
 }
 
-// Programs changed faster than the engine runs: each reaches the engine
-// with its own number (in order on "MIDI Out") and the controls play the
-// last one's values; a value edited in one program and then left for
-// another is the other's that plays.
-TEST_F(ControlPatchTest, QuickProgramChangesReachTheEngineWithTheirNumbers) {
+// Programs changed faster than the engine runs: the engine takes the last
+// one (it goes out once on "MIDI Out") and the controls play its values; a
+// value edited in one program and then left for another is the other's that
+// plays.
+TEST_F(ControlPatchTest, QuickProgramChangesReachTheEngineAsTheLast) {
     TestHost h;
     KvVst* plugin = load_at(h, 44100.0, 256);
     ASSERT_TRUE(plugin);
@@ -203,7 +203,7 @@ TEST_F(ControlPatchTest, QuickProgramChangesReachTheEngineWithTheirNumbers) {
     std::vector<int> sent;
     for (const HostMidiOut& m : h.midi_out())
         if ((m.bytes[0] & 0xF0) == 0xC0) sent.push_back(m.bytes[1]);
-    EXPECT_EQ(sent, (std::vector<int>{3, 9, 12}));
+    EXPECT_EQ(sent, (std::vector<int>{12}));
     EXPECT_FLOAT_EQ(out[0].back(), static_cast<float>(control_patch_level(12) * 0.1));
     EXPECT_FLOAT_EQ(out[2].back(), static_cast<float>(control_patch_tone(12) * 0.1));
     EXPECT_FLOAT_EQ(out[4].back(), static_cast<float>(control_patch_depth(12) * 0.1));
