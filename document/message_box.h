@@ -11,4 +11,6 @@
 MessageBoxService* message_box_service();
 void set_message_box_service(MessageBoxService* service);
 
+// Under a gui_deferral_scope the box is shown by the GUI thread's next idle
+// call.
 void show_message_box(const std::string& text, MessageIcon icon = MessageIcon::none);

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "document/deferred_notifications.h"
+
+Notifier::~Notifier() {
+    if (deferred_notifications* d = deferral_.load()) d->forget_source(this);
+}
+
 void Notifier::AddListener(Notifiable* listener) {
     if (listeners_.size() == listeners_.capacity()) listeners_.reserve(listeners_.size() + 10);
     listeners_.push_back(listener);
@@ -9,6 +15,7 @@ void Notifier::AddListener(Notifiable* listener) {
 
 void Notifier::RemoveListener(Notifiable* listener) {
     if (!listener) return;
+    if (deferred_notifications* d = deferral_.load()) d->forget(this, listener);
     const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
     if (walking_ > 0) {
@@ -30,6 +37,7 @@ int Notifier::ListenerCount() const {
 }
 
 void Notifier::Notify(int32_t code, intptr_t arg) {
+    deferred_notifications* const deferral = code != NC_GOING_AWAY ? deferred_notifications::current() : nullptr;
     ++walking_;
     for (size_t i = 0; i < listeners_.size(); ++i) {
         Notifiable* l = listeners_[i];
@@ -42,7 +50,10 @@ void Notifier::Notify(int32_t code, intptr_t arg) {
                 last = false;
                 break;
             }
-        l->OnNotify(this, code, arg);
+        if (deferral && l->RunsOnGuiThread())
+            deferral->keep(l, this, code, arg);
+        else
+            l->OnNotify(this, code, arg);
         if (last) break;
     }
     if (--walking_ == 0 && holes_) compact();

@@ -2,10 +2,12 @@
 // Change notification: a notifier keeps an ordered list of listeners and
 // sends each change to all of them as a code with one pointer-sized argument,
 // synchronously, in registration order.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 class Notifier;
+class deferred_notifications;
 
 // Notification codes.
 enum NotifyCode : int32_t {
@@ -52,6 +54,10 @@ class Notifiable {
 public:
     virtual ~Notifiable() = default;
     virtual void OnNotify(Notifier* source, int32_t code, intptr_t arg) = 0;
+    // A listener of the panel (visuals, widgets), which only the GUI thread
+    // may run: on another thread working under a gui_deferral_scope its
+    // notifications (but code 8) are kept for the GUI thread.
+    virtual bool RunsOnGuiThread() const { return false; }
 };
 
 class Notifier {
@@ -59,8 +65,9 @@ public:
     Notifier() = default;
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
-    // Drops the list without notifying.
-    virtual ~Notifier() = default;
+    // Drops the list without notifying; what a deferral kept for it is
+    // forgotten.
+    virtual ~Notifier();
 
     // Appends; a listener added twice is notified twice.
     void AddListener(Notifiable* listener);
@@ -70,7 +77,9 @@ public:
     // Calls every listener from the first registered to the last. Listeners
     // may remove themselves or others while the walk runs; removed ones are
     // not called. One added during the walk is reached, unless it was added
-    // while the (then) last entry was being notified.
+    // while the (then) last entry was being notified. Under a
+    // gui_deferral_scope the panel's listeners are not called: the
+    // notification is kept for them.
     void Notify(int32_t code, intptr_t arg = 0);
 
     int ListenerCount() const;
@@ -80,9 +89,12 @@ protected:
     void DropListeners();
 
 private:
+    friend class deferred_notifications;
     void compact();
 
     std::vector<Notifiable*> listeners_;  // null: removed during a walk
+    // The deferral that keeps notifications of this notifier, once one has.
+    std::atomic<deferred_notifications*> deferral_{nullptr};
     int walking_ = 0;                      // nesting depth of running walks
     bool holes_ = false;
 };

@@ -13,6 +13,8 @@ void ParamWatcherHelper::OnNotify(Notifier* source, int32_t code, intptr_t) {
     }
 }
 
+bool ParamWatcherHelper::RunsOnGuiThread() const { return watcher_->RunsOnGuiThread(); }
+
 ParamWatcher::~ParamWatcher() {
     if (parameter_) parameter_->RemoveListener(&helper_);
 }

@@ -11,6 +11,7 @@ class ParamWatcherHelper final : public Notifiable {
 public:
     explicit ParamWatcherHelper(ParamWatcher* watcher) : watcher_(watcher) {}
     void OnNotify(Notifier* source, int32_t code, intptr_t arg) override;
+    bool RunsOnGuiThread() const override;
 
 private:
     ParamWatcher* watcher_;
@@ -25,6 +26,9 @@ public:
     virtual void OnValueChanged() = 0;
     virtual void OnListChanged() {}
     virtual void OnEnableChanged() {}
+    // A watcher of the panel, which only the GUI thread runs (the plug-in
+    // object's watcher is not).
+    virtual bool RunsOnGuiThread() const { return true; }
     // Stops listening to the parameter, when one is set.
     virtual ~ParamWatcher();
     // Stops watching the previous parameter; with a parameter, listens to it

@@ -161,8 +161,9 @@ public:
     KvPoint GetChildrenExtent();
 
 protected:
-    // Notifiable: what the document objects call.
+    // Notifiable: what the document objects call (on the GUI thread only).
     void OnNotify(Notifier* source, int32_t code, intptr_t arg) override { Notify(source, code, arg); }
+    bool RunsOnGuiThread() const override { return true; }
     // Deletes the children with flag 0x100 that are still linked (for the
     // destructors of containers, after Close).
     void delete_owned_children();

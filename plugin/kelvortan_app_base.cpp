@@ -112,6 +112,8 @@ void CKelvortanAppBase::request_gui_update(CUG* document) {
 }
 
 void CKelvortanAppBase::OnIdle() {
+    if (!OnGuiThread()) return;
+    gui_work_.deliver();
     pending_.Drain();
     std::vector<CDocOb*> walk;
     {

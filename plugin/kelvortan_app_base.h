@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/deferred_notifications.h"
 #include "document/document_link.h"
 #include "document/refreshable.h"
 #include "engine/engine_application.h"
@@ -40,7 +41,8 @@ public:
     virtual void ShowQueuedMessages();
     virtual void GetDocumentStrings(std::string& first, std::string& second) {}
     virtual void AfterEngineDeleted() {}
-    // GUI thread: pending refreshes, then idle clients.
+    // GUI thread: what other threads left for the panel, pending
+    // refreshes, then idle clients. On another thread it does nothing.
     virtual void OnIdle();
     // The sample rate the next engine of this instance is built for (each
     // instance keeps its own: another's rate never reaches this engine).
@@ -85,7 +87,15 @@ public:
     CommandMgr* GetCommandManager() override { return command_mgr_.get(); }
     void SetDebugFlag(int32_t bit, bool on);
     bool GetDebugFlag(int32_t bit) const { return (debug_options_ & bit) != 0; }
-    bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_; }
+    bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_.load(); }
+    // The calling thread becomes the GUI thread (the editor opens on it).
+    void set_gui_thread() { gui_thread_.store(std::this_thread::get_id()); }
+    // What the panel's listeners are sent, and the message boxes asked for,
+    // on other threads: delivered at the next idle call.
+    deferred_notifications& gui_work() { return gui_work_; }
+    // The deferral a host call on the calling thread works under: null on
+    // the GUI thread.
+    deferred_notifications* gui_work_off_gui_thread() { return OnGuiThread() ? nullptr : &gui_work_; }
     size_t QueuedMessageCount();
 
     // ---- shared tables
@@ -120,16 +130,17 @@ protected:
     void withdraw_engine();
     // Returns once no audio call that may have seen the engine runs.
     virtual void WaitForAudioExit() {}
-    void set_gui_thread() { gui_thread_ = std::this_thread::get_id(); }
     void set_engine_root(CUG* root) { engine_root_ = root; }
     // The message for a failed build.
     void show_build_error(const kv_engine_build_error& error);
 
 private:
+    // First: it outlives everything that may keep work in it.
+    deferred_notifications gui_work_;
     PendingList pending_;
     // Disabled: the plug-in takes no undo checkpoints.
     std::unique_ptr<CommandMgr> command_mgr_;
-    std::thread::id gui_thread_;
+    std::atomic<std::thread::id> gui_thread_;
     bool snap_ = true;
     std::mutex idle_mutex_;
     std::vector<CDocOb*> idle_clients_;

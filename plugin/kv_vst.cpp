@@ -109,6 +109,12 @@ KvVst::~KvVst() {
 intptr_t KvVst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     if (is_audio_thread_opcode(opcode)) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     const auto lock = host_lock();
+    // The editor's windows belong to the thread that opens it.
+    if (opcode == effEditOpen) app_.set_gui_thread();
+    // On any other thread the panel is left to the GUI thread's next idle
+    // call: a window call here would wait for a GUI thread that may be
+    // waiting for this call.
+    gui_deferral_scope panel_work(app_.gui_work_off_gui_thread());
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 

@@ -60,8 +60,10 @@ public:
     int32_t canDo(char* text) override;
     int32_t fxIdle() override;
 
-    // The "Program" parameter of the patch changed.
+    // The "Program" parameter of the patch changed (on the thread that
+    // changed it: this watcher is no part of the panel).
     void OnValueChanged() override;
+    bool RunsOnGuiThread() const override { return false; }
 
     // The parameter of host parameter index; out of range: that of host
     // parameter 0, or null without host parameters.

@@ -32,6 +32,7 @@ public:
     bool OnInitDialog() override;
     bool OnCommand(uint32_t id, uint32_t code) override;
     void OnNotify(Notifier* source, int32_t code, intptr_t arg) override;
+    bool RunsOnGuiThread() const override { return true; }
 
     CUG_with_patches* module() const { return module_; }
     int32_t from() const { return from_; }

@@ -29,6 +29,7 @@ public:
     bool OnInitDialog() override;
     bool OnCommand(uint32_t id, uint32_t code) override;
     void OnNotify(Notifier* source, int32_t code, intptr_t arg) override;
+    bool RunsOnGuiThread() const override { return true; }
 
     CPattSeq* sequencer() const { return sequencer_; }
     int32_t source() const { return source_; }

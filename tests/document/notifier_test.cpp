@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "document/deferred_notifications.h"
+#include "document/message_box.h"
 
 namespace {
 
@@ -173,4 +177,100 @@ TEST(Notifier, Notifier2SaysGoingAway) {
         plain.AddListener(&a);
     }
     EXPECT_TRUE(log.empty()) << "a plain notifier drops its list silently";
+}
+
+namespace {
+
+// A listener of the panel: only the GUI thread runs it.
+class PanelProbe : public Probe {
+public:
+    using Probe::Probe;
+    bool RunsOnGuiThread() const override { return true; }
+};
+
+// Records the message boxes shown.
+class BoxRecorder : public MessageBoxService {
+public:
+    void Show(const std::string& text, MessageIcon) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+}  // namespace
+
+// On a thread that works under a deferral, the panel's listeners get
+// nothing at once: one notification per listener, source and code is kept,
+// with its latest argument, and delivered later in the order kept; the
+// other listeners and "going away" are notified at once.
+TEST(DeferredNotifications, KeptForThePanelAndDeliveredLater) {
+    Log log;
+    Notifier n, m;
+    PanelProbe panel("panel", log);
+    Probe host("host", log);
+    n.AddListener(&panel);
+    n.AddListener(&host);
+    m.AddListener(&panel);
+    deferred_notifications later;
+    {
+        gui_deferral_scope scope(&later);
+        n.Notify(31, 0);
+        m.Notify(28, 0);
+        n.Notify(31, 1);
+        n.Notify(37, 0);
+        EXPECT_EQ(deferred_notifications::current(), &later);
+    }
+    EXPECT_EQ(deferred_notifications::current(), nullptr);
+    EXPECT_EQ(log, (Log{"host:31/0", "host:31/1", "host:37/0"}));
+    log.clear();
+    later.deliver();
+    EXPECT_EQ(log, (Log{"panel:31/1", "panel:28/0", "panel:37/0"}));
+    log.clear();
+    later.deliver();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(later.empty());
+}
+
+// A listener that leaves its notifier, and a notifier that goes away, get
+// nothing delivered; a deferral that goes first leaves its notifiers free.
+TEST(DeferredNotifications, WhatLeavesOrGoesAwayIsNotDelivered) {
+    Log log;
+    deferred_notifications later;
+    PanelProbe stays("stays", log), leaves("leaves", log);
+    Notifier kept;
+    kept.AddListener(&stays);
+    kept.AddListener(&leaves);
+    {
+        auto gone = std::make_unique<Notifier2>();
+        gone->AddListener(&stays);
+        gui_deferral_scope scope(&later);
+        kept.Notify(31, 0);
+        gone->Notify(28, 0);
+        kept.RemoveListener(&leaves);
+        gone.reset();  // says going away at once
+    }
+    EXPECT_EQ(log, (Log{"stays:8/0"}));
+    log.clear();
+    later.deliver();
+    EXPECT_EQ(log, (Log{"stays:31/0"}));
+    {
+        auto short_lived = std::make_unique<deferred_notifications>();
+        gui_deferral_scope scope(short_lived.get());
+        kept.Notify(31, 0);
+    }
+    kept.RemoveListener(&stays);  // no deferral to tell any more
+}
+
+// Message boxes asked for under a deferral are shown by the delivery.
+TEST(DeferredNotifications, MessageBoxesWaitForTheDelivery) {
+    BoxRecorder boxes;
+    MessageBoxService* before = message_box_service();
+    set_message_box_service(&boxes);
+    deferred_notifications later;
+    {
+        gui_deferral_scope scope(&later);
+        show_message_box("Some parameters could not be loaded");
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    later.deliver();
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Some parameters could not be loaded"}));
+    set_message_box_service(before);
 }
