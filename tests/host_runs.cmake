@@ -205,25 +205,47 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
 endif()
 
 # The DLL in the independent JUCE host, both builds of it (tools/juce-host.sh
-# makes them; without them the test is not registered). The win32 tree runs
-# the 32-bit host's build with the 80-byte record (tools/juce-host.sh win32).
+# makes them). The win32 tree runs the 32-bit host's build with the 80-byte
+# record (tools/juce-host.sh win32). A tree that runs its tests, with the
+# host's sources beside it, does not configure without the builds: the
+# juce_host_* entries are left out only by -DKV_JUCE_HOST=OFF (or where the
+# sources are not there; tools/juce-host.sh then says so).
+option(KV_JUCE_HOST "Run the DLL in the independent JUCE host (Windows trees that run tests)" ON)
 set(KV_JUCE_HOST_SOURCE ${CMAKE_SOURCE_DIR}/../shared/tools/juce-host CACHE PATH "JUCE check host sources")
 set(KV_JUCE_HOSTS ${CMAKE_SOURCE_DIR}/build/juce-host)
 set(KV_JUCE_RECORDS 80 128)
+set(kv_juce_host_command tools/juce-host.sh)
 if(KV_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(KV_JUCE_HOSTS ${CMAKE_SOURCE_DIR}/build/juce-host32)
   set(KV_JUCE_RECORDS 80)
+  set(kv_juce_host_command "tools/juce-host.sh win32")
 endif()
 string(REPLACE ";" "," KV_JUCE_RECORDS_TEXT "${KV_JUCE_RECORDS}")
-set(kv_juce_hosts_built ON)
-foreach(record ${KV_JUCE_RECORDS})
-  if(NOT EXISTS ${KV_JUCE_HOSTS}/${record}/bin/juce-vst2-host.exe)
-    set(kv_juce_hosts_built OFF)
+set(kv_juce_host_runs OFF)
+if(KV_WINDOWS AND NOT KV_NO_RUN)
+  if(NOT KV_JUCE_HOST)
+    message(STATUS "KV_JUCE_HOST is OFF: the juce_host_* tests are not registered")
+  elseif(NOT EXISTS ${KV_JUCE_HOST_SOURCE}/run-host.sh)
+    message(STATUS "No JUCE host sources at ${KV_JUCE_HOST_SOURCE}: the juce_host_* tests are not registered")
+  else()
+    set(missing)
+    foreach(record ${KV_JUCE_RECORDS})
+      if(NOT EXISTS ${KV_JUCE_HOSTS}/${record}/bin/juce-vst2-host.exe)
+        list(APPEND missing ${KV_JUCE_HOSTS}/${record}/bin/juce-vst2-host.exe)
+      endif()
+    endforeach()
+    if(missing)
+      list(JOIN missing ", " missing)
+      message(FATAL_ERROR "The JUCE host build is missing (${missing}): make it with "
+        "${kv_juce_host_command}, run in ${CMAKE_SOURCE_DIR}; or configure with -DKV_JUCE_HOST=OFF "
+        "to leave out the juce_host_* tests")
+    endif()
+    set(kv_juce_host_runs ON)
   endif()
-endforeach()
+endif()
 # One entry per pin record and patch (juce_host_conformance_<record>_<patch>),
 # side by side.
-if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOST_SOURCE}/run-host.sh)
+if(kv_juce_host_runs)
   foreach(record ${KV_JUCE_RECORDS})
     foreach(patch ${KV_CONFORMANCE_PATCHES} control)
       # What both runs of this record and patch are given.
@@ -287,13 +309,11 @@ if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOS
     set_tests_properties(juce_host_demo_${record} PROPERTIES TIMEOUT 600
       ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   endforeach()
-elseif(KV_WINDOWS AND NOT KV_NO_RUN)
-  message(STATUS "JUCE check hosts not built (tools/juce-host.sh): juce_host_conformance is not registered")
 endif()
 
 # The host's state round trip of each of the control patch's 16 programs,
 # one entry per JUCE host build and half of the programs, side by side.
-if(KV_WINDOWS AND NOT KV_NO_RUN AND kv_juce_hosts_built AND EXISTS ${KV_JUCE_HOST_SOURCE}/run-host.sh)
+if(kv_juce_host_runs)
   foreach(record ${KV_JUCE_RECORDS})
     foreach(part "0;7" "8;15")
       list(GET part 0 first)

@@ -23,8 +23,12 @@ case "$KIND" in
   # The Windows trees at -O2 with line tables: the DLL's separate symbol
   # file still names functions and lines, at three quarters of the compile
   # time of full debug information.
-  win64)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" "${WINDOWS_FLAGS[@]}") ;;
-  win32)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DKV_NO_RUN=OFF "${WINDOWS_FLAGS[@]}") ;;
+  # The Windows trees run the DLL in the independent JUCE host unless the
+  # arguments say -DKV_JUCE_HOST=OFF (tools/demo.sh does): set each time, so
+  # that a tree configured without it once has it again.
+  win64)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" -DKV_JUCE_HOST=ON "${WINDOWS_FLAGS[@]}") ;;
+  win32)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DKV_NO_RUN=OFF -DKV_JUCE_HOST=ON
+                 "${WINDOWS_FLAGS[@]}") ;;
   # The fuzz tree at -O1 with line tables too: findings still name lines.
   fuzz)   ARGS+=(-DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
@@ -42,6 +46,8 @@ for arg in "$@"; do
   esac
 done
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=("${DEFAULT_TARGETS[@]}")
+# Only the configure's errors are shown (on standard error): a missing JUCE
+# host build, for one, stops the build here.
 cmake "${ARGS[@]}" >/dev/null
 if [ ${#TARGETS[@]} -gt 0 ]; then
   cmake --build "$BUILD" -j"$JOBS" --target "${TARGETS[@]}"

@@ -4,12 +4,14 @@
 # the DLL, and plays a short polyphonic sequence through the test host under
 # wine64 into build/demo/demo.wav, "Saw Lead" for the first note and "Acid
 # Bass" for the chords; then opens the editor and writes its picture into
-# build/demo/editor.png.
+# build/demo/editor.png. It runs no test, so it configures the win64 tree
+# without the independent JUCE host's runs (tools/test-all.sh builds the host
+# and configures them again).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 tools/setup.sh
-tools/build.sh win64 Kelvortan kv_testhost kv_make_demo_patch
+tools/build.sh win64 Kelvortan kv_testhost kv_make_demo_patch -DKV_JUCE_HOST=OFF
 OUT="$ROOT/build/demo"
 rm -rf "$OUT"
 mkdir -p "$OUT"

@@ -38,8 +38,9 @@ kv_stage layers tools/check-layers.sh
 
 echo "== native (ASan/UBSan)"
 kv_stage "native build" tools/build.sh native
-# The independent JUCE host builds from here until the win64 tests run the
-# DLL in it: beside the test stages it takes the time they leave idle.
+# The independent JUCE host builds from here until the win64 tree is
+# configured (its configure fails without the host): beside the test stages
+# it takes the time they leave idle.
 kv_stage_behind "JUCE hosts" build/juce-hosts.log tools/juce-host.sh
 JUCE_HOSTS_PID=$KV_BEHIND_PID
 kv_stage "native tests" ctest --test-dir build/native --output-on-failure -j"$JOBS"
@@ -49,15 +50,15 @@ kv_stage "tsan build" tools/build.sh tsan
 kv_stage "tsan tests" ctest --test-dir build/tsan --output-on-failure -R '^plugin_tests$'
 
 echo "== win64 (wine64), win32 (32-bit Wine)"
-kv_stage "win64 build" tools/build.sh win64
 kv_stage_join "$JUCE_HOSTS_PID" build/juce-hosts.log
+kv_stage "win64 build" tools/build.sh win64
 WIN32_RUNS=yes
 tools/wine32.sh >/dev/null || WIN32_RUNS=no
 
-# The win32 tree and the 32-bit JUCE host build while the win64 tests mostly
-# wait on Wine. The win32 tests run by themselves, after the fuzzing pass:
-# beside it, on two cores, Wine's hosts and editor scripts ran up to forty
-# times slower.
+# The 32-bit JUCE host and then the win32 tree (whose configure needs the
+# host) build while the win64 tests mostly wait on Wine. The win32 tests run
+# by themselves, after the fuzzing pass: beside it, on two cores, Wine's
+# hosts and editor scripts ran up to forty times slower.
 win32_build() { tools/juce-host.sh win32 && tools/build.sh win32 && tools/check-win32.sh; }
 win32_tests() (
   source tools/wine-session.sh build/win32
