@@ -81,7 +81,11 @@ void CControl::OnValueChanged(bool by_user) {
     if (GetPatchCount() <= 0) return;
     if (by_user) {
         notify_value_changed();
-        if (!beside_engine_) SendValueToEngine();
+        if (loading_) {
+            load_recall_due_ = true;
+        } else if (!beside_engine_) {
+            SendValueToEngine();
+        }
     } else {
         notify_value_changed_quiet();
     }
@@ -91,7 +95,7 @@ void CControl::SetIntValue(int32_t patch, int32_t value) {
     if (patch < 0) patch = GetCurrentPatch();
     if (!in_table(patch) || ints_.empty() || ints_[static_cast<size_t>(patch)] == value) return;
     ints_[static_cast<size_t>(patch)] = value;
-    SendValuesToEngine();
+    ValuesChanged();
     if (patch == GetCurrentPatch()) OnValueChanged(true);
     SetDocumentModified();
 }
@@ -100,7 +104,7 @@ void CControl::SetDoubleValue(int32_t patch, double value) {
     if (patch < 0) patch = GetCurrentPatch();
     if (!in_table(patch) || doubles_.empty() || doubles_[static_cast<size_t>(patch)] == value) return;
     doubles_[static_cast<size_t>(patch)] = value;
-    SendValuesToEngine();
+    ValuesChanged();
     if (patch == GetCurrentPatch()) OnValueChanged(true);
     SetDocumentModified();
 }
@@ -123,7 +127,7 @@ void CControl::SetValueText(int32_t patch, const std::string& text) {
         case DT_TEXT: {
             if (texts_.size() <= static_cast<size_t>(patch) || texts_[static_cast<size_t>(patch)] == text) return;
             texts_[static_cast<size_t>(patch)] = text;
-            SendValuesToEngine();
+            ValuesChanged();
             if (patch == GetCurrentPatch()) OnValueChanged(true);
             SetDocumentModified();
             break;
@@ -132,10 +136,39 @@ void CControl::SetValueText(int32_t patch, const std::string& text) {
     }
 }
 
+void CControl::LoadValues(const std::function<void()>& set) {
+    if (loading_) {
+        set();
+        return;
+    }
+    loading_ = true;
+    load_table_changed_ = load_recall_due_ = false;
+    load_range_.reset();
+    try {
+        set();
+    } catch (...) {
+        loading_ = false;
+        load_range_.reset();
+        throw;
+    }
+    loading_ = false;
+    load_range_.reset();
+    // The table first: the recall reads it.
+    if (load_table_changed_) SendValuesToEngine();
+    if (load_recall_due_) RecallInEngine();
+}
+
 double CControl::HoldValue(double value) {
-    double lo = 0.0, hi = 0.0;
-    if (!GetValueRange(lo, hi)) return std::isfinite(value) ? value : 0.0;
-    return hold_to_range(value, lo, hi, 0.0);
+    // A load sets only values: the range read for its first one stands.
+    held_range r;
+    if (loading_ && load_range_) {
+        r = *load_range_;
+    } else {
+        r.has = GetValueRange(r.lo, r.hi);
+        if (loading_) load_range_ = r;
+    }
+    if (!r.has) return std::isfinite(value) ? value : 0.0;
+    return hold_to_range(value, r.lo, r.hi, 0.0);
 }
 
 int32_t CControl::HoldIntValue(double value) {
@@ -298,6 +331,14 @@ std::unique_ptr<control_value_table> CControl::MakeValueTable() {
         default: break;
     }
     return t;
+}
+
+void CControl::ValuesChanged() {
+    if (loading_) {
+        load_table_changed_ = true;
+    } else {
+        SendValuesToEngine();
+    }
 }
 
 void CControl::SendValuesToEngine() {

@@ -11,7 +11,9 @@
 // from the parameter side). A program outside the table is never an index:
 // reads fall back to program 0, writes are ignored.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,11 @@ public:
     virtual void SetIntValue(int32_t patch, int32_t value);
     virtual void SetDoubleValue(int32_t patch, double value);
     virtual void SetValueText(int32_t patch, const std::string& text);
+    // The values a loaded state holds (a chunk, a program file), set by
+    // `set` (SetValueText calls): the engine unit then takes one new table
+    // and the current program's value as a recall, at once and without
+    // sending it on, as it takes a program change.
+    void LoadValues(const std::function<void()>& set);
     virtual double GetDoubleValue(int32_t patch);
     // The text of the stored value: a number reads back exactly (the
     // shortest text that does), a text is itself.
@@ -87,7 +94,7 @@ public:
     void SetNormalisedBesideEngine(float x);
     // Posts (2, the current program): the unit and its clones take the
     // stored value without sending it on.
-    void RecallInEngine();
+    virtual void RecallInEngine();
     // The values of every program as the engine unit reads them: what
     // GetDoubleValue or control_get_int gives, or the texts; null when the
     // unit takes no table.
@@ -97,6 +104,9 @@ public:
     // or of a pin sends one, before any message that makes the unit read
     // it.
     void SendValuesToEngine();
+    // A stored value changed: SendValuesToEngine, or once when LoadValues
+    // returns.
+    void ValuesChanged();
     // The stored integer of a program (same program rule as GetDoubleValue).
     int32_t control_get_int(int32_t patch);
     // Stores by datatype with no notification and no modification mark.
@@ -175,4 +185,13 @@ private:
     int32_t parameter_id_ = 0;
     uint8_t fill_after_load_ = 0;
     bool beside_engine_ = false;
+    // Inside LoadValues: what the unit is given when it returns.
+    bool loading_ = false;
+    bool load_table_changed_ = false;
+    bool load_recall_due_ = false;
+    struct held_range {
+        bool has = false;
+        double lo = 0.0, hi = 0.0;
+    };
+    std::optional<held_range> load_range_;  // HoldValue's, inside LoadValues
 };

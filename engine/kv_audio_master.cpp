@@ -157,6 +157,11 @@ void KvAudioMaster::drain_engine_queue() {
         mail_.take(
             [](void* context, ug_base* u, int32_t code, int32_t value) {
                 auto* self = static_cast<KvAudioMaster*>(context);
+                if (u->gui_message_before_pass(code)) {
+                    u->set_own_clock(self->clock_);
+                    u->on_gui_message(code, value);
+                    return;
+                }
                 u->queue_event(self->events_.take(self->clock_, UET_UI_NOTIFY, code, value), true);
             },
             this);

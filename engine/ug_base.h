@@ -116,6 +116,10 @@ public:
     // Messages of this code are events: each one reaches the unit, in the
     // order sent, rather than only the latest of the kind.
     virtual bool gui_message_is_event(int32_t code) const { return false; }
+    // Messages of this code are handled when the block's mail is taken,
+    // before its first pass, rather than as an event in the unit's pass:
+    // what they send other units is heard from the block's first sample.
+    virtual bool gui_message_before_pass(int32_t code) const { return false; }
     unit_mailbox& mailbox() { return mailbox_; }
     void request_gui_update();
     void report_error(const std::string& text);

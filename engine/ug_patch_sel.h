@@ -17,7 +17,8 @@ public:
     };
     // Message from the document: the container's new program, with the
     // number of such messages the document has sent (program_set_value);
-    // send it. Only the latest reaches the unit.
+    // send it. Only the latest reaches the unit, before the block's first
+    // pass, so the container plays the program from the block's start.
     static constexpr int32_t kProgramSet = 5;
     static int32_t program_set_value(uint16_t program, uint16_t sent) {
         return static_cast<int32_t>(static_cast<uint32_t>(sent) << 16 | program);
@@ -29,6 +30,7 @@ public:
     void process_with_events(int n) override;
     void on_midi_data(uint32_t time, uint32_t word) override;
     void on_gui_message(int32_t code, int32_t value) override;
+    bool gui_message_before_pass(int32_t code) const override { return code == kProgramSet; }
 
     // What the unit last took (from the document or from "MIDI In"), read
     // on any thread in one piece with the number of program messages the

@@ -62,6 +62,8 @@ public:
     // With an engine object: a new table from the points is published and
     // message 7 tells the unit and its voice clones to take it.
     void SendValueToEngine() override;
+    // A loaded value reaches the unit as every other one does: in a table.
+    void RecallInEngine() override { SendValueToEngine(); }
 
     // ---- the panel
     // The module box with a thick border.

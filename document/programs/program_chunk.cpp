@@ -178,14 +178,20 @@ void ApplyProgramChunk(PatchPrograms& programs, const StagedProgramChunk& chunk,
             continue;
         }
         auto* control = dynamic_cast<CControl*>(parameter);
-        for (int32_t s = 0; s < span.used; ++s) {
-            if (!span.loads(s)) continue;
-            const std::string& text = chunk.values[j * m + static_cast<size_t>(s)];
-            if (control)
-                control->SetValueText(span.first + s, text);
-            else
-                parameter->SetValueText(text);
-        }
+        auto set = [&] {
+            for (int32_t s = 0; s < span.used; ++s) {
+                if (!span.loads(s)) continue;
+                const std::string& text = chunk.values[j * m + static_cast<size_t>(s)];
+                if (control)
+                    control->SetValueText(span.first + s, text);
+                else
+                    parameter->SetValueText(text);
+            }
+        };
+        if (control)
+            control->LoadValues(set);
+        else
+            set();
     }
     if (!one_program && chunk.has_trailer && selectable(programs, chunk.current_program))
         programs.SetCurrentProgram(chunk.current_program);

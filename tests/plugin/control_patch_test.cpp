@@ -128,16 +128,12 @@ TEST_F(ControlPatchTest, PanelMovesRampAndProgramChangesStep) {
     EXPECT_FLOAT_EQ(out[1][0], 0.25f);
     EXPECT_FLOAT_EQ(out[1][3], 1.0f);
 
-    // The program change reaches the controls at a sub-block's end: one
-    // step from the old value to the new.
+    // The host's program change reaches the controls with the block after
+    // it: one step from the old value to the new at its first sample.
     h.set_program(4);
     const auto stepped = play(h, 1000);
     const float target = static_cast<float>(control_patch_level(4) * 0.1);
-    size_t k = 0;
-    while (k < stepped[0].size() && stepped[0][k] != target) ++k;
-    ASSERT_GT(k, 0u);
-    ASSERT_LT(k, 500u);
-    EXPECT_FLOAT_EQ(stepped[0][k - 1], 1.0f);
+    EXPECT_FLOAT_EQ(stepped[0].front(), target);
     EXPECT_FLOAT_EQ(stepped[0].back(), target);
     h.suspend();
 }

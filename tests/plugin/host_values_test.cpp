@@ -3,10 +3,13 @@
 // without an engine; a chunk, program or program file loaded after host
 // values gives back the loaded values in the host's parameters, the
 // document, the sound and the next chunk; a value set after the load wins.
+// On the many-controls patch, a load while resumed without blocks plays as
+// one while suspended.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "plugin/patch_plugin_document.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/control_patch.h"
+#include "tests/support/many_controls_patch.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -294,4 +298,76 @@ TEST_F(HostValuesTest, AValueSetJustAfterAProgramChangeWins) {
             h.suspend();
         }
     }
+}
+
+// The many-controls patch (120 host parameters): a load into an instance
+// that is resumed and gets no blocks, as in a host whose transport is
+// stopped, plays from the first block after it what the same load made
+// while suspended plays, every control changed.
+class ManyControlsLoadTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        install_patch_document_factory();
+        dat = std::make_unique<DatFile>(write_many_controls_patch());
+        ASSERT_TRUE(dat->written());
+    }
+    void TearDown() override {
+        dat.reset();
+        PluginTest::TearDown();
+    }
+    std::unique_ptr<DatFile> dat;
+};
+
+TEST_F(ManyControlsLoadTest, ALoadWhileResumedWithoutBlocksPlaysAsALoadWhileSuspended) {
+    // A bank whose program 0 holds program 5's values, each control moved.
+    constexpr int32_t kMoved = 5;
+    std::vector<uint8_t> bank;
+    std::vector<float> loaded;
+    {
+        TestHost h;
+        ASSERT_TRUE(load_at(h, 44100.0, 256));
+        ASSERT_EQ(h.effect()->numParams, kManyControls);
+        const std::vector<float> own = parameters_of(h);
+        for (int32_t i = 0; i < kManyControls; ++i) {
+            const int32_t control = std::stoi(h.parameter_name(i).text.substr(std::string("Control ").size())) - 1;
+            h.set_parameter(i, static_cast<float>(many_controls_value(control, kMoved) / 10.0));
+        }
+        bank = h.get_chunk(false);
+        loaded = parameters_of(h);
+        for (int32_t i = 0; i < kManyControls; ++i)
+            ASSERT_NE(loaded[static_cast<size_t>(i)], own[static_cast<size_t>(i)]) << "control " << i;
+    }
+    enum class Load { bank_chunk, program_change };
+    for (Load kind : {Load::bank_chunk, Load::program_change}) {
+        for (Caller caller : {Caller::gui, Caller::second_thread}) {
+            const std::string where =
+                std::string(kind == Load::bank_chunk ? "bank chunk" : "program change") + ", " + caller_name(caller);
+            auto render_after_load = [&](bool resumed) {
+                TestHost h;
+                EXPECT_TRUE(load_at(h, 44100.0, 256));
+                if (resumed) h.resume();
+                on(caller, [&] {
+                    if (kind == Load::bank_chunk) {
+                        EXPECT_EQ(h.set_chunk(bank, false), 1) << where;
+                    } else {
+                        h.set_program(kMoved);
+                    }
+                });
+                EXPECT_EQ(parameters_of(h), loaded) << where << (resumed ? ", resumed" : ", suspended");
+                if (!resumed) h.resume();
+                RenderJob job;
+                job.frames = 2048;
+                RenderResult r = h.render(job);
+                EXPECT_EQ(r.error, "") << where;
+                h.suspend();
+                return r.outputs;
+            };
+            const auto suspended = render_after_load(false);
+            ASSERT_EQ(suspended.size(), 1u) << where;
+            EXPECT_NE(suspended[0].front(), 0.0f) << where;
+            EXPECT_EQ(render_after_load(true), suspended) << where;
+        }
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }

@@ -21,6 +21,23 @@ std::vector<PanelBox> panel_box_grid(int n, int32_t columns) {
     return boxes;
 }
 
+SkinImageFields panel_background_image(bool tiled, bool solid) {
+    SkinImageFields bg;
+    bg.name = "background";
+    bg.width = kPanelBackgroundWidth;
+    bg.height = kPanelBackgroundHeight;
+    for (int32_t y = 0; y < bg.height; ++y)
+        for (int32_t x = 0; x < bg.width; ++x)
+            bg.pixels.push_back(solid ? kPanelSolidColour : panel_background_pixel(x, y));
+    bg.frame_width = bg.width;
+    bg.frame_height = bg.height;
+    bg.handle = {0, 0, bg.width, bg.height};
+    bg.segment_count = 1;
+    bg.last_frame = 0;
+    bg.response = tiled ? 0 : 1;
+    return bg;
+}
+
 SkinImageFields panel_knob_image() {
     SkinImageFields knob;
     knob.name = "knob_med";
@@ -144,21 +161,8 @@ std::vector<uint8_t> write_panel_patch(const PanelPatchOptions& o) {
     h.program_count = 1;
     h.plugin_flags = 1;
     if (o.background) {
-        SkinImageFields bg;
-        bg.name = "background";
-        bg.width = kPanelBackgroundWidth;
-        bg.height = kPanelBackgroundHeight;
-        for (int32_t y = 0; y < bg.height; ++y)
-            for (int32_t x = 0; x < bg.width; ++x)
-                bg.pixels.push_back(o.solid_background ? kPanelSolidColour : panel_background_pixel(x, y));
-        bg.frame_width = bg.width;
-        bg.frame_height = bg.height;
-        bg.handle = {0, 0, bg.width, bg.height};
-        bg.segment_count = 1;
-        bg.last_frame = 0;
-        bg.response = o.tiled ? 0 : 1;
         h.has_skin = 1;
-        h.skins = {SkinFields("default", {bg})};
+        h.skins = {SkinFields("default", {panel_background_image(o.tiled, o.solid_background)})};
         if (o.panel_objects) h.skins[0].images.push_back(lines_image());
     }
     if (o.image) {

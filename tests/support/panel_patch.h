@@ -17,6 +17,9 @@ constexpr int32_t kPanelBackgroundHeight = 60;
 
 // The background's colour at a point of the picture (0x00RRGGBB, opaque).
 uint32_t panel_background_pixel(int32_t x, int32_t y);
+// The skin's "background": kPanelBackgroundWidth x kPanelBackgroundHeight
+// of that pattern (or of kPanelSolidColour), tiled or stretched.
+SkinImageFields panel_background_image(bool tiled = true, bool solid = false);
 
 struct PanelBox {
     std::string title;
