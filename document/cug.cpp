@@ -286,7 +286,7 @@ std::string CUG::ExpandPlugList(CPlug2*, const std::string& list_text) {
 
 CPlug2* CUG::FindPlug(const std::string& name) {
     for (CPlug2* p : pins_)
-        if (p->GetName() == name) return p;
+        if (p->HasName(name)) return p;
     return nullptr;
 }
 

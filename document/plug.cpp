@@ -95,6 +95,11 @@ std::string CPlug2::GetName() {
     return d ? d->get_name() : std::string();
 }
 
+bool CPlug2::HasName(const std::string& name) {
+    const InterfaceObject* d = definition();
+    return d ? d->get_name() == name : name.empty();
+}
+
 std::string CPlug2::GetHelpText() {
     const InterfaceObject* d = definition();
     return d ? d->get_help() : std::string();

@@ -77,6 +77,9 @@ public:
     // is notified with 0.
     void SetValueText(const std::string& text) override;
     std::string GetName() override;
+    // GetName() == name, without copying the name (the classes that name
+    // their pins themselves answer from their own field).
+    virtual bool HasName(const std::string& name);
     std::string GetListText() override;
     std::string GetFileExtension() override;
     bool IsFileName() override;
@@ -160,6 +163,7 @@ public:
     CPlugNameable(CUG* owner, int16_t pin_index, const std::string& value_text, const std::string& name);
     void Serialize(CArchive& ar) override;
     std::string GetName() override { return name_; }
+    bool HasName(const std::string& name) override { return name_ == name; }
     void SetName(const std::string& name) override { rename(name_, name); }
 
 private:

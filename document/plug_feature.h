@@ -29,6 +29,7 @@ public:
     uint32_t GetFlags() override;
     std::string GetHelpText() override { return {}; }
     std::string GetName() override { return name_; }
+    bool HasName(const std::string& name) override { return name_ == name; }
     void SetName(const std::string& name) override { rename(name_, name); }
     void SetValueText(const std::string& text) override;
     std::string GetFileExtension() override { return list_; }

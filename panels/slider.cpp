@@ -31,7 +31,22 @@ double Ctl_Slider::lo_value() { return pin_number("Lo Value", 0.0); }
 double Ctl_Slider::hi_value() { return pin_number("Hi Value", 10.0); }
 
 double Ctl_Slider::GetDoubleValue(int32_t patch) {
-    return slider_snap(appearance(), lo_value(), hi_value(), CControl::GetDoubleValue(patch));
+    const double stored = CControl::GetDoubleValue(patch);
+    if (table_pins_) return slider_snap(table_pins_->appearance, table_pins_->lo, table_pins_->hi, stored);
+    return slider_snap(appearance(), lo_value(), hi_value(), stored);
+}
+
+std::unique_ptr<control_value_table> Ctl_Slider::MakeValueTable() {
+    table_pins_ = snap_pins{appearance(), lo_value(), hi_value()};
+    std::unique_ptr<control_value_table> t;
+    try {
+        t = CControl::MakeValueTable();
+    } catch (...) {
+        table_pins_.reset();
+        throw;
+    }
+    table_pins_.reset();
+    return t;
 }
 
 void Ctl_Slider::SetRange(const pin_range& range) {

@@ -3,6 +3,8 @@
 // slider, knob or button) whose value, in volts between "Lo Value" and "Hi
 // Value", is kept per program. Button appearances snap the value to the
 // range ends; the range comes from the pin the slider is first wired to.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "document/control.h"
@@ -16,6 +18,8 @@ public:
     // The stored value; for the buttons (appearances 4, 5, 6, 8, 9) Lo or
     // Hi, whichever is nearer (Hi in the middle).
     double GetDoubleValue(int32_t patch) override;
+    // The engine's table, with the pins read once for all programs.
+    std::unique_ptr<control_value_table> MakeValueTable() override;
     // Lo = the range's minimum, Hi = its maximum.
     void SetRange(const pin_range& range) override;
     // "Lo Value".."Hi Value".
@@ -42,4 +46,11 @@ public:
 
 private:
     double pin_number(const char* name, double fallback);
+
+    // The pins GetDoubleValue snaps by, while MakeValueTable runs.
+    struct snap_pins {
+        int32_t appearance;
+        double lo, hi;
+    };
+    std::optional<snap_pins> table_pins_;
 };

@@ -1,7 +1,9 @@
 // Host parameters on the control patch through the real plug-in: the cost
 // of one host setParameter call (the value staged for the next block), and
 // of a block of 32 samples in which a slider's automation ramps, per
-// sample. The patch document is read from a ".dat" beside this program.
+// sample. On the many-controls patch (120 host parameters): a bank chunk
+// loaded while suspended, and while resumed without blocks. The patch
+// document is read from a ".dat" beside this program.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "plugin/plugin_path.h"
 #include "plugin/vst_main.h"
 #include "tests/support/control_patch.h"
+#include "tests/support/many_controls_patch.h"
 #include "tools/testhost/test_host.h"
 
 namespace {
@@ -27,8 +30,8 @@ public:
 
 class ControlDat {
 public:
-    ControlDat() : path_(host_path(path_strip_extension(plugin_library_path()) + ".dat")) {
-        const std::vector<uint8_t> bytes = write_control_patch();
+    explicit ControlDat(const std::vector<uint8_t>& bytes = write_control_patch())
+        : path_(host_path(path_strip_extension(plugin_library_path()) + ".dat")) {
         if (FILE* f = std::fopen(path_.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
@@ -106,6 +109,36 @@ void BM_AutomatedSliderBlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_AutomatedSliderBlock);
+
+// Two banks of the many-controls patch, every value apart, loaded in turn.
+void BM_ManyControlsBankLoad(benchmark::State& state) {
+    Quiet quiet;
+    set_message_box_service(&quiet);
+    install_patch_document_factory();
+    {
+        ControlDat dat(write_many_controls_patch());
+        TestHost host;
+        std::string error;
+        if (!host.load(&kv_vst_main, error)) {
+            state.SkipWithError("the many-controls patch did not load");
+            set_message_box_service(nullptr);
+            return;
+        }
+        host.set_sample_rate(44100.0);
+        host.set_block_size(512);
+        std::vector<uint8_t> banks[2];
+        banks[0] = host.get_chunk(false);
+        for (int32_t i = 0; i < host.effect()->numParams; ++i) host.set_parameter(i, 0.33f);
+        banks[1] = host.get_chunk(false);
+        if (state.range(0)) host.resume();
+        int k = 0;
+        for (auto _ : state) host.set_chunk(banks[k ^= 1], false);
+        if (state.range(0)) host.suspend();
+        host.close();
+    }
+    set_message_box_service(nullptr);
+}
+BENCHMARK(BM_ManyControlsBankLoad)->ArgName("resumed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
