@@ -43,11 +43,15 @@ endif()
 
 # The control patch (sliders, a list entry, a Patch Select with 16 named
 # programs) beside a copy of the DLL: program 0 sounds, the bank chunk
-# round-trips, the host sequences and validator checks pass.
+# round-trips, the host sequences and validator checks pass. The tool also
+# writes the many-controls patch (120 knobs with readouts), alone and
+# through a hosted VST plug-in.
 if(KV_WINDOWS)
   add_executable(control_patch_tool host_tools/control_patch_tool.cpp)
   target_link_libraries(control_patch_tool PRIVATE kv_test_support kv_testhost_lib)
   kv_link_core(control_patch_tool)
+  # The many-controls patch through the gain VST plug-in carries it.
+  add_dependencies(control_patch_tool kv_test_vst_plugins)
 endif()
 if(KV_WINDOWS AND NOT KV_NO_RUN)
   kv_add_host_run(kv_testhost_control_patch Kelvortan plugin/run_control_patch.cmake control_patch_tool)
@@ -164,6 +168,32 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
     kv_add_patch_fixture(${variant} oscillator_patch_tool write ${dat} ${variant})
   endforeach()
   kv_add_patch_fixture(control control_patch_tool write ${dat})
+  kv_add_patch_fixture(many control_patch_tool write-many ${dat})
+  kv_add_patch_fixture(many_hosted control_patch_tool write-many-hosted ${dat})
+endif()
+
+# States loaded on a second thread while the editor is open, in both forms
+# of a GUI thread that meets the loader (kv_testhost_thread_loads_<patch>):
+# the demo patch, the many-controls patch (120 knobs with readouts) alone
+# and through a hosted VST plug-in. Their editors take the display in turn
+# with the other runs that read its focus and pointer.
+set(KV_THREAD_LOAD_PATCHES demo many many_hosted)
+if(KV_WINDOWS AND NOT KV_NO_RUN)
+  foreach(patch ${KV_THREAD_LOAD_PATCHES})
+    set(name kv_testhost_thread_loads_${patch})
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND}
+        -DWINE=${KV_WINE_LOADER}
+        -DHOST=$<TARGET_FILE:kv_testhost>
+        -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        -DPATCH_DIR=${KV_PATCHES}/${patch}
+        -DROUNDS=50
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${name}_out
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_thread_loads.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer
+      FIXTURES_REQUIRED kelvortan_patch_${patch}
+      ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endforeach()
 endif()
 
 # The host sequences and validator checks through the DLL, one entry per
@@ -293,6 +323,29 @@ if(kv_juce_host_runs)
   # Its editor is on the session's display too.
   set_tests_properties(juce_host_voice_panel PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  # States loaded on the host's second thread while its editor is shown
+  # (juce_host_thread_loads_<patch>), in the host's build with the 80-byte
+  # record: three runs on the 64-bit DLL, one on the 32-bit; then loads
+  # while resumed without blocks, whose slowest load the log shows.
+  set(runs 3)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(runs 1)
+  endif()
+  foreach(patch ${KV_THREAD_LOAD_PATCHES})
+    set(name juce_host_thread_loads_${patch})
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND}
+        -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
+        -DHOST_BUILD=${KV_JUCE_HOSTS}/80
+        -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        -DPATCH_DIR=${KV_PATCHES}/${patch}
+        -DRUNS=${runs}
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${name}_out
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_thread_loads.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK kv_display_pointer
+      FIXTURES_REQUIRED kelvortan_patch_${patch}
+      ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endforeach()
   # The demo patch's parameters, programs and state on each program, in
   # each build of the host.
   foreach(record ${KV_JUCE_RECORDS})

@@ -2,6 +2,11 @@
 //   control_patch_tool write <file.dat>   writes the control patch
 //   control_patch_tool write-fine <file.dat>
 //                                         writes the fine-values patch
+//   control_patch_tool write-many <file.dat>
+//                                         writes the many-controls patch
+//   control_patch_tool write-many-hosted <file.dat>
+//                                         the same through the gain VST
+//                                         plug-in
 //   control_patch_tool check <file.wav>   0 when program 0's values sound:
 //                                         "Level" 0 V, "Offset" snapped to
 //                                         0 V, "Tone" -5 V, the list
@@ -18,6 +23,7 @@
 
 #include "document/programs/program_chunk.h"
 #include "tests/support/control_patch.h"
+#include "tests/support/many_controls_patch.h"
 #include "tools/testhost/wave_reader.h"
 
 namespace {
@@ -116,13 +122,15 @@ int strip_trailer(const char* in, const char* out) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "strip-trailer") return strip_trailer(argv[2], argv[3]);
     if (argc != 3) {
-        std::printf("usage: control_patch_tool write <file.dat> | write-fine <file.dat> | check <file.wav> | "
-                    "strip-trailer <in> <out>\n");
+        std::printf("usage: control_patch_tool write <file.dat> | write-fine <file.dat> | "
+                    "write-many[-hosted] <file.dat> | check <file.wav> | strip-trailer <in> <out>\n");
         return 2;
     }
     const std::string command = argv[1];
     if (command == "write") return write_file(argv[2], write_control_patch()) ? 0 : 1;
     if (command == "write-fine") return write_file(argv[2], write_fine_values_patch()) ? 0 : 1;
+    if (command == "write-many") return write_file(argv[2], write_many_controls_patch()) ? 0 : 1;
+    if (command == "write-many-hosted") return write_file(argv[2], write_many_controls_patch(true)) ? 0 : 1;
     if (command == "check") return check(argv[2]);
     return 2;
 }

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "tools/testhost/editor_script.h"
+#include "tools/testhost/thread_loads.h"
 #include "tools/testhost/host_sequences.h"
 #include "tools/testhost/plugin_validator.h"
 #include "tools/testhost/smf_reader.h"
@@ -70,8 +71,10 @@ bool parse_program_list(const std::string& text, std::vector<RunOptions::Program
     return true;
 }
 
-// The number of failed checks of the editor script.
-int run_editor(TestHost& host, HostWindows* windows, const RunOptions& options, std::ostream& out) {
+// The number of failed checks of the editor script (and of the thread
+// loads). Loads that hang end the process.
+int run_editor(TestHost& host, HostWindows* windows, const RunOptions& options, std::ostream& out,
+               EndProcess end_process) {
     const auto rect = host.edit_rect();
     if (!rect) {
         out << "editor: none\n";
@@ -111,6 +114,19 @@ int run_editor(TestHost& host, HostWindows* windows, const RunOptions& options, 
             failures = 1;
         }
         out << "editor checks: " << (failures ? "failed" : "passed") << "\n";
+    }
+    if (options.thread_loads > 0) {
+        ThreadLoadForm form = ThreadLoadForm::lock;
+        parse_thread_load_form(options.thread_load_form, form);
+        constexpr int kTimeoutMs = 30000;
+        const ThreadLoadResult r = run_thread_loads(host, *windows, form, options.thread_loads, kTimeoutMs);
+        if (!print_thread_loads(r, form, options.thread_loads, out)) ++failures;
+        if (r.timed_out) {
+            // The loader hangs inside the plug-in: nothing can be closed.
+            out.flush();
+            if (end_process) end_process();
+            return failures;
+        }
     }
     host.edit_close();
     windows->destroy_parent(parent);
@@ -289,6 +305,10 @@ std::string run_usage() {
            "  --chunk        read the bank chunk, set it back and compare\n"
            "  --editor       open the editor on a parent window and report its size\n"
            "  --editor-script=FILE  then run the user actions and checks of FILE on it (a failure fails the run)\n"
+           "  --thread-loads=N  then N rounds of the state saved, parameters set and the state loaded on a\n"
+           "                 second thread with the editor open (implies --editor)\n"
+           "  --thread-load-form=lock|join  the GUI thread meanwhile: idles under a host lock shared with\n"
+           "                 the loader (default), or waits for the loader without answering messages\n"
            "  --time         print the time spent in the audio calls per block\n"
            "  --idle=N       the host's idle pass every N blocks during the render (default: after it)\n"
            "  --watch-folder report whether the process's current directory changed while the plug-in ran\n"
@@ -361,6 +381,21 @@ bool parse_run_options(const std::vector<std::string>& args, RunOptions& options
             if (!flag(options.timing)) return false;
         } else if (name == "--watch-folder") {
             if (!flag(options.watch_folder)) return false;
+        } else if (name == "--thread-loads") {
+            double n = 0.0;
+            if (!number_text(value, n) || n < 1.0 || n > 1e5 || n != std::floor(n)) {
+                error = "--thread-loads needs a whole number of rounds, 1 or more";
+                return false;
+            }
+            options.thread_loads = static_cast<int>(n);
+            options.editor = true;
+        } else if (name == "--thread-load-form") {
+            ThreadLoadForm form;
+            if (!parse_thread_load_form(value, form)) {
+                error = "--thread-load-form is lock or join";
+                return false;
+            }
+            options.thread_load_form = value;
         } else if (name == "--idle") {
             double n = 0.0;
             if (!number_text(value, n) || n < 1.0 || n > 1e6 || n != std::floor(n)) {
@@ -569,7 +604,7 @@ int run_host(VstPluginEntry entry, const RunOptions& options, std::ostream& out,
     while (second && second->playing()) second->play(job, second->played());
     if (second) out << "second instance: " << fixed(options.second_seconds, 3) << " s, suspended\n";
     host.idle();
-    if (options.editor && run_editor(host, windows, options, out) > 0) {
+    if (options.editor && run_editor(host, windows, options, out, end_process) > 0) {
         host.suspend();
         return 1;
     }

@@ -27,6 +27,11 @@ struct RunOptions {
     bool chunk = false;   // bank chunk read, set back and read again
     bool editor = false;  // open the editor on a parent window
     std::string editor_script;  // then run these user actions on it (editor_script.h)
+    // Then this many rounds of state saved and loaded on a second thread
+    // while the editor is open (thread_loads.h), the GUI thread meeting the
+    // loader in this form.
+    int thread_loads = 0;
+    std::string thread_load_form = "lock";
     bool timing = false;  // print the time per block
     int idle_every = 0;   // the host's idle pass every this many blocks (0: only after the render)
     bool watch_folder = false;  // watch the process's current directory while the plug-in runs
