@@ -275,11 +275,15 @@ TEST_F(AudioAllocTest, TextEntryAndSlidersUnderHostAutomation) {
 // takes there, and the audio calls neither allocate nor make another file
 // call for them (no file made, moved, opened, read or closed, no write
 // after the failed one). Each take is kept beside its file with its one
-// message, by the host's idle pass, or at the suspend when no idle pass
-// came.
+// message: by the host's idle pass between the blocks, by the idle passes
+// of a GUI thread while the audio thread plays, or at the suspend when no
+// idle pass came.
 TEST_F(AudioAllocTest, RecordersWhoseWritesFailOnAFullDisk) {
-    for (const bool idle : {true, false}) {
-        SCOPED_TRACE(idle ? "idle passes during the run" : "no idle pass before the suspend");
+    enum class Idle { between_blocks, from_another_thread, none };
+    for (const Idle idle : {Idle::between_blocks, Idle::from_another_thread, Idle::none}) {
+        SCOPED_TRACE(idle == Idle::between_blocks        ? "idle passes between the blocks"
+                     : idle == Idle::from_another_thread ? "idle passes on a thread of their own"
+                                                         : "no idle pass before the suspend");
         TempFolder folder;
         DatFile dat(write_recorder_patch(folder.file("take")));
         ASSERT_TRUE(dat.written());
@@ -288,7 +292,7 @@ TEST_F(AudioAllocTest, RecordersWhoseWritesFailOnAFullDisk) {
         run.frames = 3 * kSecond;
         run.sine_hz = 441.0;
         run.midi = chord_pattern(run.frames);
-        run.idle = idle;
+        run.idle = idle == Idle::between_blocks;
         int failed_at_settle = -1;
         run.before_block = [&](TestHost&, int64_t frame) {
             if (failed_at_settle < 0 && frame >= run.settle) failed_at_settle = disk.failed_files();
@@ -300,14 +304,28 @@ TEST_F(AudioAllocTest, RecordersWhoseWritesFailOnAFullDisk) {
         h.set_block_size(run.block);
         h.resume();
         long counted = -1;
-        const RenderResult r = alloc_probe::play_steadily(h, run, counted);
+        RenderResult r;
+        if (idle == Idle::from_another_thread) {
+            std::atomic<bool> played{false};
+            std::thread audio([&] {
+                r = alloc_probe::play_steadily(h, run, counted);
+                played.store(true);
+            });
+            while (!played.load()) {
+                h.idle();
+                std::this_thread::yield();
+            }
+            audio.join();
+        } else {
+            r = alloc_probe::play_steadily(h, run, counted);
+        }
         EXPECT_EQ(r.error, "");
         EXPECT_EQ(failed_at_settle, 0) << "a take failed before the counting started";
         EXPECT_EQ(disk.failed_files(), 2) << "both takes meet the full disk in the audio calls";
         EXPECT_EQ(counted, 0) << "allocations in the audio calls";
         EXPECT_EQ(disk.writes_after_failure(), 0) << "writes to a failed take in the audio calls";
         EXPECT_EQ(disk.other_calls(), 0) << "file calls besides writes in the audio calls";
-        if (idle) h.idle();
+        if (idle != Idle::none) h.idle();
         h.suspend();
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder.path()))
