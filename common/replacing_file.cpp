@@ -173,15 +173,21 @@ ReplacingFile::Kept ReplacingFile::keep_leftover(const std::string& part, CFile&
 }
 
 bool ReplacingFile::Commit() {
+    if (Place()) return true;
+    KeepMissed();
+    return false;
+}
+
+bool ReplacingFile::Place() {
     missed_ = Missed::none;
     kept_take_.clear();
     left_part_.clear();
     if (target_.empty()) return true;
-    const std::string part = host_path(part_);
-    const std::string target = host_path(target_);
     Close();
     const bool written = !Failed();
     if (!take_) {
+        const std::string part = host_path(part_);
+        const std::string target = host_path(target_);
         forget();
         if (written && file_seam().Replace(part, target)) return true;
         file_seam().Remove(part);
@@ -189,7 +195,11 @@ bool ReplacingFile::Commit() {
     }
     if (!written) {
         missed_ = Missed::unwritten;
-    } else if (file_seam().Stamp(target) != start_) {
+        return false;
+    }
+    const std::string part = host_path(part_);
+    const std::string target = host_path(target_);
+    if (file_seam().Stamp(target) != start_) {
         missed_ = Missed::replaced;
     } else {
         // Where there was no file, the take goes there only while there is
@@ -197,9 +207,15 @@ bool ReplacingFile::Commit() {
         const bool placed = start_.exists ? file_seam().Replace(part, target) : file_seam().MoveNew(part, target);
         if (!placed) missed_ = file_seam().Stamp(target) != start_ ? Missed::replaced : Missed::refused;
     }
-    if (missed_ != Missed::none) keep_take(written);
+    if (missed_ != Missed::none) return false;
     forget();
-    return missed_ == Missed::none;
+    return true;
+}
+
+void ReplacingFile::KeepMissed() {
+    if (!take_ || missed_ == Missed::none) return;
+    keep_take(missed_ != Missed::unwritten);
+    forget();
 }
 
 void ReplacingFile::KeepUnfinished() {

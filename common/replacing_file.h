@@ -84,15 +84,22 @@ public:
     // ".part" is removed, a take is kept as KeepUnfinished keeps it.
     // Nothing to commit: true.
     bool Commit();
+    // Commit without the keeping: a take that misses the file's place
+    // stays closed in its ".part" until KeepMissed keeps it as Commit
+    // would have (missed() tells why meanwhile). When the close fails,
+    // nothing more is asked of the system. A plain file: as Commit.
+    bool Place();
+    // Keeps the take that the last Place left (nothing when none).
+    void KeepMissed();
     // Closes a take that met a write failure: what reached the disk is
     // finished and kept beside the target (kept_take()), or left in its
     // ".part" when that fails (left_part()); the target stays. Nothing of
     // it on disk: the ".part" goes and both are empty.
     void KeepUnfinished();
-    // Why the last Commit or KeepUnfinished of a take missed the file.
+    // Why the last Commit, Place or KeepUnfinished of a take missed the file.
     Missed missed() const { return missed_; }
-    // Where the last Commit or KeepUnfinished kept the take beside the
-    // target (empty when it did not).
+    // Where the last Commit, KeepMissed or KeepUnfinished kept the take
+    // beside the target (empty when it did not).
     const std::string& kept_take() const { return kept_take_; }
     // The ".part" it left for the next take to keep (empty when none).
     const std::string& left_part() const { return left_part_; }

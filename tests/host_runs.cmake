@@ -113,7 +113,7 @@ endif()
 
 # The MIDI modules: the drum and the controllers patch with their songs.
 if(KV_WINDOWS)
-  add_executable(midi_patch_tool host_tools/midi_patch_tool.cpp support/recorder_patch.cpp)
+  add_executable(midi_patch_tool host_tools/midi_patch_tool.cpp)
   target_link_libraries(midi_patch_tool PRIVATE kv_test_support kv_testhost_lib)
   kv_link_core(midi_patch_tool)
 endif()

@@ -103,10 +103,10 @@ bool smf_writer::write_header() {
     return file_->Seek(static_cast<int64_t>(kHeaderSize) + written_, CFile::begin) && ok;
 }
 
+// A failed write ends there: the take is finished where it is kept.
 bool smf_writer::flush() {
     if (!file_ || used_ == 0) return true;
-    const bool ok = write_buffer();
-    return write_header() && ok;
+    return write_buffer() && write_header();
 }
 
 bool smf_writer::smf_finish() {

@@ -25,7 +25,7 @@ public:
     // when a write failed (what was written is still counted).
     bool smf_write_event(uint32_t ms, uint32_t word);
     // Writes the buffered events and the track's new length; false when a
-    // write failed.
+    // write failed (the header is left as it was then).
     bool flush();
     // The End-of-Track event, the last write and the headers; false when a
     // write failed. The file stays open (the caller closes it).

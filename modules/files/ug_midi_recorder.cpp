@@ -8,7 +8,14 @@
 
 ug_midi_recorder::ug_midi_recorder() { set_sleep_routine(); }
 
-ug_midi_recorder::~ug_midi_recorder() { smf_finish(); }
+namespace {
+constexpr const char* kWriteError = "Error writing file";
+}  // namespace
+
+ug_midi_recorder::~ug_midi_recorder() {
+    keeper_.keep();
+    smf_finish();
+}
 
 void ug_midi_recorder::declare_pins(InterfaceObjectArray& list) {
     pin_list_add(list, InterfaceObject(&file_name_, "File Name", DR_IN, DT_TEXT, "kelvort", "mid", IO_FILENAME,
@@ -31,6 +38,7 @@ void ug_midi_recorder::open() {
 }
 
 void ug_midi_recorder::close() {
+    keeper_.keep();
     smf_finish();
     timer_.cancel();
     ug_base::close();
@@ -47,13 +55,15 @@ void ug_midi_recorder::smf_open_for_write() {
         report_error("File open error : " + path);
         return;
     }
-    if (!writer_.start(&file_)) take_failed();
+    if (!writer_.start(&file_)) take_failed(false);
 }
 
-void ug_midi_recorder::take_failed() {
+void ug_midi_recorder::take_failed(bool audio_thread) {
     writer_.discard();
-    file_.KeepUnfinished();
-    report_error(take_missed_message(file_, "Error writing file"));
+    if (audio_thread)
+        keeper_.hand_over(take_keeper::ending::unfinished, kWriteError);
+    else
+        keeper_.keep_now(take_keeper::ending::unfinished, kWriteError);
 }
 
 void ug_midi_recorder::process_with_events(int n) {
@@ -77,7 +87,7 @@ void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
     const uint32_t rate = static_cast<uint32_t>(sample_rate());
     if (!writer_.started()) return;
     if (!writer_.smf_write_event(samples_to_ms(time, rate), word)) {
-        take_failed();
+        take_failed(true);
         return;
     }
     // Waiting events are written within a second.
@@ -89,7 +99,7 @@ void ug_midi_recorder::smf_write_event(uint32_t time, uint32_t word) {
 
 void ug_midi_recorder::flush() {
     flush_due_ = false;
-    if (!writer_.flush()) take_failed();
+    if (!writer_.flush()) take_failed(true);
 }
 
 void ug_midi_recorder::smf_finish() {
@@ -101,7 +111,7 @@ void ug_midi_recorder::smf_finish() {
         return;
     }
     if (!writer_.smf_finish())
-        take_failed();
+        take_failed(false);
     else if (!file_.Commit())
-        report_error(take_missed_message(file_, "Error writing file"));
+        report_error(take_missed_message(file_, kWriteError));
 }

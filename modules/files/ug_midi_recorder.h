@@ -10,6 +10,8 @@
 // A write failure ends the take there: what reached the disk is kept
 // beside the file the same way, with one message; so is a whole take that
 // cannot replace the file, or that another take replaced since it started.
+// A write that fails on the audio thread only hands the take over: it is
+// kept at the GUI thread's next idle pass, or at close.
 // A file that cannot be created is reported once; recording failures never
 // stop the engine.
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "engine/ug_base.h"
 #include "engine/unit_timer.h"
 #include "modules/files/smf_writer.h"
+#include "modules/files/take_keeper.h"
 
 class ug_midi_recorder : public ug_base {
 public:
@@ -43,13 +46,14 @@ private:
     void smf_write_event(uint32_t time, uint32_t word);
     void smf_finish();
     // A write failed: the take ends there, kept as far as it reached the
-    // disk, with one message.
-    void take_failed();
+    // disk, with one message; from the audio thread it is handed over.
+    void take_failed(bool audio_thread);
     void flush();
 
     std::string file_name_;
     midi_input midi_in_;
     ReplacingFile file_;  // replaces the named file when complete
+    take_keeper keeper_{*this, file_};
     int16_t channel_ = -1;
     smf_writer writer_;
     bool flush_due_ = false;  // a flush is queued for the waiting events

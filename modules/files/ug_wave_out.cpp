@@ -6,13 +6,13 @@
 
 #include "document/pin_types.h"
 #include "engine/kv_audio_master.h"
-#include "modules/files/take_message.h"
 #include "platform/clock.h"
 
 namespace {
 
 constexpr int32_t kFlushCall = 1;
 constexpr int32_t kStopCall = 2;
+constexpr const char* kWriteError = "Error writing file";
 constexpr const char* kFileHelp =
     "Enter the .WAV filename.  Check the menu 'Audio - Preferences' for the default directory.";
 
@@ -23,7 +23,10 @@ ug_wave_out::ug_wave_out() {
     set_block_routine(&ug_wave_out::idle);
 }
 
-ug_wave_out::~ug_wave_out() { wav_finish(); }
+ug_wave_out::~ug_wave_out() {
+    keeper_.keep();
+    wav_finish(false);
+}
 
 void ug_wave_out::declare_pins(InterfaceObjectArray& list) {
     pin_list_add(list, InterfaceObject(nullptr, "Left (Mono)", DR_IN, DT_FSAMPLE, "", "", IO_VOICE_NEUTRAL, "", &left_));
@@ -104,34 +107,40 @@ int ug_wave_out::wav_open_for_write() {
     }
     frames_left_ = writer_.max_frames();
     if (!writer_.start(&file_, channels_, format_ == 1, static_cast<uint32_t>(sample_rate())))
-        take_failed("Error writing file");
+        take_failed(kWriteError, false);
     return 0;
 }
 
-void ug_wave_out::take_failed(const char* what) {
+void ug_wave_out::take_failed(const char* what, bool audio_thread) {
     writer_.discard();
-    file_.KeepUnfinished();
-    report_error(take_missed_message(file_, what));
     set_block_routine(&ug_wave_out::idle);
+    end_take(take_keeper::ending::unfinished, what, audio_thread);
+}
+
+void ug_wave_out::end_take(take_keeper::ending how, const char* what, bool audio_thread) {
+    if (audio_thread)
+        keeper_.hand_over(how, what);
+    else
+        keeper_.keep_now(how, what);
 }
 
 void ug_wave_out::write_frames(int offset, int count) {
     const uint64_t n = static_cast<uint64_t>(count) < frames_left_ ? static_cast<uint64_t>(count) : frames_left_;
     if (!writer_.append(left_ + offset, right_ + offset, static_cast<int>(n))) {
-        take_failed("Error writing file");
+        take_failed(kWriteError, true);
         return;
     }
     frames_left_ -= n;
     if (frames_left_ > 0) return;
     if (stop_request_time_ < 0) report_error("The WAVE file has reached its largest size (4 GB); recording stopped");
-    wav_finish();
+    wav_finish(true);
     set_sleep_routine();
 }
 
 void ug_wave_out::wav_flush() {
     if (!writer_.started()) return;
     if (!writer_.flush()) {
-        take_failed("Error writing file");
+        take_failed(kWriteError, true);
         return;
     }
     timer_.post(own_clock_ + flush_interval(), kFlushCall);
@@ -161,7 +170,9 @@ void ug_wave_out::on_plug_state_change(uint32_t time, connector* c, int32_t stat
     ug_base::on_plug_state_change(time, c, state);
 }
 
-void ug_wave_out::wav_finish() {
+// At the time limit (audio thread) or at close. A take that misses the
+// file is kept where it cannot hold up the audio thread.
+void ug_wave_out::wav_finish(bool audio_thread) {
     if (!writer_.started()) return;
     if (writer_.frames_taken() == 0) {
         // No sample: the file of the last take stays.
@@ -170,19 +181,20 @@ void ug_wave_out::wav_finish() {
         return;
     }
     if (!writer_.flush()) {
-        take_failed("Error writing file");
+        take_failed(kWriteError, audio_thread);
         return;
     }
     frames_written_ = writer_.frames_written();
     if (!writer_.finish()) {
-        take_failed("Error writing file header");
+        take_failed("Error writing file header", audio_thread);
         return;
     }
-    if (!file_.Commit()) report_error(take_missed_message(file_, "Error writing file"));
+    if (!file_.Place()) end_take(take_keeper::ending::missed, kWriteError, audio_thread);
 }
 
 void ug_wave_out::close() {
-    wav_finish();
+    keeper_.keep();
+    wav_finish(false);
     timer_.cancel();
     if (report_stats_ && (mode_ == MODE_FILE || mode_ == MODE_NO_AUDIO)) {
         const double audio = elapsed_seconds();

@@ -12,16 +12,18 @@
 // ("take (recovered 1).wav"). A write failure ends the take there: what
 // reached the disk is kept beside the file the same way, with one message;
 // so is a whole take that cannot replace the file, or that another take
-// replaced since it started. "Audio Out" also has "Mode": "Speaker" does
-// nothing inside the plug-in, "No Audio" only counts the time limit. The
-// written file is not played afterwards ("Play Wavefile" is kept for old
-// patches).
+// replaced since it started. On the audio thread such a take is only
+// handed over: it is kept at the GUI thread's next idle pass, or at
+// close. "Audio Out" also has "Mode": "Speaker" does nothing inside the
+// plug-in, "No Audio" only counts the time limit. The written file is not
+// played afterwards ("Play Wavefile" is kept for old patches).
 #include <cstdint>
 #include <string>
 
 #include "common/replacing_file.h"
 #include "engine/ug_soundcard.h"
 #include "engine/unit_timer.h"
+#include "modules/files/take_keeper.h"
 #include "modules/files/wav_writer.h"
 
 class ug_wave_out : public ug_soundcard_out_base {
@@ -62,10 +64,12 @@ private:
     void idle(int offset, int count) {}
     int wav_open_for_write();
     void wav_flush();
-    void wav_finish();
+    void wav_finish(bool audio_thread);
     // A write failed: the take ends there, kept as far as it reached the
-    // disk, with one message led by `what`.
-    void take_failed(const char* what);
+    // disk, with one message led by `what` (a text of the program's).
+    void take_failed(const char* what, bool audio_thread);
+    // The take ended so: kept now, or handed over from the audio thread.
+    void end_take(take_keeper::ending how, const char* what, bool audio_thread);
     uint32_t flush_interval() const;
 
     float* left_ = nullptr;
@@ -76,6 +80,7 @@ private:
     uint8_t play_wavefile_ = 1;
     double time_limit_ = 4.0;
     ReplacingFile file_;  // replaces the named file when complete
+    take_keeper keeper_{*this, file_};
     uint32_t start_time_ms_ = 0;
     uint64_t frames_written_ = 0;
     std::string file_name_;

@@ -58,9 +58,8 @@ bool wav_writer::start(CFile* file, int channels, bool float_format, uint32_t sa
 }
 
 bool wav_writer::append(const float* left, const float* right, int count) {
-    bool ok = true;
     for (int i = 0; i < count; ++i) {
-        if (used_ + frame_bytes_ > kBufferSize) ok = flush() && ok;
+        if (used_ + frame_bytes_ > kBufferSize && !flush()) return false;
         uint8_t* p = buffer_ + used_;
         if (float_format_) {
             std::memcpy(p, left + i, 4);
@@ -71,7 +70,7 @@ bool wav_writer::append(const float* left, const float* right, int count) {
         }
         used_ += frame_bytes_;
     }
-    return ok;
+    return true;
 }
 
 bool wav_writer::write_buffer() {
@@ -94,16 +93,15 @@ bool wav_writer::write_header() {
     return file_->Seek(static_cast<int64_t>(kHeaderSize + data_written_), CFile::begin) && ok;
 }
 
+// A failed write ends there: the take is finished where it is kept.
 bool wav_writer::flush() {
     if (!file_ || used_ == 0) return true;
-    const bool ok = write_buffer();
-    return write_header() && ok;
+    return write_buffer() && write_header();
 }
 
 bool wav_writer::finish() {
     if (!file_) return true;
-    bool ok = write_buffer();
-    ok = write_header() && ok;
+    const bool ok = write_buffer() && write_header();
     file_ = nullptr;
     return ok;
 }

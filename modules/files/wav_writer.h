@@ -23,10 +23,10 @@ public:
 
     // Appends `count` frames from one (mono) or two inputs (1.0 = full
     // scale), writing the buffer out whenever it fills; false when a write
-    // failed.
+    // failed (nothing more is written or taken then).
     bool append(const float* left, const float* right, int count);
     // Writes the buffered bytes and the header's new sizes; false when a
-    // write failed.
+    // write failed (the header is left as it was then).
     bool flush();
     // Writes what is buffered and the header; false when a write failed.
     // The file stays open (the caller closes it).

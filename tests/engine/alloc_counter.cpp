@@ -109,6 +109,7 @@ ThreadArm::ThreadArm() { ++t_armed; }
 ThreadArm::~ThreadArm() { --t_armed; }
 Pause::Pause() { ++t_paused; }
 Pause::~Pause() { --t_paused; }
+bool counting_here() { return t_armed > 0 && t_paused == 0; }
 long armed_count() { return g_armed.load(); }
 void reset_armed_count() {
     g_armed.store(0);

@@ -37,6 +37,8 @@ public:
     Pause(const Pause&) = delete;
     Pause& operator=(const Pause&) = delete;
 };
+// Whether this thread is armed now, outside a pause (its allocations count).
+bool counting_here();
 // Allocations counted under ThreadArm on any thread since the last reset.
 long armed_count();
 void reset_armed_count();

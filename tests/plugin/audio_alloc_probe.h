@@ -67,6 +67,7 @@ struct SteadyRun {
     int32_t block = 256;
     int64_t frames = 2 * 44100;
     int64_t settle = 44100;  // frames before the counting starts
+    bool idle = true;        // false: no idle pass during the run
     std::vector<TimedMidi> midi;
     double sine_hz = 0.0;
     float sine_amplitude = 0.5f;
@@ -84,7 +85,7 @@ inline RenderResult play_steadily(TestHost& h, const SteadyRun& run, long& alloc
     int64_t next_idle = 0;
     bool counting = false;
     job.before_block = [&](int64_t frame) {
-        if (frame >= next_idle) {
+        if (run.idle && frame >= next_idle) {
             h.idle();
             next_idle = frame + 441;
         }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,9 +22,12 @@
 #include "tests/plugin/audio_alloc_probe.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/control_patch.h"
+#include "tests/support/audio_file_calls.h"
 #include "tests/support/module_patch.h"
+#include "tests/support/recorder_patch.h"
 #include "tests/support/sf2_writer.h"
 #include "tests/support/soundfont_patch.h"
+#include "tests/support/temp_folder.h"
 #include "tools/demo_patch/demo_patch.h"
 
 namespace {
@@ -263,4 +267,83 @@ TEST_F(AudioAllocTest, TextEntryAndSlidersUnderHostAutomation) {
     };
     EXPECT_EQ(steady_allocations(write_control_patch(), run), 0);
     EXPECT_EQ(automated.size(), 3u);
+}
+
+// Both recorders of the recorder patch on a disk that fills while they
+// write (about 1.5 s of the WAVE take's 16-bit stereo; the MIDI take meets
+// it at its next write): the writes that fail in the audio calls end the
+// takes there, and the audio calls neither allocate nor make another file
+// call for them (no file made, moved, opened, read or closed, no write
+// after the failed one). Each take is kept beside its file with its one
+// message: by the host's idle pass between the blocks, by the idle passes
+// of a GUI thread while the audio thread plays, or at the suspend when no
+// idle pass came.
+TEST_F(AudioAllocTest, RecordersWhoseWritesFailOnAFullDisk) {
+    enum class Idle { between_blocks, from_another_thread, none };
+    for (const Idle idle : {Idle::between_blocks, Idle::from_another_thread, Idle::none}) {
+        SCOPED_TRACE(idle == Idle::between_blocks        ? "idle passes between the blocks"
+                     : idle == Idle::from_another_thread ? "idle passes on a thread of their own"
+                                                         : "no idle pass before the suspend");
+        TempFolder folder;
+        DatFile dat(write_recorder_patch(folder.file("take")));
+        ASSERT_TRUE(dat.written());
+        AudioFileCalls disk(264600);
+        SteadyRun run;
+        run.frames = 3 * kSecond;
+        run.sine_hz = 441.0;
+        run.midi = chord_pattern(run.frames);
+        run.idle = idle == Idle::between_blocks;
+        int failed_at_settle = -1;
+        run.before_block = [&](TestHost&, int64_t frame) {
+            if (failed_at_settle < 0 && frame >= run.settle) failed_at_settle = disk.failed_files();
+        };
+        TestHost h(host_at(kRate, run.block));
+        std::string error;
+        ASSERT_TRUE(alloc_probe::load_counting(h, error)) << error;
+        h.set_sample_rate(kRate);
+        h.set_block_size(run.block);
+        h.resume();
+        long counted = -1;
+        RenderResult r;
+        if (idle == Idle::from_another_thread) {
+            std::atomic<bool> played{false};
+            std::thread audio([&] {
+                r = alloc_probe::play_steadily(h, run, counted);
+                played.store(true);
+            });
+            while (!played.load()) {
+                h.idle();
+                std::this_thread::yield();
+            }
+            audio.join();
+        } else {
+            r = alloc_probe::play_steadily(h, run, counted);
+        }
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(failed_at_settle, 0) << "a take failed before the counting started";
+        EXPECT_EQ(disk.failed_files(), 2) << "both takes meet the full disk in the audio calls";
+        EXPECT_EQ(counted, 0) << "allocations in the audio calls";
+        EXPECT_EQ(disk.writes_after_failure(), 0) << "writes to a failed take in the audio calls";
+        EXPECT_EQ(disk.other_calls(), 0) << "file calls besides writes in the audio calls";
+        if (idle != Idle::none) h.idle();
+        h.suspend();
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"take (recovered 1).mid", "take (recovered 1).wav"}));
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        for (const char* kind : {"wav", "mid"}) {
+            const std::string ending = std::string("Error writing file; what reached the disk was kept as ") +
+                                       folder.file(std::string("take (recovered 1).") + kind);
+            EXPECT_EQ(std::count_if(boxes.texts.begin(), boxes.texts.end(),
+                                    [&](const std::string& t) {
+                                        return t.size() >= ending.size() &&
+                                               t.compare(t.size() - ending.size(), ending.size(), ending) == 0;
+                                    }),
+                      1)
+                << kind << ": " << boxes.texts[0] << " | " << boxes.texts[1];
+        }
+        boxes.texts.clear();
+    }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,13 +44,13 @@ public:
         return !refuses(path, "w") && FileSeam::CreateNew(path);
     }
     // The writers position the file before every write, so nothing of it
-    // is buffered here and its length is the one on disk.
+    // is buffered here and its length is the one on disk. Writers on
+    // several threads share the room.
     size_t Write(std::FILE* file, const void* data, size_t n) override {
         if (fault_ != Fault::disk_full) return FileSeam::Write(file, data, n);
         const uint64_t at = position(file), end = std::max(length(file), at);
-        const uint64_t free = room_ - grown_;
-        const size_t fits = static_cast<size_t>(std::min<uint64_t>(n, end - at + free));
-        grown_ += std::max<uint64_t>(at + fits, end) - end;
+        const uint64_t in_place = std::min<uint64_t>(n, end - at);
+        const size_t fits = static_cast<size_t>(in_place + take_room(n - in_place));
         return fits ? FileSeam::Write(file, data, fits) : 0;
     }
     bool Close(std::FILE* file) override { return FileSeam::Close(file) && fault_ != Fault::close_fails; }
@@ -80,6 +81,16 @@ private:
         return writes && fault_ == Fault::read_only_folder;
     }
 
+    // Up to `wanted` bytes of the room that is left.
+    uint64_t take_room(uint64_t wanted) {
+        uint64_t grown = grown_.load();
+        uint64_t taken = 0;
+        do {
+            taken = std::min(wanted, room_ - grown);
+        } while (!grown_.compare_exchange_weak(grown, grown + taken));
+        return taken;
+    }
+
     static uint64_t position(std::FILE* file) {
 #ifdef _WIN32
         return static_cast<uint64_t>(_ftelli64(file));
@@ -99,5 +110,5 @@ private:
 
     Fault fault_;
     uint64_t room_;
-    uint64_t grown_ = 0;
+    std::atomic<uint64_t> grown_{0};
 };
