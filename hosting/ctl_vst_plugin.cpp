@@ -299,8 +299,14 @@ int32_t Ctl_VST_Plugin::getSampleRate() {
 
 int32_t Ctl_VST_Plugin::getBlockSize() { return wrapper_.lastBlockSize(); }
 
+ApplicationLink* Ctl_VST_Plugin::application() {
+    if (ApplicationLink* app = GetApplication()) return app;
+    DocumentLink* reading = reading_document_.load();
+    return reading ? reading->Application() : nullptr;
+}
+
 int32_t Ctl_VST_Plugin::openFileSelector(int32_t kind, std::string& file_type, std::string& path) {
-    ApplicationLink* app = GetApplication();
+    ApplicationLink* app = application();
     FileServices* files = app ? app->Files() : nullptr;
     if (!files) return 0;
     if (kind == kSelectFolder) return files->BrowseForFolder(path) ? 1 : 0;
