@@ -139,6 +139,7 @@ public:
     void automate(int32_t index, float value) override;
     bool copyDllBeforeLoading() override;
     void updateDisplay() override;
+    bool onGuiThread() override;
 
     VST_Wrapper& wrapper() { return wrapper_; }
     const VST_Wrapper& wrapper() const { return wrapper_; }

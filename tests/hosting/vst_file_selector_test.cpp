@@ -36,6 +36,7 @@ public:
     int32_t getSampleRate() override { return 44100; }
     int32_t getBlockSize() override { return 64; }
     bool copyDllBeforeLoading() override { return false; }
+    bool onGuiThread() override { return true; }
     int32_t openFileSelector(int32_t kind, std::string& file_type, std::string& path) override {
         asked.push_back(std::to_string(kind) + " " + file_type + " " + path);
         if (answer.empty()) return 0;
