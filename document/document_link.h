@@ -41,6 +41,10 @@ public:
     virtual void* DialogOwnerWindow() { return nullptr; }
     // The file services of the application, or null.
     virtual FileServices* Files() { return nullptr; }
+    // Whether the caller runs on the application's GUI thread: the thread
+    // of its editor and of the host's GUI calls, where windows may open and
+    // wait for the user. An application without threads of its own: always.
+    virtual bool OnGuiThread() const { return true; }
     // Runs a transfer of a module's programs (a program or bank file read or
     // written, programs copied). The plug-in brings the values its host set
     // into the document first; a transfer that reads (`reads`) replaces

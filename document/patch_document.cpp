@@ -16,6 +16,7 @@
 #include "document/message_box.h"
 #include "document/module_registry.h"
 #include "document/patch_source.h"
+#include "document/reading_document.h"
 #include "gui/skins/skin_manager.h"
 
 namespace {
@@ -124,6 +125,8 @@ bool CKelvortanDocBase::ReadDocument(CArchive& ar, std::unique_ptr<CContainer>& 
         return false;
     }
     LoadVersionScope version(v);
+    // Its modules reach the application while they are read.
+    ReadingDocumentScope reading(this);
     read_header(ar, v, load_flag);
 
     root.reset(ar.ReadObjectOf<CContainer>());
@@ -221,6 +224,7 @@ bool CKelvortanDocBase::RestoreSnapshot(const std::vector<uint8_t>& memory_file)
     {
         SkinManagerScope skins(skins_.get());
         LoadVersionScope version(kCurrentFileVersion);
+        ReadingDocumentScope reading(this);
         MemorySource source(memory_file.data(), memory_file.size());
         CArchive ar(source);
         restored.reset(ar.ReadObjectOf<CContainer>());

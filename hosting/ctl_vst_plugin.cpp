@@ -19,6 +19,7 @@
 #include "document/pin_types.h"
 #include "document/plug.h"
 #include "engine/kv_audio_master.h"
+#include "hosting/host_call_thread.h"
 #include "hosting/parameter_vst.h"
 #include "hosting/ug_vst_plugin.h"
 
@@ -128,6 +129,8 @@ bool Ctl_VST_Plugin::ReplacingSelfTest() {
     std::fill(out, out + 8, 1.24e8f);
     std::vector<float*> ins(static_cast<size_t>(std::max(e->numInputs, 1)), zeros);
     std::vector<float*> outs(static_cast<size_t>(e->numOutputs), out);
+    // Processing, as the engine's: the plug-in's calls back are audio calls.
+    const AudioCallScope audio;
     wrapper_.setSampleRate(44100.0f);
     wrapper_.setBlockSize(8);
     wrapper_.resume();
@@ -229,6 +232,10 @@ void Ctl_VST_Plugin::PostControllerMapChange() {
 }
 
 bool Ctl_VST_Plugin::OnIdleRefresh() {
+    // Called at once when the plug-in asks for idle calls from inside an
+    // audio call (its resume, where a host resumes on its GUI thread): the
+    // plug-in's idle, a GUI call, waits listed for the next idle pass.
+    if (in_audio_call()) return true;
     wrapper_.idle();
     RefreshChangedParameters();
     return true;
@@ -299,8 +306,16 @@ int32_t Ctl_VST_Plugin::getSampleRate() {
 
 int32_t Ctl_VST_Plugin::getBlockSize() { return wrapper_.lastBlockSize(); }
 
+ApplicationLink* Ctl_VST_Plugin::application() {
+    if (ApplicationLink* app = GetApplication()) return app;
+    DocumentLink* reading = reading_document_.load();
+    return reading ? reading->Application() : nullptr;
+}
+
+bool Ctl_VST_Plugin::onGuiThread() { return on_application_gui_thread(application()); }
+
 int32_t Ctl_VST_Plugin::openFileSelector(int32_t kind, std::string& file_type, std::string& path) {
-    ApplicationLink* app = GetApplication();
+    ApplicationLink* app = application();
     FileServices* files = app ? app->Files() : nullptr;
     if (!files) return 0;
     if (kind == kSelectFolder) return files->BrowseForFolder(path) ? 1 : 0;

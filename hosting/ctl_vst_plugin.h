@@ -139,6 +139,7 @@ public:
     void automate(int32_t index, float value) override;
     bool copyDllBeforeLoading() override;
     void updateDisplay() override;
+    bool onGuiThread() override;
 
     VST_Wrapper& wrapper() { return wrapper_; }
     const VST_Wrapper& wrapper() const { return wrapper_; }
@@ -153,6 +154,10 @@ protected:
 
 private:
     void build_parameter_table();
+    // The application of the document: the one the module is linked to, or
+    // while it is read the one it is being read into.
+    ApplicationLink* application();
+    class ReadingScope;
     // Puts the module on the application's idle list once.
     void request_idle();
     // The remembered program is selected again however the walk ends.
@@ -178,6 +183,8 @@ private:
     std::vector<parameter_vst*> table_;  // owned
     uint8_t generic_panel_ = 0;
     std::atomic<bool> on_idle_list_{false};
+    // Set while Serialize runs (the plug-in may call from a thread of its own).
+    std::atomic<DocumentLink*> reading_document_{nullptr};
 };
 
 // The library's last-write time as a number (0 when it cannot be read).

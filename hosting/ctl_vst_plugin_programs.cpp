@@ -8,6 +8,7 @@
 #include "document/load_version.h"
 #include "document/message_box.h"
 #include "document/programs/fx_file.h"
+#include "document/reading_document.h"
 #include "hosting/ctl_vst_plugin.h"
 #include "hosting/parameter_vst.h"
 #include "hosting/vst_fx_file.h"
@@ -45,8 +46,25 @@ bool read_file(const std::string& name, std::vector<uint8_t>& bytes) {
 
 // ---- stored state -------------------------------------------------------------------------------------
 
+// The module is linked to its document only when the read ends: until then
+// the plug-in's calls (from its effOpen, or as its stored state is set)
+// reach the application through the document being read.
+class Ctl_VST_Plugin::ReadingScope {
+public:
+    explicit ReadingScope(Ctl_VST_Plugin& module) : module_(module) {
+        module_.reading_document_.store(document_being_read());
+    }
+    ~ReadingScope() { module_.reading_document_.store(nullptr); }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+    Ctl_VST_Plugin& module_;
+};
+
 void Ctl_VST_Plugin::Serialize(CArchive& ar) {
     if (ar.IsStoring()) throw_archive_error(CArchiveException::readOnly);
+    const ReadingScope reading(*this);
     const int32_t v = get_load_version();
     if (v > 49) CUG::Serialize(ar);
     ValidateLoadedType();

@@ -6,6 +6,7 @@
 #include "document/pin_types.h"
 #include "engine/kv_audio_master.h"
 #include "engine/ug_event.h"
+#include "hosting/host_call_thread.h"
 #include "hosting/parameter_vst.h"
 #include "hosting/vst_wrapper.h"
 #include "modules/midi/midi14.h"
@@ -68,12 +69,19 @@ void ug_vst_plugin::open() {
     fill_ = 0;
     cc_read_index_ = -1;
     for (auto& list : cc_map_) list.reserve(table_ ? table_->size() : 0);
-    VstSetupPlugin();
+    {
+        // The plug-in's resume is an audio call, whichever thread opens the engine.
+        const AudioCallScope audio;
+        VstSetupPlugin();
+    }
     build_cc_map();
 }
 
 void ug_vst_plugin::close() {
-    if (wrapper_ && wrapper_->isLoaded()) wrapper_->suspend();
+    if (wrapper_ && wrapper_->isLoaded()) {
+        const AudioCallScope audio;
+        wrapper_->suspend();
+    }
     events_.clear();
     if (set_up_ && wrapper_) wrapper_->engineDetach();
     set_up_ = false;
@@ -276,6 +284,7 @@ void ug_vst_plugin::on_gui_message(int32_t code, int32_t value) {
 }
 
 void ug_vst_plugin::process_with_events(int n) {
+    const AudioCallScope audio;
     if (midi_automation_)
         queue_cc_automation(n);
     else

@@ -2,7 +2,8 @@
 // A hosted plug-in's file selector: the record it passes with
 // audioMasterOpenFileSelector is answered through its module's file dialog,
 // and the paths allocated for it are kept until the plug-in closes the
-// selector (audioMasterCloseFileSelector) or is unloaded. GUI thread.
+// selector (audioMasterCloseFileSelector) or is unloaded. GUI thread only:
+// the wrapper answers both requests 0 anywhere else (host_call_thread.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

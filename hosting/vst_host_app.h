@@ -35,4 +35,8 @@ public:
     virtual bool copyDllBeforeLoading() = 0;
     // The plug-in's programs or parameters changed as a whole.
     virtual void updateDisplay() {}
+    // Whether the plug-in's call comes where its host may open a window
+    // and wait for the user: the application's GUI thread, outside the
+    // audio calls into the plug-in (host_call_thread.h).
+    virtual bool onGuiThread() = 0;
 };

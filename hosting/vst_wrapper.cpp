@@ -324,8 +324,12 @@ intptr_t VST_Wrapper::audioMasterDispatch(int32_t opcode, int32_t index, intptr_
         case audioMasterGetVendorVersion: return 1;
         case audioMasterGetLanguage: return 1;
         case audioMasterUpdateDisplay: host_->updateDisplay(); return 0;
-        case audioMasterOpenFileSelector: return file_selections_.open(*host_, static_cast<VstFileSelect*>(ptr));
-        case audioMasterCloseFileSelector: return file_selections_.close(static_cast<VstFileSelect*>(ptr));
+        // A modal dialog, and the selections it fills, only on the GUI
+        // thread: anywhere else the request is answered 0, touching nothing.
+        case audioMasterOpenFileSelector:
+            return host_->onGuiThread() ? file_selections_.open(*host_, static_cast<VstFileSelect*>(ptr)) : 0;
+        case audioMasterCloseFileSelector:
+            return host_->onGuiThread() ? file_selections_.close(static_cast<VstFileSelect*>(ptr)) : 0;
         default: return 0;
     }
 }

@@ -115,7 +115,7 @@ private:
     uint8_t editor_open_ = 0;
     int32_t block_size_ = 0;
     std::atomic<int> engine_users_{0};
-    // Paths allocated for the plug-in's file selector.
+    // Paths allocated for the plug-in's file selector (GUI thread only).
     VstFileSelections file_selections_;
 };
 

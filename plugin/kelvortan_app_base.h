@@ -87,7 +87,7 @@ public:
     CommandMgr* GetCommandManager() override { return command_mgr_.get(); }
     void SetDebugFlag(int32_t bit, bool on);
     bool GetDebugFlag(int32_t bit) const { return (debug_options_ & bit) != 0; }
-    bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_.load(); }
+    bool OnGuiThread() const override { return std::this_thread::get_id() == gui_thread_.load(); }
     // The calling thread becomes the GUI thread (the editor opens on it).
     void set_gui_thread() { gui_thread_.store(std::this_thread::get_id()); }
     // What the panel's listeners are sent, and the message boxes asked for,

@@ -502,9 +502,14 @@ if(KV_WINDOWS AND NOT KV_NO_RUN)
 endif()
 
 # A hosted plug-in's file selector through the DLL: our file-selector
-# plug-in asks for a file to load, gets the one the test host's dialog
-# answerer chooses and reads it; the save it asks for next is cancelled.
-# Its dialogs take the display as the editor runs do.
+# plug-in asks for a file to load at an idle call, gets the one the test
+# host's dialog answerer chooses and reads it; the save it asks for next is
+# cancelled (kv_testhost_file_selector). Our plug-in that asks as the patch
+# loads, resumes, processes and idles gets the file at the load and the
+# idle, and 0 with no dialog from its resume and its block, in the test
+# host (kv_testhost_file_selector_load) and in each build of the JUCE host
+# with our dialog answerer beside it (juce_host_file_selector_<record>).
+# Their dialogs take the display as the editor runs do.
 if(KV_WINDOWS)
   add_executable(file_selector_patch_tool host_tools/file_selector_patch_tool.cpp)
   target_link_libraries(file_selector_patch_tool PRIVATE kv_test_support)
@@ -512,8 +517,40 @@ if(KV_WINDOWS)
   add_dependencies(file_selector_patch_tool kv_test_vst_plugins)
 endif()
 if(KV_WINDOWS AND NOT KV_NO_RUN)
-  kv_add_host_run(kv_testhost_file_selector Kelvortan hosting/run_file_selector.cmake file_selector_patch_tool)
-  set_tests_properties(kv_testhost_file_selector PROPERTIES RESOURCE_LOCK kv_display_pointer)
+  foreach(case idle load)
+    set(name kv_testhost_file_selector)
+    if(case STREQUAL load)
+      set(name kv_testhost_file_selector_load)
+    endif()
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND}
+        -DWINE=${KV_WINE_LOADER}
+        -DHOST=$<TARGET_FILE:kv_testhost>
+        -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        -DTOOL=$<TARGET_FILE:file_selector_patch_tool>
+        -DCASE=${case}
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${name}_out
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/hosting/run_file_selector.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer ENVIRONMENT
+      "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endforeach()
+endif()
+if(kv_juce_host_runs)
+  foreach(record ${KV_JUCE_RECORDS})
+    set(name juce_host_file_selector_${record})
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND}
+        -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
+        -DHOST_BUILD=${KV_JUCE_HOSTS}/${record}
+        -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        -DTOOL=$<TARGET_FILE:file_selector_patch_tool>
+        -DANSWERER=$<TARGET_FILE:kv_file_dialog_answerer>
+        -DWINE=${KV_WINE_LOADER}
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${name}_out
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/hosting/run_juce_host_file_selector.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer ENVIRONMENT
+      "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endforeach()
 endif()
 
 # The demo patch through the plug-in DLL in the test host.

@@ -392,6 +392,8 @@ TEST(BrowseForFolder, StartsWhereAskedAndAnswersTheFolder) {
     }
 }
 
+// A dialog that moves the process's current folder (as the system's may):
+// every browse puts it back, whether the user confirmed or cancelled.
 TEST(BrowseForFile, WorkingFolderComesBack) {
     PluginTree t;
     const fs::path before = fs::current_path();
@@ -401,16 +403,30 @@ TEST(BrowseForFile, WorkingFolderComesBack) {
         bool Show(const FileDialogRequest&, std::string& chosen) override {
             fs::current_path(to_);
             chosen = "C:\\x\\y.wav";
-            return true;
+            return confirm;
         }
+        bool confirm = true;
 
     private:
         fs::path to_;
     } wandering(t.root.path());
     application_files files(t.registry, t.module, wandering);
-    std::string path = "y.wav";
-    EXPECT_TRUE(files.BrowseForFile(true, "wav", path));
-    EXPECT_EQ(fs::current_path(), before);
+    struct Case {
+        const char* what;
+        bool (*browse)(application_files&, std::string&);
+    } cases[] = {
+        {"a file", [](application_files& f, std::string& p) { return f.BrowseForFile(true, "wav", p); }},
+        {"a full path", [](application_files& f, std::string& p) { return f.BrowseForFullPath(false, "wav", p); }},
+        {"a folder", [](application_files& f, std::string& p) { return f.BrowseForFolder(p); }},
+    };
+    for (const Case& c : cases)
+        for (const bool confirm : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (confirm ? ", confirmed" : ", cancelled"));
+            wandering.confirm = confirm;
+            std::string path = "y.wav";
+            EXPECT_EQ(c.browse(files, path), confirm);
+            EXPECT_EQ(fs::current_path(), before);
+        }
 }
 
 TEST(PluginLibrary, FolderAndStrings) {

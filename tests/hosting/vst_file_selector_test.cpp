@@ -2,6 +2,8 @@
 // and file type it asks for, into the plug-in's buffer or one allocated for
 // it until the selector is closed; through our file-selector plug-in the
 // module's application dialog opens, and the chosen path comes back whole.
+// The dialog opens only on the application's GUI thread, outside the audio
+// calls into the plug-in, and there also as the patch loads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,18 +11,25 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/container.h"
 #include "document/document_link.h"
 #include "document/module_registry.h"
 #include "hosting/ctl_vst_plugin.h"
+#include "hosting/host_call_thread.h"
 #include "hosting/vst_file_selector.h"
 #include "hosting/vst_host_app.h"
 #include "platform/vst2/vst2_file_select.h"
 #include "platform/vst2/vst2_opcodes.h"
 #include "plugin/application_files.h"
+#include "plugin/patch_plugin_document.h"
+#include "plugin/plugin_path.h"
 #include "tests/app/app_fakes.h"
+#include "tests/hosting/patch_plugin_test.h"
+#include "tests/hosting/plugin_files.h"
+#include "tests/support/test_libraries.h"
 #include "tests/support/vst_patch.h"
 
 namespace {
@@ -36,6 +45,7 @@ public:
     int32_t getSampleRate() override { return 44100; }
     int32_t getBlockSize() override { return 64; }
     bool copyDllBeforeLoading() override { return false; }
+    bool onGuiThread() override { return true; }
     int32_t openFileSelector(int32_t kind, std::string& file_type, std::string& path) override {
         asked.push_back(std::to_string(kind) + " " + file_type + " " + path);
         if (answer.empty()) return 0;
@@ -152,13 +162,16 @@ namespace {
 
 // Our file-selector plug-in in a "VST Plugin" module whose application's
 // file services (over a plug-in at C:\plugins\) answer with a fake dialog.
+// Its GUI thread is the one that made it.
 class SelectorApp : public ApplicationLink {
 public:
     void ShowHelpTopic(const std::string&) override {}
     void RequestRefresh(CDocOb*) override {}
     void CancelRefresh(CDocOb*) override {}
     FileServices* Files() override { return files; }
+    bool OnGuiThread() const override { return std::this_thread::get_id() == gui; }
     FileServices* files = nullptr;
+    std::thread::id gui = std::this_thread::get_id();
 };
 
 class SelectorDocument : public DocumentLink {
@@ -255,4 +268,149 @@ TEST(VstFileSelector, OurPluginGetsTheFileChosenInItsModulesApplicationDialog) {
         EXPECT_EQ(s.close(), 1);
         EXPECT_EQ(r.returnPath, own_buffer) << "the allocated path is freed at the close";
     }
+}
+
+// Off the GUI thread, or inside an audio call into the plug-in on any
+// thread, a request opens no dialog and is answered 0: the record is left
+// as it was and a path held for an earlier answer stays (its close is
+// refused there too); on the GUI thread the same requests are answered.
+TEST(VstFileSelector, ARequestOffTheGuiThreadOrInsideAnAudioCallOpensNoDialog) {
+    HostedSelector s;
+    ASSERT_TRUE(s.loaded);
+    s.dialog.answer = std::string("C:\\plugins\\clips\\take.txt");
+    VST_Wrapper& w = s.doc->wrapper();
+    VstFileSelect kept{};
+    kept.command = kVstFileLoad;
+    ASSERT_EQ(w.audioMasterDispatch(audioMasterOpenFileSelector, 0, 0, &kept, 0.0f), 1);
+    ASSERT_TRUE(kept.returnPath);
+    const char* held = kept.returnPath;
+    struct Case {
+        const char* what;
+        bool other_thread, audio_call;
+    } cases[] = {
+        {"another thread", true, false},
+        {"an audio call on the GUI thread", false, true},
+        {"an audio call on another thread", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.dialog.requests.clear();
+        VstFileSelect r{};
+        r.command = kVstFileLoad;
+        r.nbReturnPath = 5;
+        intptr_t opened = -1, closed = -1, asked = -1;
+        const auto requests = [&] {
+            std::optional<AudioCallScope> audio;
+            if (c.audio_call) audio.emplace();
+            opened = w.audioMasterDispatch(audioMasterOpenFileSelector, 0, 0, &r, 0.0f);
+            closed = w.audioMasterDispatch(audioMasterCloseFileSelector, 0, 0, &kept, 0.0f);
+            // The plug-in's own request, through the host callback.
+            asked = s.ask(kVstFileLoad, 0, nullptr);
+        };
+        if (c.other_thread)
+            std::thread(requests).join();
+        else
+            requests();
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(s.dialog.requests.empty());
+        EXPECT_EQ(r.nbReturnPath, 5);
+        EXPECT_EQ(r.returnPath, nullptr);
+        ASSERT_EQ(kept.returnPath, held);
+        EXPECT_EQ(std::string(kept.returnPath), "C:\\plugins\\clips\\take.txt");
+    }
+    s.dialog.requests.clear();
+    EXPECT_EQ(s.ask(kVstFileLoad, 0, nullptr), 1);
+    EXPECT_EQ(s.dialog.requests.size(), 1u);
+    EXPECT_EQ(w.audioMasterDispatch(audioMasterCloseFileSelector, 0, 0, &kept, 0.0f), 1);
+    EXPECT_EQ(kept.returnPath, nullptr);
+}
+
+namespace {
+
+constexpr int32_t kFileSelectLog = 0x4b76466c;  // 'KvFl'
+constexpr const char* kLoadSelector = "test_vst_file_selector_load.dll";
+
+// The gain patch on our plug-in that asks for a file as its bank chunk is
+// set, resumes, processes and idles; with `chunk` the patch stores its
+// chunk, else values (which do not fit a chunk plug-in: nothing is set).
+std::vector<uint8_t> load_selector_patch(bool chunk) {
+    VstPatchOptions o;
+    o.library = kLoadSelector;
+    VstStateFields state = gain_plugin_state(kLoadSelector, o.gain);
+    if (chunk) {
+        state.chunk_flag = 1;
+        // 4 programs of 2 values, their 24-byte names, a word each.
+        state.bank_chunk.assign(4 * (2 * sizeof(float) + 24 + sizeof(int32_t)), 0);
+    }
+    o.state = &state;
+    return write_vst_gain_patch(o);
+}
+
+// The log of the hosted plug-in of the patch's first module of that kind.
+std::string selector_log(CContainer& patch) {
+    for (CDocOb* child : patch.children())
+        if (auto* m = dynamic_cast<Ctl_VST_Plugin*>(child))
+            if (m->wrapper().isLoaded())
+                return reinterpret_cast<const char*>(m->wrapper().dispatch(effVendorSpecific, kFileSelectLog));
+    return "(no plug-in)";
+}
+
+class LoadSelectorTest : public PatchPluginTest {
+protected:
+    LibraryFolder folder_;
+};
+
+}  // namespace
+
+// The module is linked to its document only after it is read: the plug-in
+// that asks for a file as its stored state is set, while the patch loads on
+// the GUI thread, still gets the dialog of the document's application.
+TEST_F(LoadSelectorTest, APluginAskingAsThePatchLoadsGetsTheDialog) {
+    DatFile dat(load_selector_patch(true));
+    ASSERT_TRUE(dat.written());
+    FakeFileDialog dialog;
+    dialog.answer = std::string("C:\\clips\\take.txt");
+    application_files files(GetModuleRegistry(), program_, dialog);
+    SelectorApp app;
+    app.files = &files;
+    GetModuleRegistry().SetPluginFilePath(plugin_library_path());
+    GetModuleRegistry().InitFileTypes();
+    kv_patch_document doc(program_, files, &app);
+    ASSERT_TRUE(doc.LoadEmbeddedPatch(plugin_library_path()));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    CContainer* patch = doc.document().FirstSubContainer();
+    ASSERT_TRUE(patch);
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_TRUE(dialog.requests[0].open);
+    EXPECT_EQ(dialog.requests[0].default_extension, "txt");
+    EXPECT_EQ(selector_log(*patch), "set-chunk 1 C:\\clips\\take.txt\n");
+}
+
+// In a host that runs everything on its one thread, the engine's resume of
+// the plug-in and its blocks are audio calls: their requests get 0 and no
+// dialog; its idle, at the host's idle call, gets the dialog. (The patch
+// sets no chunk: its load asks nothing of the platform's dialog.)
+TEST_F(LoadSelectorTest, TheEnginesResumeAndBlocksGetNoDialogAndTheIdleDoes) {
+    DatFile dat(load_selector_patch(false));
+    ASSERT_TRUE(dat.written());
+    FakeFileDialog dialog;
+    dialog.answer = std::string("C:\\clips\\take.txt");
+    application_files files(GetModuleRegistry(), program_, dialog);
+    TestHost h;
+    KvVst* plugin = load(h);
+    ASSERT_TRUE(plugin);
+    FileServices* own = plugin->application().Files();
+    plugin->application().set_file_services(&files);
+    h.resume();
+    RenderJob job;
+    job.frames = 2048;
+    ASSERT_EQ(h.render(job).error, "");
+    EXPECT_TRUE(dialog.requests.empty());
+    h.idle();
+    h.suspend();
+    EXPECT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(selector_log(patch(*plugin)), "resume 0 (none)\nprocess 0 (none)\nidle 1 C:\\clips\\take.txt\n");
+    plugin->application().set_file_services(own);
 }

@@ -195,6 +195,7 @@ public:
     int32_t getBlockSize() override { return 64; }
     int32_t openFileSelector(int32_t, std::string&, std::string&) override { return 0; }
     bool copyDllBeforeLoading() override { return true; }
+    bool onGuiThread() override { return true; }
 };
 
 // A gain plug-in's first output for a block of ones on both inputs.

@@ -15,6 +15,15 @@ std::string folder_of_program() {
     return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
+// A "default" skin of plain images: the panel's background and the
+// program strip's buttons.
+void add_plain_skin(DocumentHeader& h) {
+    h.has_skin = 1;
+    h.skins = {SkinFields("default", {})};
+    for (const char* name : {"background", "arrow_left", "arrow_right", "drop_down"})
+        h.skins[0].images.push_back(panel_plain_image(name, 12, 0x404040));
+}
+
 // The header, carrying the test plug-ins the patch hosts (unless the
 // options say otherwise) and the options' files.
 DocumentHeader header(const char* id, const VstPatchOptions& o, const std::vector<std::string>& plugins) {
@@ -26,6 +35,7 @@ DocumentHeader header(const char* id, const VstPatchOptions& o, const std::vecto
     if (o.embed_plugins)
         for (const std::string& plugin : plugins) h.files.push_back({plugin, test_vst_bytes(plugin)});
     for (const auto& [name, bytes] : o.embedded) h.files.push_back({name, bytes});
+    if (o.skin) add_plain_skin(h);
     return h;
 }
 
@@ -181,11 +191,7 @@ std::vector<uint8_t> write_vst_sub_panel_patch() {
     portal.target = "Shaped";
     portal.rect = kVstSubPanelRect;
     f.patch.box->portals.push_back(&portal);
-    // The skin: the panel's background and the program strip's buttons.
-    DocumentHeader h = header("KvVe", VstPatchOptions{}, {shaped.name});
-    h.has_skin = 1;
-    h.skins = {SkinFields("default", {})};
-    for (const char* name : {"background", "arrow_left", "arrow_right", "drop_down"})
-        h.skins[0].images.push_back(panel_plain_image(name, 12, 0x404040));
-    return f.write(h);
+    VstPatchOptions o;
+    o.skin = true;
+    return f.write(header("KvVe", o, {shaped.name}));
 }

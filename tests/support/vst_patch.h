@@ -59,6 +59,9 @@ struct VstPatchOptions {
     // More files the patch carries, by name (a library among them is
     // extracted and found by its name).
     std::vector<std::pair<std::string, std::vector<uint8_t>>> embedded;
+    // A "default" skin for the editor: the panel's background and the
+    // program strip's buttons.
+    bool skin = false;
 };
 std::vector<uint8_t> write_vst_gain_patch(const VstPatchOptions& options = {});
 

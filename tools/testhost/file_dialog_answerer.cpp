@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 
@@ -13,14 +14,38 @@ constexpr int kNameCombo = 0x47C;
 constexpr int kNameEdit = 0x480;
 
 struct Search {
+    std::string program;  // lower case; empty: this process
     HWND found = nullptr;
 };
 
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The file name of the program the process runs, in lower case.
+std::string program_of(DWORD process) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (!h) return {};
+    char path[MAX_PATH] = {0};
+    DWORD n = sizeof path;
+    const bool ok = QueryFullProcessImageNameA(h, 0, path, &n) != 0;
+    CloseHandle(h);
+    if (!ok) return {};
+    const std::string full(path, n);
+    const size_t cut = full.find_last_of("\\/");
+    return lower(cut == std::string::npos ? full : full.substr(cut + 1));
+}
+
 BOOL CALLBACK find_dialog(HWND window, LPARAM arg) {
+    auto* search = reinterpret_cast<Search*>(arg);
+    if (!IsWindowVisible(window) || !is_common_file_dialog(window)) return TRUE;
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !is_common_file_dialog(window)) return TRUE;
-    reinterpret_cast<Search*>(arg)->found = window;
+    const bool wanted =
+        search->program.empty() ? process == GetCurrentProcessId() : program_of(process) == search->program;
+    if (!wanted) return TRUE;
+    search->found = window;
     return FALSE;
 }
 
@@ -31,6 +56,24 @@ bool is_common_file_dialog(void* window) {
     char name[16] = {0};
     GetClassNameA(w, name, sizeof name);
     return std::string(name) == "#32770" && (GetDlgItem(w, kNameCombo) || GetDlgItem(w, kNameEdit));
+}
+
+void* find_common_file_dialog(const std::string& program) {
+    Search s;
+    s.program = lower(program);
+    EnumWindows(&find_dialog, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+void answer_common_file_dialog(void* dialog, const std::string& path) {
+    HWND w = static_cast<HWND>(dialog);
+    if (path.empty()) {
+        PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    const int field = GetDlgItem(w, kNameCombo) ? kNameCombo : kNameEdit;
+    SetDlgItemTextA(w, field, path.c_str());
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
 }
 
 FileDialogAnswerer::FileDialogAnswerer(std::string path, int wait_milliseconds)
@@ -53,18 +96,9 @@ void FileDialogAnswerer::run(int wait_milliseconds) {
             Sleep(10);
             continue;
         }
-        Search s;
-        EnumWindows(&find_dialog, reinterpret_cast<LPARAM>(&s));
-        if (s.found) {
-            const std::string& answer = answers_[next];
-            if (answer.empty()) {
-                PostMessageA(s.found, WM_COMMAND, IDCANCEL, 0);
-            } else {
-                const int field = GetDlgItem(s.found, kNameCombo) ? kNameCombo : kNameEdit;
-                SetDlgItemTextA(s.found, field, answer.c_str());
-                PostMessageA(s.found, WM_COMMAND, IDOK, 0);
-            }
-            last = s.found;
+        if (HWND found = static_cast<HWND>(find_common_file_dialog())) {
+            answer_common_file_dialog(found, answers_[next]);
+            last = found;
             answered_.store(++next);
             continue;
         }

@@ -33,11 +33,24 @@
 //     allocating the path), prints the answer and the file's first line,
 //     closes the selector, asks for a file to save into a buffer of its
 //     own and prints that answer.
+//  10 file selector at load: as 1, but its programs are chunks (as 4's),
+//     and it asks the host for a "txt" file to load (the host allocating
+//     the path) as its bank chunk is set, at every resume, at its first
+//     processing call after each resume and at its first idle call (it
+//     asks for idle calls at its resume). Each time it prints where it
+//     asked, the answer, the file's first line when a file was chosen and
+//     whether the process's current folder is the one before the call;
+//     then it closes the selector. effVendorSpecific kFileSelectLog answers
+//     the address of its log of them, a line each: where, the answer, the
+//     path or "(none)".
 // Every kind answers effVendorSpecific with index kProbe by asking the
 // host for its block size, so a test sees which host answered.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "platform/vst2/aeff_editor.h"
 #include "platform/vst2/audio_effect_x.h"
@@ -55,6 +68,7 @@ constexpr int32_t kBarStart = 0x4b764273;  // 'KvBs'
 constexpr int32_t kFileSelect = 0x4b764673;  // 'KvFs'
 constexpr int32_t kFileSelectRecord = 0x4b764672;  // 'KvFr'
 constexpr int32_t kFileSelectClose = 0x4b764663;  // 'KvFc'
+constexpr int32_t kFileSelectLog = 0x4b76466c;  // 'KvFl'
 constexpr intptr_t kForeignHostField = 8;
 constexpr int kPrograms = (kKind == 5 || kKind == 6) ? 1 : 4;
 constexpr int kParams = kKind == 5 ? 40 : (kKind == 6 ? 1 : 2);
@@ -86,7 +100,7 @@ public:
         setNumOutputs(kOuts);
         canProcessReplacing();
         if (kKind == 3) isSynth();
-        if (kKind == 4) programsAreChunks();
+        if (kKind == 4 || kKind == 10) programsAreChunks();
         if (kKind == 5) setEditor(new TestEditor(this));
         if (kKind == 7) cEffect.resvd1 = kForeignHostField;
         for (int p = 0; p < kPrograms; ++p) {
@@ -96,6 +110,7 @@ public:
     }
 
     void processReplacing(float** in, float** out, int32_t frames) override {
+        ask_at_first_block();
         if (kKind == 2) {
             process(in, out, frames);
             return;
@@ -103,7 +118,10 @@ public:
         for (int c = 0; c < kOuts; ++c) std::memset(out[c], 0, sizeof(float) * static_cast<size_t>(frames));
         run(in, out, frames);
     }
-    void process(float** in, float** out, int32_t frames) override { run(in, out, frames); }
+    void process(float** in, float** out, int32_t frames) override {
+        ask_at_first_block();
+        run(in, out, frames);
+    }
 
     int32_t processEvents(VstEvents* events) override {
         VstEvent** list = vst_event_list(events);
@@ -122,16 +140,25 @@ public:
             return ask(static_cast<int32_t>(value & 0xFF), static_cast<size_t>(value >> 8), static_cast<char*>(ptr));
         if (kKind == 9 && index == kFileSelectRecord) return reinterpret_cast<intptr_t>(&select_);
         if (kKind == 9 && index == kFileSelectClose) return callHost(audioMasterCloseFileSelector, 0, 0, &select_);
+        if (kKind == 10 && index == kFileSelectLog) return reinterpret_cast<intptr_t>(log_.c_str());
         return index == kProbe ? callHost(audioMasterGetBlockSize) : 0;
     }
 
     void resume() override {
         wantEvents();
-        if (kKind == 9) needIdle();
+        if (kKind == 10) {
+            ask_and_print("resume");
+            processed_ = false;
+        }
+        if (kKind == 9 || kKind == 10) needIdle();
     }
     int32_t fxIdle() override {
-        if (kKind != 9 || idled_) return 0;
+        if ((kKind != 9 && kKind != 10) || idled_) return 0;
         idled_ = true;
+        if (kKind == 10) {
+            ask_and_print("idle");
+            return 0;
+        }
         const intptr_t load = ask(kVstFileLoad, 0, nullptr);
         std::printf("test plug-in: load answered %d, %d path(s) of %d bytes: %s\n", static_cast<int>(load),
                     select_.nbReturnPath, select_.sizeReturnPath, select_.returnPath ? select_.returnPath : "(none)");
@@ -211,6 +238,7 @@ public:
             std::memcpy(hidden_, bytes + sizeof values_ + sizeof names_, sizeof hidden_);
         }
         for (auto& n : names_) n[sizeof n - 1] = '\0';
+        if (kKind == 10 && !preset) ask_and_print("set-chunk");
         return 1;
     }
 
@@ -238,6 +266,26 @@ private:
             select_.sizeReturnPath = static_cast<int32_t>(own < sizeof own_path_ ? own : sizeof own_path_);
         }
         return callHost(audioMasterOpenFileSelector, 0, 0, &select_);
+    }
+    // Kind 10: asks for a file to load, prints what came back, and closes.
+    void ask_and_print(const char* where) {
+        std::error_code ec;
+        const std::filesystem::path before = std::filesystem::current_path(ec);
+        const intptr_t load = ask(kVstFileLoad, 0, nullptr);
+        const bool kept = std::filesystem::current_path(ec) == before;
+        std::printf("test plug-in: %s answered %d, %d path(s): %s\n", where, static_cast<int>(load),
+                    select_.nbReturnPath, select_.returnPath ? select_.returnPath : "(none)");
+        if (load == 1 && select_.returnPath) print_first_line(select_.returnPath);
+        std::printf("test plug-in: the current folder %s\n", kept ? "is kept" : "changed");
+        log_ += std::string(where) + " " + std::to_string(load) + " " +
+                (select_.returnPath ? select_.returnPath : "(none)") + "\n";
+        callHost(audioMasterCloseFileSelector, 0, 0, &select_);
+        std::fflush(stdout);
+    }
+    void ask_at_first_block() {
+        if (kKind != 10 || processed_) return;
+        processed_ = true;
+        ask_and_print("process");
     }
     static void print_first_line(const char* path) {
         char line[128] = {};
@@ -304,6 +352,8 @@ private:
     VstFileType select_type_{};
     char own_path_[260] = {};
     bool idled_ = false;
+    bool processed_ = false;
+    std::string log_;
 };
 
 }  // namespace
