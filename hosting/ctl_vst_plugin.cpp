@@ -236,6 +236,7 @@ bool Ctl_VST_Plugin::OnIdleRefresh() {
     // audio call (its resume, where a host resumes on its GUI thread): the
     // plug-in's idle, a GUI call, waits listed for the next idle pass.
     if (in_audio_call()) return true;
+    if (display_due_.exchange(false)) ShowDisplayUpdate();
     wrapper_.idle();
     RefreshChangedParameters();
     return true;
@@ -335,6 +336,15 @@ bool Ctl_VST_Plugin::copyDllBeforeLoading() {
 }
 
 void Ctl_VST_Plugin::updateDisplay() {
+    if (application() && !onGuiThread()) {
+        display_due_.store(true);
+        request_idle();
+        return;
+    }
+    ShowDisplayUpdate();
+}
+
+void Ctl_VST_Plugin::ShowDisplayUpdate() {
     NotifyProgramChanged();
     RefreshAll();
     // The plug-in may have renamed its parameters too.

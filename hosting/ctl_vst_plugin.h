@@ -113,6 +113,9 @@ public:
 
     // ---- parameters
     void RefreshChangedParameters();
+    // What the plug-in's updateDisplay asks for: its program, the panel
+    // and its parameters' names told again.
+    void ShowDisplayUpdate();
     // Entries 0..n-1 (null for a parameter without an entry), then
     // "Program Name" and "Program".
     const std::vector<parameter_vst*>& parameter_table() const { return table_; }
@@ -138,6 +141,8 @@ public:
     int32_t openFileSelector(int32_t kind, std::string& file_type, std::string& path) override;
     void automate(int32_t index, float value) override;
     bool copyDllBeforeLoading() override;
+    // On the GUI thread the panel hears at once; from any other thread (an
+    // audio call, a host's worker) at the next idle pass.
     void updateDisplay() override;
     bool onGuiThread() override;
 
@@ -183,6 +188,8 @@ private:
     std::vector<parameter_vst*> table_;  // owned
     uint8_t generic_panel_ = 0;
     std::atomic<bool> on_idle_list_{false};
+    // An updateDisplay from another thread waits for the idle pass.
+    std::atomic<bool> display_due_{false};
     // Set while Serialize runs (the plug-in may call from a thread of its own).
     std::atomic<DocumentLink*> reading_document_{nullptr};
 };

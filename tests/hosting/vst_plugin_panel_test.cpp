@@ -1,15 +1,20 @@
 // The panel side of a "VST Plugin" module on our test plug-ins: the
-// generic panel's rows, which frame OpenPanel makes and its refusal while
-// the editor is open, the context menu, the bank and instrument commands
-// through the file dialog, and the module box's texts.
+// generic panel's rows (renames the plug-in announces from any thread),
+// which frame OpenPanel makes and its refusal while the editor is open, the
+// context menu, the bank and instrument commands through the file dialog,
+// and the module box's texts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/paths.h"
+#include "document/container.h"
+#include "document/document_link.h"
 #include "document/module_registry.h"
 #include "document/panel_services.h"
 #include "document/programs/fx_file.h"
@@ -22,6 +27,7 @@
 #include "hosting/control_client_vst1.h"
 #include "hosting/control_client_vst2.h"
 #include "hosting/ctl_vst_plugin.h"
+#include "hosting/host_call_thread.h"
 #include "hosting/parameter_vst.h"
 #include "platform/menu.h"
 #include "platform/software_dc.h"
@@ -182,6 +188,77 @@ TEST(VstPluginPanel, TheGenericPanelsNamesFollowThePluginsRenames) {
         EXPECT_EQ(grid_texts(panel)[2][0], step.name) << step.value;
     }
     EXPECT_EQ(grid_texts(panel)[1][0], "Gain");
+}
+
+namespace {
+
+// An application whose GUI thread is the one that made it; the objects
+// that ask for an idle pass wait for the test's.
+class IdleListApp : public ApplicationLink {
+public:
+    void ShowHelpTopic(const std::string&) override {}
+    void RequestRefresh(CDocOb* object) override { listed.push_back(object); }
+    void CancelRefresh(CDocOb*) override {}
+    bool OnGuiThread() const override { return std::this_thread::get_id() == gui; }
+    std::vector<CDocOb*> listed;
+    std::thread::id gui = std::this_thread::get_id();
+};
+
+class IdleListDocument : public DocumentLink {
+public:
+    void SetModified(bool) override {}
+    void Notify(int32_t, CDocOb*) override {}
+    void OpenWindow(CDocOb*, int32_t, const std::string&, int32_t) override {}
+    ApplicationLink* Application() override { return &app; }
+    IdleListApp app;
+};
+
+}  // namespace
+
+// A rename the plug-in announces from inside an audio call or from another
+// thread reaches the panel at the module's next idle pass, not on that
+// thread; on the GUI thread at once.
+TEST(VstPluginPanel, ARenameAnnouncedOffTheGuiThreadShowsAtTheNextIdlePass) {
+    PanelLayer layer;
+    IdleListDocument link;
+    CContainer box;
+    box.SetDocument(&link);
+    auto doc = hosted("");
+    doc->SetParent(&box);
+    ASSERT_TRUE(doc->LoadPlugin(test_vst_path("test_vst_gain.dll")));
+    CControlClient_vst1 panel(doc.get());
+    parameter_vst* other = doc->parameter_table()[1];
+    const struct {
+        const char* what;
+        bool other_thread, audio_call;
+        float value;
+        const char* name;
+    } cases[] = {
+        {"an audio call", false, true, 0.95f, "High"},
+        {"another thread", true, false, 0.5f, "Other"},
+        {"an audio call on another thread", true, true, 0.95f, "High"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = grid_texts(panel)[2][0];
+        const auto rename = [&] {
+            std::optional<AudioCallScope> audio;
+            if (c.audio_call) audio.emplace();
+            other->set_normalised(c.value);
+        };
+        if (c.other_thread)
+            std::thread(rename).join();
+        else
+            rename();
+        EXPECT_EQ(grid_texts(panel)[2][0], before);
+        // Listed once, the module stays on the idle list.
+        ASSERT_EQ(link.app.listed, (std::vector<CDocOb*>{doc.get()}));
+        doc->OnIdleRefresh();
+        EXPECT_EQ(grid_texts(panel)[2][0], c.name);
+    }
+    other->set_normalised(0.5f);
+    EXPECT_EQ(grid_texts(panel)[2][0], "Other");
+    doc->SetParent(nullptr);
 }
 
 TEST(VstPluginPanel, OpenPanelMakesTheEditorFrameOrTheGenericPanelAndRefusesASecondEditor) {
