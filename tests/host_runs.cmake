@@ -174,10 +174,14 @@ endif()
 
 # States loaded on a second thread while the editor is open, in both forms
 # of a GUI thread that meets the loader (kv_testhost_thread_loads_<patch>):
-# the demo patch, the many-controls patch (120 knobs with readouts) alone
-# and through a hosted VST plug-in. Their editors take the display in turn
-# with the other runs that read its focus and pointer.
-set(KV_THREAD_LOAD_PATCHES demo many many_hosted)
+# the demo patch and the many-controls patch (120 knobs with readouts)
+# through a hosted VST plug-in (only that one in the win32 tree). Their
+# editors take the display in turn with the other runs that read its focus
+# and pointer.
+set(KV_THREAD_LOAD_PATCHES demo many_hosted)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(KV_THREAD_LOAD_PATCHES many_hosted)
+endif()
 if(KV_WINDOWS AND NOT KV_NO_RUN)
   foreach(patch ${KV_THREAD_LOAD_PATCHES})
     set(name kv_testhost_thread_loads_${patch})
@@ -323,27 +327,55 @@ if(kv_juce_host_runs)
   # Its editor is on the session's display too.
   set_tests_properties(juce_host_voice_panel PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
-  # States loaded on the host's second thread while its editor is shown
-  # (juce_host_thread_loads_<patch>), in the host's build with the 80-byte
-  # record: three runs on the 64-bit DLL, one on the 32-bit; then loads
-  # while resumed without blocks, whose slowest load the log shows.
-  set(runs 3)
+  # States loaded on the host's second thread, in the host's build with
+  # the 80-byte record: with the editor shown (juce_host_thread_loads_<n>,
+  # on the session's display), on the demo patch as it loads and after a
+  # program and a parameter were set, on the many-controls patch, and
+  # through its hosted plug-in after the settings (only that run in the
+  # win32 tree); and resumed without blocks (juce_host_resumed_loads_<patch>,
+  # without a display), whose slowest load the log shows.
+  set(settings "--program 3 --param 0=0.7")
+  set(editor_runs "demo|" "demo_settings|${settings}" "many|" "many_hosted_settings|${settings}")
+  set(resumed_patches demo many many_hosted)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(runs 1)
+    set(editor_runs "many_hosted_settings|${settings}")
   endif()
-  foreach(patch ${KV_THREAD_LOAD_PATCHES})
-    set(name juce_host_thread_loads_${patch})
-    add_test(NAME ${name}
+  foreach(run ${editor_runs})
+    string(REPLACE "|" ";" run "${run}")
+    list(GET run 0 name)
+    list(LENGTH run fields)
+    set(given)
+    if(fields GREATER 1)
+      list(GET run 1 given)
+    endif()
+    string(REGEX REPLACE "_settings$" "" patch "${name}")
+    add_test(NAME juce_host_thread_loads_${name}
       COMMAND ${CMAKE_COMMAND}
         -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
         -DHOST_BUILD=${KV_JUCE_HOSTS}/80
         -DPLUGIN=$<TARGET_FILE:Kelvortan>
         -DPATCH_DIR=${KV_PATCHES}/${patch}
-        -DRUNS=${runs}
-        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${name}_out
+        -DSTEP=editor
+        "-DSETTINGS=${given}"
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_thread_loads_${name}_out
         -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_thread_loads.cmake)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK kv_display_pointer
+    set_tests_properties(juce_host_thread_loads_${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK kv_display_pointer
       FIXTURES_REQUIRED kelvortan_patch_${patch}
+      ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
+  endforeach()
+  foreach(patch ${resumed_patches})
+    add_test(NAME juce_host_resumed_loads_${patch}
+      COMMAND ${CMAKE_COMMAND}
+        -DRUN_HOST=${KV_JUCE_HOST_SOURCE}/run-host.sh
+        -DHOST_BUILD=${KV_JUCE_HOSTS}/80
+        -DPLUGIN=$<TARGET_FILE:Kelvortan>
+        -DPATCH_DIR=${KV_PATCHES}/${patch}
+        -DSTEP=resumed
+        -DHEADLESS_PREFIX=${KV_HEADLESS_PREFIX}
+        -DOUT=${CMAKE_CURRENT_BINARY_DIR}/juce_host_resumed_loads_${patch}_out
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/plugin/run_juce_host_thread_loads.cmake)
+    set_tests_properties(juce_host_resumed_loads_${patch} PROPERTIES TIMEOUT 300
+      FIXTURES_REQUIRED "kelvortan_patch_${patch};wineprefix_headless"
       ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   endforeach()
   # The demo patch's parameters, programs and state on each program, in

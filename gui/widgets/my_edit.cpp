@@ -35,8 +35,11 @@ void CMyEdit::SetParameter(generic_parameter* parameter) {
 }
 
 void CMyEdit::show(const std::string& text) {
+    // A window that shows the text already (nothing typed since) is left
+    // alone: a panel catching up with a load sets only what changed.
+    const bool showing = IsWindow() && !modified_ && text == shown_;
     shown_ = text;
-    if (IsWindow()) SetText(text);
+    if (IsWindow() && !showing) SetText(text);
 }
 
 void CMyEdit::OnValueChanged() {
@@ -63,8 +66,10 @@ void CMyEdit::Open() {
         EnableToolTips(true);
     }
     OnEnableChanged();
-    if (generic_parameter* p = GetParameter()) show(edit_text(*p));
+    // The new window shows nothing yet.
+    shown_.clear();
     modified_ = false;
+    if (generic_parameter* p = GetParameter()) show(edit_text(*p));
     CVisualOb::Open();
 }
 
