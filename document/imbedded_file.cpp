@@ -62,12 +62,18 @@ std::string imbedded_file::extract_to(const std::string& folder, file_time time)
     if (write_unshared_replacing_file(path, bytes_.data(), bytes_.size())) return path;
     // Held by another instance or process, which loaded it: these very bytes
     // are as good as written. Another writer replacing the file holds it
-    // alone for a moment (Wine opens the target exclusively), so a refused
-    // read is tried again.
-    constexpr int kReadAttempts = 20;
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        if (file_holds_bytes(path, bytes_)) return path;
+    // alone for a moment (Wine opens the target exclusively), longer on a
+    // busy machine, so a refused read is tried again for a while; no file
+    // or other bytes, which that writer may be about to replace, for a
+    // shorter one.
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    for (;;) {
+        const FileBytes there = compare_file_bytes(path, bytes_.data(), bytes_.size());
+        if (there == FileBytes::same) return path;
+        const auto patience = there == FileBytes::unread ? std::chrono::milliseconds(2000)
+                                                         : std::chrono::milliseconds(200);
+        if (clock::now() - start >= patience) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return {};
 }

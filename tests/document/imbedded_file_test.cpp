@@ -123,8 +123,8 @@ TEST(ImbeddedFile, AFailedExtractionKeepsTheOldLibrary) {
 
 // A newer library that cannot replace the file there, because another
 // instance loaded it: the file holding these bytes counts as written, even
-// while a second writer holds it alone for a moment; a file with other
-// bytes does not.
+// while a second writer on a busy machine holds it alone for a while; a
+// file with other bytes does not.
 TEST(ImbeddedFile, AHeldFileWithTheBytesCountsAsWritten) {
     TempFolder dir;
     const std::string path = make("x.dll", "the library").extract_to(dir.slash(), kFuture);
@@ -139,6 +139,7 @@ TEST(ImbeddedFile, AHeldFileWithTheBytesCountsAsWritten) {
     } cases[] = {
         {"the same bytes", "the library", 0, true},
         {"the same bytes, read refused twice", "the library", 2, true},
+        {"the same bytes, read refused for half a second", "the library", 50, true},
         {"other bytes", "another library", 0, false},
     };
     for (const Case& c : cases) {
