@@ -14,6 +14,8 @@
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
+namespace application_files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -447,3 +449,5 @@ TEST(PluginLibrary, FolderAndStrings) {
     InstalledPluginModule installed(b);
     EXPECT_EQ(get_plugin_folder(), "");
 }
+
+}  // namespace application_files_test

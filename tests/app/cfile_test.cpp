@@ -7,6 +7,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace cfile_test {
+
 namespace {
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -112,3 +114,5 @@ TEST(CMemFile, ReadsInPlace) {
     EXPECT_EQ(empty.GetLength(), 0u);
     EXPECT_EQ(empty.Read(out, 1), 0u);
 }
+
+}  // namespace cfile_test

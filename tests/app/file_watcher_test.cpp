@@ -7,6 +7,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace file_watcher_test {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -128,3 +130,5 @@ TEST(FileWatcher, StopEndsTheThread) {
     FileWatcher never;
     EXPECT_FALSE(never.Stop());
 }
+
+}  // namespace file_watcher_test

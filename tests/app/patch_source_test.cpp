@@ -11,6 +11,8 @@
 #include "tests/support/resource_scrambler.h"
 #include "tests/support/temp_folder.h"
 
+namespace patch_source_test {
+
 namespace {
 std::vector<uint8_t> unscrambled(std::vector<uint8_t> bytes) {
     unscramble_resource(bytes.data(), bytes.size());
@@ -128,3 +130,5 @@ TEST(LibraryPatchBytes, LibraryNames) {
     };
     for (const Case& c : cases) EXPECT_EQ(names_patch_library(c.name), c.library) << c.name;
 }
+
+}  // namespace patch_source_test

@@ -14,6 +14,8 @@
 #include "tests/support/resource_scrambler.h"
 #include "tests/support/temp_folder.h"
 
+namespace win32_resources_test {
+
 namespace {
 std::string folder_of(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
@@ -73,3 +75,5 @@ TEST(Win32PluginModule, AnotherLibraryIsReadAsData) {
     for (const std::string& path : {std::string("C:\\nowhere\\kv patch library.dll"), not_a_library})
         EXPECT_FALSE(read_library_patch_bytes(path, platform_plugin_module()).found) << path;
 }
+
+}  // namespace win32_resources_test

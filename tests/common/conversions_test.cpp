@@ -14,6 +14,8 @@
 #include "common/thread_safe_string.h"
 #include "tests/support/comma_locale.h"
 
+namespace conversions_test {
+
 TEST(Conversions, SampleAndMillisecondArithmetic) {
     struct Case { int count, rate, ms; } cases[] = {
         {3, 8, 375}, {9, 8, 1125}, {0, 44100, 0}, {44100, 44100, 1000},
@@ -216,3 +218,5 @@ TEST(Conversions, ThreadSafeString) {
     s.Set("hello");
     EXPECT_EQ(s.Get(), "hello");
 }
+
+}  // namespace conversions_test

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace enum_list_test {
+
 TEST(EnumList, Range) {
     struct Case { const char* list; int min, max; } cases[] = {
         {"A,B,C", 0, 2},
@@ -77,3 +79,5 @@ TEST(EnumList, Walker) {
     w.first();
     EXPECT_EQ(w.current().text, "a");
 }
+
+}  // namespace enum_list_test

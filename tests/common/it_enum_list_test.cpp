@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace it_enum_list_test {
+
 namespace {
 using Entries = std::vector<std::pair<int, std::string>>;
 
@@ -85,3 +87,5 @@ TEST(ItEnumList, DeletedThroughItsBase) {
     it->Next();
     EXPECT_EQ(it->Current()->text, "q");
 }
+
+}  // namespace it_enum_list_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace iterator_test {
+
 namespace {
 
 // Walks a vector of ints by pointer.
@@ -71,3 +73,5 @@ TEST(Iterator, SingleAndEmpty) {
     DualIterator<int> dual(new EmptyIterator<int>, new SingleIterator<int>(&x));
     EXPECT_EQ(collect(dual), std::vector<int>{7});
 }
+
+}  // namespace iterator_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace paths_test {
+
 TEST(Paths, Pieces) {
     struct Case { const char* path; const char* name; const char* stripped; const char* ext; } cases[] = {
         {"C:\\Sounds\\Kick.WAV", "Kick.WAV", "C:\\Sounds\\Kick", "wav"},
@@ -30,3 +32,5 @@ TEST(Paths, FileExists) {
     EXPECT_FALSE(file_exists(""));
     EXPECT_FALSE(file_exists("surely/not/here.xyz"));
 }
+
+}  // namespace paths_test

@@ -10,6 +10,8 @@
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
+namespace replacing_file_test {
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -340,3 +342,5 @@ TEST(ReplacingFile, LeftoversAreFinishedAndKept) {
     EXPECT_EQ(kept.size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(dir.file("take (recovered 5).wav")));
 }
+
+}  // namespace replacing_file_test

@@ -8,6 +8,8 @@
 
 #include "tests/support/comma_locale.h"
 
+namespace value_range_test {
+
 TEST(ValueRange, HoldsToTheBoundsInEitherOrder) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -65,3 +67,5 @@ TEST(ValueRange, NumberTextsReadWholeWithADecimalComma) {
         expect_whole_numbers(comma.name());
     }
 }
+
+}  // namespace value_range_test

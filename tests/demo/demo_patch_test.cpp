@@ -23,6 +23,8 @@
 #include "tools/demo_patch/demo_patch.h"
 #include "tools/demo_patch/voice_patch.h"
 
+namespace demo_patch_test {
+
 using namespace demo_test;
 
 TEST(DemoPatch, HeaderAndPatchContainer) {
@@ -223,3 +225,5 @@ TEST(VoicePatch, PlaysItsVoices) {
         for (size_t i = 0; i < left.size(); ++i) ASSERT_TRUE(std::isfinite(left[i])) << i;
     }
 }
+
+}  // namespace demo_patch_test

@@ -12,6 +12,8 @@
 #include "tools/writers/archive_builder.h"
 #include "tests/support/temp_folder.h"
 
+namespace archive_test {
+
 namespace {
 
 // Test classes. Stored form of TNode: int32 value, count n, n references
@@ -403,3 +405,5 @@ TEST(Archive, FileSourceReadsThroughItsBuffer) {
     EXPECT_EQ(ar.ReadString(), "tail");
     EXPECT_THROW(ar.ReadByte(), CArchiveException);
 }
+
+}  // namespace archive_test

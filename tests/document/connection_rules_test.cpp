@@ -10,6 +10,8 @@
 #include "document/plug_io.h"
 #include "test_modules.h"
 
+namespace connection_rules_test {
+
 using namespace doc_test;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(ConnectionRules, ListsCompatible) {
     EXPECT_FALSE(lists_compatible("A,B", "A,C"));
     EXPECT_TRUE(lists_compatible("range 0,2", "0,1,2"));
 }
+
+}  // namespace connection_rules_test

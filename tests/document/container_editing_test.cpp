@@ -20,6 +20,8 @@
 #include "tools/writers/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
+namespace container_editing_test {
+
 using namespace doc_test;
 
 namespace {
@@ -286,3 +288,5 @@ TEST(ContainerInsertFromFile, EachFileInsertsNothingAndSaysWhy) {
     EXPECT_EQ(doc.root(), nullptr) << "the document's own root is not touched";
     c->SetDocument(nullptr);
 }
+
+}  // namespace container_editing_test

@@ -18,6 +18,8 @@
 #include "tools/writers/patch_writer.h"
 #include "tools/writers/skin_writer.h"
 
+namespace container_test {
+
 using namespace doc_test;
 
 namespace {
@@ -394,3 +396,5 @@ TEST(ContainerDocument, LaterFilesConvertOnlyTheirLines) {
         EXPECT_EQ(c->children().size(), 2u + wires);
     }
 }
+
+}  // namespace container_test

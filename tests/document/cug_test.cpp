@@ -15,6 +15,8 @@
 #include "tools/writers/archive_builder.h"
 #include "tools/writers/patch_writer.h"
 
+namespace cug_test {
+
 using namespace doc_test;
 
 namespace {
@@ -426,3 +428,5 @@ TEST(ModuleDocument, CopySettingsFromAnotherModule) {
     EXPECT_EQ(new_gain->GetName(), "Old");
     EXPECT_TRUE(new_gain->IsDisabled());
 }
+
+}  // namespace cug_test

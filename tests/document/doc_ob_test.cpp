@@ -15,6 +15,8 @@
 #include "document/panel_services.h"
 #include "tools/writers/archive_builder.h"
 
+namespace doc_ob_test {
+
 namespace {
 
 // A document object with a name and rectangles of its own.
@@ -536,3 +538,5 @@ TEST(DocOb, CreateByTypeName) {
     EXPECT_TRUE(dynamic_cast<CUG*>(env.get()));
     EXPECT_EQ(env->GetType(), types["8 Stage Env"]);
 }
+
+}  // namespace doc_ob_test

@@ -12,6 +12,8 @@
 
 #include "tests/support/comma_locale.h"
 
+namespace evaluator_test {
+
 namespace {
 
 struct Outcome {
@@ -212,3 +214,5 @@ TEST(Evaluator, TwoThreads) {
     EXPECT_EQ(a, 2 * (1.0 + 19999));
     EXPECT_EQ(b, 2 * (1000000.0 + 19999));
 }
+
+}  // namespace evaluator_test

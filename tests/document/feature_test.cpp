@@ -7,6 +7,8 @@
 #include "document/feature_info.h"
 #include "document/feature_relay.h"
 
+namespace feature_test {
+
 namespace {
 
 class CountingFloat : public control_float_normalised {
@@ -191,3 +193,5 @@ TEST(Feature, InfoRecord) {
     has_features none;
     EXPECT_FALSE(none.DescribeFeature(0, info));
 }
+
+}  // namespace feature_test

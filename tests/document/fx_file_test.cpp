@@ -14,6 +14,8 @@
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
+namespace fx_file_test {
+
 using namespace doc_test;
 using namespace ctl_test;
 
@@ -386,3 +388,5 @@ TEST(FxFile, OwnersWithTheirOwnFileForm) {
     EXPECT_EQ(bytes[27], 1);
     EXPECT_EQ(decode_fx_header(bytes.data()).program_count, 1);
 }
+
+}  // namespace fx_file_test

@@ -11,6 +11,8 @@
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/temp_folder.h"
 
+namespace imbedded_file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -181,3 +183,5 @@ TEST(ImbeddedFile, UnwritableFolderGivesEmptyText) {
     const imbedded_file f = make("x.bin", "data");
     EXPECT_EQ(f.extract_to("/surely/not/a/folder/", kFuture), "");
 }
+
+}  // namespace imbedded_file_test

@@ -11,6 +11,8 @@
 #include "tools/writers/archive_builder.h"
 #include "tools/writers/patch_writer.h"
 
+namespace line_test {
+
 using namespace doc_test;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(Wires, APinOfTwoModulesEndsTheRead) {
     EXPECT_THROW(ar.ReadObjectOf<CUG>(), CArchiveException);
     EXPECT_EQ(first->PlugAt(0)->owner(), first.get());
 }
+
+}  // namespace line_test

@@ -16,6 +16,8 @@
 #include "test_modules.h"
 #include "tests/support/temp_folder.h"
 
+namespace module_registry_test {
+
 using namespace doc_test;
 
 namespace {
@@ -330,3 +332,5 @@ TEST(ModuleRegistry, SnapshotFormat) {
               std::string::npos)
         << s;
 }
+
+}  // namespace module_registry_test

@@ -10,6 +10,8 @@
 #include "document/deferred_notifications.h"
 #include "document/message_box.h"
 
+namespace notifier_test {
+
 namespace {
 
 // Records what it receives into a shared log and runs an optional action.
@@ -274,3 +276,5 @@ TEST(DeferredNotifications, MessageBoxesWaitForTheDelivery) {
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Some parameters could not be loaded"}));
     set_message_box_service(before);
 }
+
+}  // namespace notifier_test

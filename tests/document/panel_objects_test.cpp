@@ -17,6 +17,8 @@
 #include "tools/writers/archive_builder.h"
 #include "tools/writers/patch_writer.h"
 
+namespace panel_objects_test {
+
 using namespace doc_test;
 
 namespace {
@@ -529,3 +531,5 @@ TEST(PanelObjects, DamagedInputIsAnArchiveError) {
         }
     }
 }
+
+}  // namespace panel_objects_test

@@ -7,6 +7,8 @@
 #include "document/pin_types.h"
 #include "tests/document/test_parameter.h"
 
+namespace param_watcher_test {
+
 namespace {
 
 class Watcher : public ParamWatcher {
@@ -108,3 +110,5 @@ TEST(ParamWatcher, SeveralWatchersAndOneGoingAwayMidWalk) {
     EXPECT_EQ(second.values, 2);
     EXPECT_EQ(p.ListenerCount(), 1);
 }
+
+}  // namespace param_watcher_test

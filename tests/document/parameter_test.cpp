@@ -10,6 +10,8 @@
 #include "document/pin_types.h"
 #include "tests/document/test_parameter.h"
 
+namespace parameter_test {
+
 namespace {
 
 // Counts the notifications of one parameter by code.
@@ -216,3 +218,5 @@ TEST(Parameter, FindParameterByNameAndKind) {
     EXPECT_EQ(o.FindParameter("title", false), nullptr) << "names match exactly";
     EXPECT_EQ(o.FindParameter("", false), nullptr);
 }
+
+}  // namespace parameter_test

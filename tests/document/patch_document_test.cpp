@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace patch_document_test {
+
 namespace {
 
 class FakeHost : public PatchDocumentHost {
@@ -229,3 +231,5 @@ TEST(PatchDocument, ALibraryNamedReaderReadsThatLibrarysPatch) {
     EXPECT_TRUE(doc.ReadDocument(ar2, root, 1));
     EXPECT_EQ(doc.header_text(), "header") << "read with load flag 0";
 }
+
+}  // namespace patch_document_test

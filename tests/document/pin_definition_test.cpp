@@ -5,6 +5,8 @@
 #include "engine/samp_block.h"
 #include "tests/support/comma_locale.h"
 
+namespace pin_definition_test {
+
 TEST(PinDefinition, InputMarkOnAudioInputs) {
     struct Case { int32_t dir, type; uint32_t flags, expect; } cases[] = {
         {DR_IN, DT_FSAMPLE, 0, IO_INPUT_MARK},
@@ -122,3 +124,5 @@ TEST(ValueHolder, SetFromText) {
     m.set_from_text("123");  // nothing to store
     EXPECT_EQ(m.value(), nullptr);
 }
+
+}  // namespace pin_definition_test

@@ -15,6 +15,8 @@
 #include "tools/writers/archive_builder.h"
 #include "tools/writers/patch_writer.h"
 
+namespace plug_test {
+
 using namespace doc_test;
 
 namespace {
@@ -261,3 +263,5 @@ TEST(Pins, ControledPinValueThroughItsVariable) {
     EXPECT_EQ(t->GetFileExtension(), "wav");
     EXPECT_EQ(t->GetFlags() & 0x10u, 0x10u);
 }
+
+}  // namespace plug_test

@@ -9,6 +9,8 @@
 #include "tests/panels/test_controls.h"
 #include "tools/writers/archive_builder.h"
 
+namespace program_chunk_test {
+
 using namespace doc_test;
 using namespace ctl_test;
 
@@ -609,3 +611,5 @@ TEST(ContainerChunk, DamagedChunksChangeNothing) {
         EXPECT_EQ(b.chunk(false), before);
     }
 }
+
+}  // namespace program_chunk_test

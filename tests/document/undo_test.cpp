@@ -16,6 +16,8 @@
 #include "tools/writers/patch_writer.h"
 #include "document/module_registry.h"
 
+namespace undo_test {
+
 using namespace doc_test;
 
 namespace {
@@ -370,3 +372,5 @@ TEST(Undo, ABadSnapshotLeavesThePatchUntouched) {
     EXPECT_FALSE(empty.RestoreSnapshot(whole));
     EXPECT_EQ(empty.root(), nullptr);
 }
+
+}  // namespace undo_test

@@ -16,6 +16,8 @@
 #include "modules/dsp/ug_freq_anal.h"
 #include "panels/analyser_documents.h"
 
+namespace analyser_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -222,3 +224,5 @@ TEST(FreqAnalyser, FrequencyLabels) {
     EXPECT_EQ(doc.levels()[0], -100.0f);
     EXPECT_EQ(doc.bands()[527], -100.0f);
 }
+
+}  // namespace analyser_test

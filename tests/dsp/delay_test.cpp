@@ -12,6 +12,8 @@
 #include "dsp_support.h"
 #include "modules/dsp/ug_delay.h"
 
+namespace delay_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -358,3 +360,5 @@ TEST(Delay, WiredTimeHasTheLargestLine) {
     EXPECT_EQ(t.delay->length(), 396900);
     EXPECT_EQ(t.delay->capacity(), 441000);
 }
+
+}  // namespace delay_test

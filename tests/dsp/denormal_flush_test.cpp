@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace denormal_flush_test {
+
 namespace {
 float float_of(uint32_t bits) {
     float v;
@@ -55,3 +57,5 @@ TEST(DenormalFlush, DoubleStatesBelow1e30BecomeZero) {
     EXPECT_EQ(flush_small(-0.25), -0.25);
     EXPECT_EQ(static_cast<float>(flush_small(1e-40)), 0.0f);
 }
+
+}  // namespace denormal_flush_test

@@ -16,6 +16,8 @@
 #include "modules/dsp/ug_scope.h"
 #include "modules/dsp/ug_volt_meter.h"
 
+namespace display_modules_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -278,3 +280,5 @@ TEST(Scope, InputStateError) {
     EXPECT_EQ(t.error.load(), 1);
     EXPECT_EQ(t.traces[0], 0.2f);
 }
+
+}  // namespace display_modules_test

@@ -16,6 +16,8 @@
 #include "modules/dsp/ug_envelope_ms.h"
 #include "panels/envelope_editor.h"
 
+namespace envelope_ms_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -302,3 +304,5 @@ TEST(MultistageEnv, FollowsADragOfTheSustainPoint) {
     EXPECT_NE(doc.GetValueText(0).find("S(0.390000,0.400000)"), std::string::npos) << doc.GetValueText(0);
     doc.ForgetEngineObject();
 }
+
+}  // namespace envelope_ms_test

@@ -11,6 +11,8 @@
 #include "modules/dsp/ug_8_stage.h"
 #include "modules/dsp/ug_adsr.h"
 
+namespace envelope_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -655,3 +657,5 @@ TEST(EightStage, StreamingLevelIsFollowed) {
     EXPECT_EQ(t.env->current_segment(), 1);
     EXPECT_TRUE(t.awake());
 }
+
+}  // namespace envelope_test

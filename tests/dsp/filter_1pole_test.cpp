@@ -9,6 +9,8 @@
 #include "modules/dsp/filter_cutoff.h"
 #include "tests/dsp/filter_rig.h"
 
+namespace filter_1pole_test {
+
 using namespace filter_test;
 
 namespace {
@@ -197,3 +199,5 @@ TEST(OnePole, ModulatedPitchFollowsEverySample) {
         ASSERT_EQ(out[i], y) << i;
     }
 }
+
+}  // namespace filter_1pole_test

@@ -8,6 +8,8 @@
 #include "modules/dsp/filter_cutoff.h"
 #include "tests/dsp/filter_rig.h"
 
+namespace filter_allpass_test {
+
 using namespace filter_test;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(AllPass, RoutinesAgree) {
         EXPECT_EQ(outs[0], outs[2]);
     }
 }
+
+}  // namespace filter_allpass_test

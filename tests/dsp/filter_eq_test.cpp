@@ -8,6 +8,8 @@
 
 #include "tests/dsp/filter_rig.h"
 
+namespace filter_eq_test {
+
 using namespace filter_test;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(ParametricEq, NonFiniteHistoryCleared) {
     const Eq::history& h = eq(r).state();
     EXPECT_TRUE(std::isfinite(h.x1) && std::isfinite(h.x2) && std::isfinite(h.y1) && std::isfinite(h.y2));
 }
+
+}  // namespace filter_eq_test

@@ -17,6 +17,8 @@
 #include "modules/dsp/ug_math_base.h"
 #include "tests/dsp/filter_rig.h"
 
+namespace filter_inputs_test {
+
 using namespace filter_test;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(FilterInputs, NonFiniteAndHugeValuesKeepEveryOutputFinite) {
     }
     EXPECT_EQ(rigs, 5 * 2 * 2 * (2 + 2 + 3 + 3 * 3 + 4 + 4));
 }
+
+}  // namespace filter_inputs_test

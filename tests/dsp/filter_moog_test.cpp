@@ -11,6 +11,8 @@
 #include "document/module_registry.h"
 #include "tests/dsp/filter_rig.h"
 
+namespace filter_moog_test {
+
 using namespace filter_test;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(MoogFilter, NonFiniteLadderCleared) {
     for (size_t i = 44100; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << i;
     EXPECT_TRUE(std::isfinite(moog(r).output_state()));
 }
+
+}  // namespace filter_moog_test

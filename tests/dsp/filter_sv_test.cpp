@@ -10,6 +10,8 @@
 #include "modules/dsp/filter_cutoff.h"
 #include "tests/dsp/filter_rig.h"
 
+namespace filter_sv_test {
+
 using namespace filter_test;
 
 namespace {
@@ -261,3 +263,5 @@ TEST(SvFilter, StaticInputSettles) {
         EXPECT_TRUE(r.asleep());
     }
 }
+
+}  // namespace filter_sv_test

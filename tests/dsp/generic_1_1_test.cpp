@@ -10,6 +10,8 @@
 
 #include "dsp_support.h"
 
+namespace generic_1_1_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -162,3 +164,5 @@ TEST(OneInOneOut, SleepsAfterOneStaticCountdown) {
         }
     }
 }
+
+}  // namespace generic_1_1_test

@@ -20,6 +20,8 @@
 #include "modules/dsp/ug_logic_shift.h"
 #include "modules/dsp/ug_monostable.h"
 
+namespace logic_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -388,3 +390,5 @@ TEST(Logic, MonostableWithStaticInputEndsOnTimeAndSleeps) {
         EXPECT_FALSE(in_active_list(rig.master, u));
     }
 }
+
+}  // namespace logic_test

@@ -8,6 +8,8 @@
 
 #include "dsp_support.h"
 
+namespace math_base_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -201,3 +203,5 @@ TEST(Arithmetic, VoiceSignalTestNeedsBothInputs) {
     u.get_plug(0)->flags &= ~PF_VOICE_DEPENDENT;
     EXPECT_TRUE(u.voice_signal_test());
 }
+
+}  // namespace math_base_test

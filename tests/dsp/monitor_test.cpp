@@ -13,6 +13,8 @@
 #include "tests/dsp/dsp_support.h"
 #include "tests/midi/voice_rig.h"
 
+namespace monitor_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -211,3 +213,5 @@ TEST(MidiMonitor, PrintsEachWordAndSleeps) {
     EXPECT_EQ(console.lines, (std::vector<std::string>{"Sound ON", "C 1 Note On  ( 60, 64)\n", "CLOCK\n"}));
     EXPECT_FALSE(in_active_list(rig.master, mon));
 }
+
+}  // namespace monitor_test

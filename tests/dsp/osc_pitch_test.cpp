@@ -9,6 +9,8 @@
 #include "modules/dsp/ug_oscillator2.h"
 #include "tests/engine/test_bench.h"
 
+namespace osc_pitch_test {
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -107,3 +109,5 @@ TEST(OscPitch, SharedTablePerSampleRate) {
     EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(ta->get_int_value(0))) * 44100.0 / 48000.0,
                 static_cast<uint32_t>(tc->get_int_value(0)), 2.0);
 }
+
+}  // namespace osc_pitch_test

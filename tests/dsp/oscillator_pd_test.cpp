@@ -14,6 +14,8 @@
 #include "dsp_support.h"
 #include "modules/dsp/ug_oscillator_pd.h"
 
+namespace oscillator_pd_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -251,3 +253,5 @@ TEST(PhaseDistOsc, DcCoefficientPerUnit) {
     EXPECT_FLOAT_EQ(b.osc->dc_k(), 2.0f * std::sin(21.99115f / 96000.0f));
     EXPECT_NE(a.osc->dc_k(), b.osc->dc_k());
 }
+
+}  // namespace oscillator_pd_test

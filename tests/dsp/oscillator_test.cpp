@@ -11,6 +11,8 @@
 #include "modules/dsp/ug_math_base.h"
 #include "osc_test_rig.h"
 
+namespace oscillator_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -620,3 +622,5 @@ TEST(Oscillator, PinkNoiseFilters) {
         ASSERT_EQ(x[i], b[0] + (b[1] + (b[2] + (b[3] + (b[4] + b[5]))))) << i;
     }
 }
+
+}  // namespace oscillator_test

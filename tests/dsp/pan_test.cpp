@@ -14,6 +14,8 @@
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
 
+namespace pan_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -493,3 +495,5 @@ TEST(GainCurves, Entries) {
     EXPECT_EQ(read_curve(sq, -kInf), 0.0f);
     EXPECT_NEAR(read_curve(db, 0.2f), 1e-4f, 2e-6f);  // at the bend of the curve
 }
+
+}  // namespace pan_test

@@ -20,6 +20,8 @@
 #include "modules/dsp/ug_voltage_to_enum.h"
 #include "modules/dsp/ug_wave_shaper.h"
 
+namespace panel_sources_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -285,3 +287,5 @@ TEST(PanelSources, PatchSelectSendsProgramChanges) {
     ASSERT_EQ(ring->write_index(), 2);
     EXPECT_EQ(ring->peek_at(1).word, midi_word(0xC3, 9, 0));
 }
+
+}  // namespace panel_sources_test

@@ -20,6 +20,8 @@
 #include "modules/dsp/ug_pan.h"
 #include "modules/dsp/ug_vca.h"
 
+namespace pin_declarations_test {
+
 namespace {
 
 struct Pin {
@@ -297,3 +299,5 @@ TEST(PinDeclarations, Filters) {
     EXPECT_TRUE(ug_filter_1pole().low_pass());
     EXPECT_FALSE(ug_filter_1pole_hp().low_pass());
 }
+
+}  // namespace pin_declarations_test

@@ -11,6 +11,8 @@
 #include "dsp_support.h"
 #include "modules/dsp/ug_switch.h"
 
+namespace switch_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -187,3 +189,5 @@ TEST(Switch2, FollowsTheSelectedInput) {
     EXPECT_EQ(t.sw->selected(), 0);
     EXPECT_EQ(after.back(), 0.1f);
 }
+
+}  // namespace switch_test

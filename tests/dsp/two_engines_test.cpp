@@ -10,6 +10,8 @@
 
 #include "osc_test_rig.h"
 
+namespace two_engines_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -119,3 +121,5 @@ TEST(TwoEngines, ASecondRateLeavesARunningEngineAlone) {
     EXPECT_NE(app.tables.get_table(kOscPitchTableName, 44100, true), app.tables.get_table(kOscPitchTableName, 48000, true));
     expect_in_tune(b, 48000.0);
 }
+
+}  // namespace two_engines_test

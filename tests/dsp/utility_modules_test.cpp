@@ -20,6 +20,8 @@
 #include "modules/dsp/ug_test_tone.h"
 #include "platform/process_launcher.h"
 
+namespace utility_modules_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -238,3 +240,5 @@ TEST(OsCommand, QuotesTheProgramPath) {
     };
     for (const auto& c : cases) EXPECT_EQ(quote_program_path(c.command, files), c.line) << c.command;
 }
+
+}  // namespace utility_modules_test

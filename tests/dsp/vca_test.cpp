@@ -10,6 +10,8 @@
 #include "engine/lookup_table.h"
 #include "modules/dsp/gain_curves.h"
 
+namespace vca_test {
+
 using namespace bench;
 using namespace dsp_test;
 
@@ -302,3 +304,5 @@ TEST(Vca, VoiceSignalTestNeedsBothInputs) {
     u.get_plug(ug_vca::PN_RESPONSE_CURVE)->flags |= PF_VOICE_REACHED;
     EXPECT_FALSE(u.voice_signal_test());
 }
+
+}  // namespace vca_test

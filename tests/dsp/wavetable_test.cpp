@@ -8,6 +8,8 @@
 #include "modules/dsp/osc_wavetables.h"
 #include "modules/dsp/wavetable_set.h"
 
+namespace wavetable_test {
+
 namespace {
 
 // Sine coefficient of harmonic h in one 512-sample cycle (cosine for the
@@ -172,3 +174,5 @@ TEST(Wavetables, InterpolatedRead) {
     EXPECT_EQ(wavetable_read(t.data(), (511u << 23) | (3u << 21)), 511.0f * 511 + 0.75f * (512.0f * 512 - 511.0f * 511));
     EXPECT_EQ(wavetable_read(t.data(), 0xFFFFFFFFu), 511.0f * 511 + (8388607.0f / 8388608.0f) * 1023.0f);
 }
+
+}  // namespace wavetable_test

@@ -16,6 +16,8 @@
 #include "test_bench.h"
 #include "voice_units.h"
 
+namespace container_document_test {
+
 using namespace bench;
 using namespace voices;
 
@@ -185,3 +187,5 @@ TEST(ContainerDocument, WireIntoAnIdleContainerPinIsNotConnected) {
     ASSERT_TRUE(build.root);
     EXPECT_TRUE(src->engine_object()->get_plug(1)->connections.empty());
 }
+
+}  // namespace container_document_test

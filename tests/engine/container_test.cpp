@@ -21,6 +21,8 @@
 #include "test_bench.h"
 #include "voice_units.h"
 
+namespace container_test {
+
 using namespace bench;
 using namespace voices;
 
@@ -577,3 +579,5 @@ TEST(ContainerVoices, MidiControllersFollowAutomationAndNrpn) {
     r.root.dispatch_midi_controller(12, 6, 0xFFFF, 5, 0.5f);
     EXPECT_EQ(count_events(*nrpn, UET_MIDI_CONTROLLER), 1);
 }
+
+}  // namespace container_test

@@ -20,6 +20,8 @@
 #include "tests/dsp/dsp_support.h"
 #include "tools/writers/patch_writer.h"
 
+namespace control_plugs_test {
+
 using namespace doc_test;
 using namespace dsp_test;
 
@@ -173,3 +175,5 @@ TEST(ControlPlugs, LongBlocksKeepTheAverageBounded) {
     EXPECT_NEAR(t.unit->averaged_inputs()[0]->average.load(), 0.3f, 1e-5f);
     EXPECT_NEAR(t.pin_value(1), 0.3f, 1e-4f);
 }
+
+}  // namespace control_plugs_test

@@ -19,6 +19,8 @@
 #include "engine/ug_container.h"
 #include "modules/dsp/ug_delay.h"
 
+namespace delay_lines_test {
+
 using namespace bench;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(DelayLines, ALineThatCannotBeMadeIsReportedOnce) {
     }
     EXPECT_EQ(app.messages.size(), 1u);
 }
+
+}  // namespace delay_lines_test

@@ -14,6 +14,8 @@
 #include "engine/uparameter.h"
 #include "test_bench.h"
 
+namespace document_engine_test {
+
 using namespace bench;
 
 namespace {
@@ -204,3 +206,5 @@ TEST(DocumentEngine, IOModulePartnersEnginePinsAcrossTheBoundary) {
     EXPECT_EQ(box->EnginePinOf(box->SpareIOPin()), nullptr) << "the fresh spares have no engine pin";
     delete wire;
 }
+
+}  // namespace document_engine_test

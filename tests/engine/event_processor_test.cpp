@@ -4,6 +4,8 @@
 
 #include "test_bench.h"
 
+namespace event_processor_test {
+
 using namespace bench;
 
 namespace {
@@ -91,3 +93,5 @@ TEST(EventQueue, PendingCallbackIsFreedOnceWithItsUnit) {
     EXPECT_EQ(count_events(*p, UET_RUN_FUNCTION), 1);
     delete p;
 }
+
+}  // namespace event_processor_test

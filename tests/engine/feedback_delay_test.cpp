@@ -20,6 +20,8 @@
 #include "test_bench.h"
 #include "voice_units.h"
 
+namespace feedback_delay_test {
+
 using namespace bench;
 using namespace voices;
 
@@ -260,3 +262,5 @@ TEST(FeedbackDelay, DisabledDocumentMakesNoOutputHalf) {
     EXPECT_EQ(fd->engine_object(), nullptr);
     EXPECT_EQ(fd->output_half(), nullptr);
 }
+
+}  // namespace feedback_delay_test

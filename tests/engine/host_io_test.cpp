@@ -18,6 +18,8 @@
 #include "engine/ug_vst_out.h"
 #include "test_bench.h"
 
+namespace host_io_test {
+
 using namespace bench;
 
 namespace {
@@ -293,3 +295,5 @@ TEST(HostIO, PinDeclarations) {
         }
     }
 }
+
+}  // namespace host_io_test

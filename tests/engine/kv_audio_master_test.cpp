@@ -7,6 +7,8 @@
 
 #include "test_bench.h"
 
+namespace kv_audio_master_test {
+
 using namespace bench;
 
 TEST(SubBlockSize, ChosenFromHostBlockSize) {
@@ -390,3 +392,5 @@ TEST(Master, IoFunctionsRunWithTheMasterClock) {
     EXPECT_EQ(p->own_clock(), 16u);
     EXPECT_EQ(e.payload, nullptr);
 }
+
+}  // namespace kv_audio_master_test

@@ -9,6 +9,8 @@
 #include "engine/sinc_table.h"
 #include "test_bench.h"
 
+namespace lookup_table_test {
+
 using namespace bench;
 
 TEST(SharedTables, SharingRules) {
@@ -194,3 +196,5 @@ TEST(TwoMasters, DifferentRatesAndBlockSizesSideBySide) {
     EXPECT_EQ(ua->get_plug(0)->get_sample_block()->size(), 64);
     EXPECT_EQ(ub->get_plug(0)->get_sample_block()->size(), 63);
 }
+
+}  // namespace lookup_table_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace midi_ring_test {
+
 namespace {
 MidiEvent ev(uint32_t t, uint32_t word) {
     MidiEvent e;
@@ -91,3 +93,5 @@ TEST(MidiRing, IndexHeldElsewhere) {
     EXPECT_EQ(ring.size(), 4);
     EXPECT_EQ(ring.write_index(), 0);
 }
+
+}  // namespace midi_ring_test

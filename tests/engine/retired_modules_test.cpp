@@ -20,6 +20,8 @@
 #include "tests/engine/test_bench.h"
 #include "tools/writers/patch_writer.h"
 
+namespace retired_modules_test {
+
 using namespace doc_test;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(RetiredModules, EveryNameLoadsAndBuilds) {
         delete engine;
     }
 }
+
+}  // namespace retired_modules_test

@@ -6,6 +6,8 @@
 
 #include "test_bench.h"
 
+namespace smart_output_test {
+
 using namespace bench;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(SmartOutput, StateTexts) {
     };
     for (const Case& c : cases) EXPECT_STREQ(GetStatString(c.s), c.text);
 }
+
+}  // namespace smart_output_test

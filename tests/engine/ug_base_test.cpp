@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/cpu_features.h"
 #include "engine/engine_error.h"
 #include "test_bench.h"
+
+namespace ug_base_test {
 
 using namespace bench;
 
@@ -310,10 +313,10 @@ TEST(UgBase, RerouteMovesConnectionsToTheRedirect) {
     EXPECT_EQ(target->in()->connections[0]->from, src->out());
 }
 
-#include "engine/cpu_features.h"
-
 TEST(CpuFeatures, SseOnEveryTargetOfThisBuild) {
 #if defined(__i386__) || defined(__x86_64__)
     EXPECT_TRUE(cpu_has_sse());
 #endif
 }
+
+}  // namespace ug_base_test

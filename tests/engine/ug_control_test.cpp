@@ -13,6 +13,8 @@
 #include "engine/controller_names.h"
 #include "test_bench.h"
 
+namespace ug_control_test {
+
 using namespace bench;
 
 namespace {
@@ -312,3 +314,5 @@ TEST(ControlValues, ReadsTheTableInForceAndKeepsOneThatIsBeingRead) {
         EXPECT_EQ(t.text(0), "");
     });
 }
+
+}  // namespace ug_control_test

@@ -11,6 +11,8 @@
 #include "alloc_counter.h"
 #include "engine/ug_event_pool.h"
 
+namespace ug_event_pool_test {
+
 TEST(UgEventPool, TakesAndGivesBackWithoutAllocating) {
     ug_event_pool pool(8);
     EXPECT_EQ(pool.capacity(), 8u);
@@ -85,3 +87,5 @@ TEST(UgEventPool, EventsAddedFromAnotherThreadWhileTaking) {
     EXPECT_EQ(pool.free_count(), pool.capacity());
     EXPECT_EQ(pool.allocated_count(), 0u);
 }
+
+}  // namespace ug_event_pool_test

@@ -6,6 +6,8 @@
 #include "engine/uparameter.h"
 #include "test_bench.h"
 
+namespace uplug_test {
+
 using namespace bench;
 
 namespace {
@@ -304,3 +306,5 @@ TEST(Pins, StorageByDatatypeWithoutDefinition) {
     EXPECT_EQ(u->get_plug(0)->get_sample_block()->size(), 32);
     EXPECT_EQ(u->get_plug(1)->get_sample_block(), nullptr);  // an input with no source yet
 }
+
+}  // namespace uplug_test

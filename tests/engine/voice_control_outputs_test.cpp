@@ -20,6 +20,8 @@
 #include "tests/engine/document_build.h"
 #include "tests/midi/voice_rig.h"
 
+namespace voice_control_outputs_test {
+
 using namespace bench;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(VoiceControlOutputs, VoiceZeroDrivesTheSharedInputAtEveryPolyphony) {
         p.d.stop();
     }
 }
+
+}  // namespace voice_control_outputs_test

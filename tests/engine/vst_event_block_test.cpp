@@ -6,6 +6,8 @@
 
 #include "alloc_counter.h"
 
+namespace vst_event_block_test {
+
 namespace {
 VstMidiEvent* midi(int32_t delta) {
     auto* e = new VstMidiEvent{};
@@ -81,3 +83,5 @@ TEST(VstEventBlock, RecordsFromItsStoreAreReused) {
     b.clear();  // frees the four made with new and the appended one
     EXPECT_EQ(b.count(), 0);
 }
+
+}  // namespace vst_event_block_test

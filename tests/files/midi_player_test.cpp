@@ -11,6 +11,8 @@
 #include "tests/files/media_rig.h"
 #include "tests/support/smf_builder.h"
 
+namespace midi_player_test {
+
 using namespace media_test;
 using dsp_test::apply_defaults;
 using dsp_test::set_input;
@@ -265,3 +267,5 @@ TEST(MidiPlayer, FileNameChangeWaitsForTheNextStart) {
 }
 
 }  // namespace
+
+}  // namespace midi_player_test

@@ -15,6 +15,8 @@
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/smf_builder.h"
 
+namespace midi_recorder_test {
+
 using namespace media_test;
 using dsp_test::apply_defaults;
 using dsp_test::set_input;
@@ -397,3 +399,5 @@ TEST(MidiRecorder, ThePlayerFindsTheRecordedTrack) {
 }
 
 }  // namespace
+
+}  // namespace midi_recorder_test

@@ -9,6 +9,8 @@
 #include "tests/dsp/dsp_support.h"
 #include "tests/files/sf2_fixtures.h"
 
+namespace osc_sf_test {
+
 using namespace bench;
 using namespace dsp_test;
 using namespace sf_test;
@@ -145,3 +147,5 @@ TEST(SoundfontOscillator, StereoPairAndClampedStep) {
 }
 
 }  // namespace
+
+}  // namespace osc_sf_test

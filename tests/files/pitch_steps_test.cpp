@@ -16,6 +16,8 @@
 
 #include "modules/files/sinc_interpolate.h"
 
+namespace pitch_steps_test {
+
 namespace {
 
 // The player's own step: 2^((v - root) x 10) x from / to, in double.
@@ -134,3 +136,5 @@ TEST(PitchSteps, TheChosenFormWithTheCallersRoutine) {
 }
 
 }  // namespace
+
+}  // namespace pitch_steps_test

@@ -34,6 +34,8 @@
 #include "tests/support/wave_builder.h"
 #include "tools/testhost/smf_reader.h"
 
+namespace playback_render_test {
+
 namespace {
 
 #ifdef _WIN32
@@ -267,3 +269,5 @@ TEST(PlaybackRender, RealSongGivesTheSamplesOfThePlainLoops) {
 }
 
 }  // namespace
+
+}  // namespace playback_render_test

@@ -41,6 +41,8 @@
 #include "tests/support/vst_patch.h"
 #include "tests/support/wave_builder.h"
 
+namespace reader_bounds_test {
+
 namespace {
 
 // What a reader may take: a few times its input, and a fixed amount for its
@@ -412,3 +414,5 @@ TEST(ReaderBounds, ClaimsOfGigabytesAreRefusedOrBoundedByTheInput) {
             << row.input.size() << " bytes of input";
     }
 }
+
+}  // namespace reader_bounds_test

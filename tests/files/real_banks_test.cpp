@@ -15,6 +15,8 @@
 #include "modules/files/soundfont_bank.h"
 #include "modules/files/ug_soundfont_user.h"
 
+namespace real_banks_test {
+
 namespace {
 
 void check_bank(const char* path, const char* package, int min_presets) {
@@ -72,3 +74,5 @@ TEST(RealBanks, TimGM6mb) { check_bank(KV_SF2_FOLDER "TimGM6mb.sf2", "timgm6mb-s
 TEST(RealBanks, FluidR3) { check_bank(KV_SF2_FOLDER "FluidR3_GM.sf2", "fluid-soundfont-gm", 180); }
 
 }  // namespace
+
+}  // namespace real_banks_test

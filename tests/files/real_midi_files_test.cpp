@@ -16,6 +16,8 @@
 #include "modules/files/smf_sequence.h"
 #include "tools/testhost/smf_reader.h"
 
+namespace real_midi_files_test {
+
 namespace {
 
 #ifdef _WIN32
@@ -82,3 +84,5 @@ TEST(RealMidiFiles, OpenmsxSongsPlayAsTheirTempoMapSays) {
 }
 
 }  // namespace
+
+}  // namespace real_midi_files_test

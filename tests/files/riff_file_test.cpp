@@ -14,6 +14,8 @@
 #include "tests/support/riff_writer.h"
 #include "tests/support/temp_folder.h"
 
+namespace riff_file_test {
+
 namespace {
 
 Bytes fill(size_t n, uint8_t first = 1) {
@@ -188,3 +190,5 @@ TEST(RiffFile, HostileFilesEndCleanly) {
 }
 
 }  // namespace
+
+}  // namespace riff_file_test

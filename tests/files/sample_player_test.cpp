@@ -13,6 +13,8 @@
 #include "tests/files/sf2_fixtures.h"
 #include "tests/midi/voice_rig.h"
 
+namespace sample_player_test {
+
 using namespace sf_test;
 using namespace notes_test;
 
@@ -253,3 +255,5 @@ TEST(SoundfontPlayer, StepAboveTheLimitIsClamped) {
 }
 
 }  // namespace
+
+}  // namespace sample_player_test

@@ -12,6 +12,8 @@
 #include "engine/lookup_table.h"
 #include "tests/files/plain_interpolation.h"
 
+namespace sinc_interpolate_test {
+
 namespace {
 
 uint32_t bits(float v) {
@@ -179,3 +181,5 @@ TEST(SincInterpolation, StepsWithinTheRoom) {
 }
 
 }  // namespace
+
+}  // namespace sinc_interpolate_test

@@ -10,6 +10,8 @@
 
 #include "tests/files/sf2_fixtures.h"
 
+namespace soundfont_bank_test {
+
 using namespace sf_test;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(SoundFontBank, LastReferenceDeletes) {
 }
 
 }  // namespace
+
+}  // namespace soundfont_bank_test

@@ -20,6 +20,8 @@
 #include "tests/files/sf2_fixtures.h"
 #include "tests/files/soundfont_doc_fixture.h"
 
+namespace soundfont_document_test {
+
 using namespace sf_test;
 
 namespace {
@@ -301,3 +303,5 @@ TEST(SoundfontDocument, RunningEngineAppliesTheChoices) {
 }
 
 }  // namespace
+
+}  // namespace soundfont_document_test

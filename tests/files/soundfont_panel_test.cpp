@@ -21,6 +21,8 @@
 #include "tests/gui/gui_fixtures.h"
 #include "tools/writers/skin_writer.h"
 
+namespace soundfont_panel_test {
+
 using namespace sf_test;
 using gui_test::TextSurface;
 
@@ -207,3 +209,5 @@ TEST(SoundfontPanel, LoadAndSwitchClicks) {
     EXPECT_EQ(f.sf->channel_selection(9).bank, 128);
     EXPECT_TRUE(f.messages.texts.empty());
 }
+
+}  // namespace soundfont_panel_test

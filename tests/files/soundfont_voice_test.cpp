@@ -15,6 +15,8 @@
 #include "tests/files/plain_interpolation.h"
 #include "tests/files/sf2_fixtures.h"
 
+namespace soundfont_voice_test {
+
 using namespace sf_test;
 
 namespace {
@@ -310,3 +312,5 @@ TEST(SoundFontVoice, StepsAndInterpolation) {
 }
 
 }  // namespace
+
+}  // namespace soundfont_voice_test

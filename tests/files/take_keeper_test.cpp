@@ -22,6 +22,8 @@
 #include "tests/files/media_rig.h"
 #include "tests/support/audio_file_calls.h"
 
+namespace take_keeper_test {
+
 using namespace media_test;
 
 namespace {
@@ -148,3 +150,5 @@ TEST(TakeKeeper, AWaveTakeThatMissesItsFileAtTheTimeLimitIsKeptOffTheAudioThread
 }
 
 }  // namespace
+
+}  // namespace take_keeper_test

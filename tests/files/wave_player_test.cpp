@@ -13,6 +13,8 @@
 #include "tests/files/media_rig.h"
 #include "tests/support/wave_builder.h"
 
+namespace wave_player_test {
+
 using namespace media_test;
 using dsp_test::apply_defaults;
 using dsp_test::constant;
@@ -327,3 +329,5 @@ TEST(AudioIn, FileModePlaysLikeTheWavePlayer) {
 }
 
 }  // namespace
+
+}  // namespace wave_player_test

@@ -19,6 +19,8 @@
 #include "tests/support/failing_file_seam.h"
 #include "tests/support/wave_builder.h"
 
+namespace wave_recorder_test {
+
 using namespace media_test;
 using dsp_test::apply_defaults;
 using dsp_test::FunctionSource;
@@ -512,3 +514,5 @@ TEST(WaveRecorder, AnIndependentToolReadsTheFiles) {
 }
 
 }  // namespace
+
+}  // namespace wave_recorder_test

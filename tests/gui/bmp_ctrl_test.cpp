@@ -21,6 +21,8 @@
 #include "tests/gui/gui_fixtures.h"
 #include "tools/writers/skin_writer.h"
 
+namespace bmp_ctrl_test {
+
 using namespace gui_test;
 
 namespace {
@@ -403,3 +405,5 @@ TEST(BmpCtrl2, WithoutAnImageAGreyOutline) {
     (void)plain;
     (void)tinted;
 }
+
+}  // namespace bmp_ctrl_test

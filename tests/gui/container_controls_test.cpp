@@ -31,6 +31,8 @@
 #include "tools/writers/patch_writer.h"
 #include "tests/support/temp_folder.h"
 
+namespace container_controls_test {
+
 using namespace gui_test;
 
 namespace {
@@ -319,3 +321,5 @@ TEST_F(ContainerControls, ThePanelRootPastesAtThePoint) {
     }
     CContainer::Clipboard() = saved;
 }
+
+}  // namespace container_controls_test

@@ -15,6 +15,8 @@
 #include "tests/document/test_parameter.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace control_mapper_test {
+
 using namespace gui_test;
 
 namespace {
@@ -199,3 +201,5 @@ TEST(EventTriggerMapper, FiresWhenTheValueFallsBackAndDeletesItselfWithItsContro
     control.feature_set_float(0.2f);
     EXPECT_EQ(event.fired, 1) << "starting low fires nothing";
 }
+
+}  // namespace control_mapper_test

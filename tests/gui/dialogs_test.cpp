@@ -10,6 +10,8 @@
 #include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 
+namespace dialogs_test {
+
 using Ranges = std::vector<std::pair<int32_t, int32_t>>;
 
 TEST(PatchCopy, TheCurrentProgramIsNeverOverwritten) {
@@ -94,3 +96,5 @@ TEST(Dialogs, NativelyNoDialogIsMadeAndNoThreadStarted) {
     t.Stop();
 }
 #endif
+
+}  // namespace dialogs_test

@@ -19,6 +19,8 @@
 #include "platform/dialog_thread.h"
 #include "tests/gui/window_fixtures.h"
 
+namespace dialogs_window_test {
+
 using namespace gui_test;
 using Ranges = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -181,3 +183,5 @@ TEST(PatternCopyDialog, CopiesOverARangeAndStaysOpen) {
     d->SendCommand(dlg_pattern_copy::kCloseButton);
     EXPECT_EQ(modeless_dialogs::OpenCount(), 0);
 }
+
+}  // namespace dialogs_window_test

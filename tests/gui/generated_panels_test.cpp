@@ -33,6 +33,8 @@
 #include "panels/step_seq2.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace generated_panels_test {
+
 using namespace gui_test;
 
 namespace {
@@ -536,3 +538,5 @@ TEST(SequencerGrid, TheDrumSequencerShowsRowButtonsInTwoLinesAndSixteenSteps) {
     panel.RemoveChild(grid);
     delete grid;
 }
+
+}  // namespace generated_panels_test

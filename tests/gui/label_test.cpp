@@ -25,6 +25,8 @@
 #include "tests/gui/gui_fixtures.h"
 #include "tools/writers/skin_writer.h"
 
+namespace label_test {
+
 using namespace gui_test;
 
 namespace {
@@ -274,3 +276,5 @@ TEST(ModuleTitle, TheModulesDecorationOnThePanel) {
     EXPECT_EQ(title->text(), "Amp Env");
     view.Close();
 }
+
+}  // namespace label_test

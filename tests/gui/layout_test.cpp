@@ -11,6 +11,8 @@
 #include "platform/software_dc.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace layout_test {
+
 using namespace gui_test;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(ControlFrame, TakesItsModulesVisualOr20By20) {
     EXPECT_FALSE(frame->IsSelected());
     root.Close();
 }
+
+}  // namespace layout_test

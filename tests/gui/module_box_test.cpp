@@ -21,6 +21,8 @@
 #include "gui/widgets/plug_wnd.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace module_box_test {
+
 using namespace gui_test;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(ModuleBox, PinLabelsFollowTheBoxAndPassTheSelectionToTheWires) {
     view.Close();
     wire->RemoveListener(&probe);
 }
+
+}  // namespace module_box_test

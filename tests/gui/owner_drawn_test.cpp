@@ -9,6 +9,8 @@
 #include "platform/menu.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace owner_drawn_test {
+
 using namespace gui_test;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(OwnerDrawn, EitherSideMayGoFirst) {
         EXPECT_EQ(owner.ListenerCount(), 0);
     }
 }
+
+}  // namespace owner_drawn_test

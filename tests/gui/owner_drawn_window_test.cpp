@@ -13,6 +13,8 @@
 #include "platform/dc.h"
 #include "tests/gui/window_fixtures.h"
 
+namespace owner_drawn_window_test {
+
 using namespace gui_test;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(OwnerDrawnWindow, AProgramChangeRepaintsTheWindowOnce) {
     pump();
     EXPECT_EQ(owner.paints, before + 1);
 }
+
+}  // namespace owner_drawn_window_test

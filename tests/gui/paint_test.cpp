@@ -11,6 +11,8 @@
 #include "platform/wnd.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace paint_test {
+
 using namespace gui_test;
 
 TEST(TiledPaint, AnUpdateAreaIsComposedIn128PixelPieces) {
@@ -188,3 +190,5 @@ TEST(WindowVisual, ToolHitsNeedTheTooltipFlagOnTheVisualUnderThePointer) {
     without->SetFlags(VF_TOOLTIP | VF_PARENT_TOOLTIP, true);
     EXPECT_EQ(without->GetToolTipText(), "");
 }
+
+}  // namespace paint_test

@@ -14,6 +14,8 @@
 #include "gui/visual_state.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace panel_view_test {
+
 using namespace gui_test;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(ContainerPanel, TheRootFollowsTheContainersChildren) {
     EXPECT_EQ(count(), 1);
     view.Close();
 }
+
+}  // namespace panel_view_test

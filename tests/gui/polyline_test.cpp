@@ -16,6 +16,8 @@
 #include "platform/software_dc.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace polyline_test {
+
 using namespace gui_test;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(WireLines, RoutedStraightOrAroundByTheTwentyPixelRule) {
         view.Close();
     }
 }
+
+}  // namespace polyline_test

@@ -8,6 +8,8 @@
 #include "platform/wnd.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace scroll_test {
+
 using namespace gui_test;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(ScrollDecorator, PreferredSizeIsRoomForTheBarsOrTheContentInModeThree) {
     s.content->preferred = {300, 2000};
     EXPECT_EQ(s.scroll.GetPreferredSize(), (KvSize{300 + kBar, 1000}));
 }
+
+}  // namespace scroll_test

@@ -12,6 +12,8 @@
 #include "gui/visual_state.h"
 #include "tests/gui/window_fixtures.h"
 
+namespace scroll_window_test {
+
 using namespace gui_test;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(ScrollWindow, SpaceTypedIntoAFocusedVisualReachesIt) {
     SendMessageA(p.window(), WM_CHAR, 'a', 1);
     EXPECT_EQ(p.target->chars, (std::vector<uint32_t>{' ', 'a'}));
 }
+
+}  // namespace scroll_window_test

@@ -19,6 +19,8 @@
 #include "tools/writers/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
+namespace skin_bitmap_test {
+
 namespace {
 
 // Holds the tile and gives a context on it, filled with one word.
@@ -472,3 +474,5 @@ TEST(BmpReader, HeaderClaimsAreCheckedAgainstTheFileSize) {
         EXPECT_EQ(bmp_size_justified(c.head.data(), c.head.size(), c.file_size), c.fits);
     }
 }
+
+}  // namespace skin_bitmap_test

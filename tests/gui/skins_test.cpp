@@ -24,6 +24,8 @@
 #include "tools/writers/skin_writer.h"
 #include "tests/support/temp_folder.h"
 
+namespace skins_test {
+
 using namespace gui_test;
 
 namespace {
@@ -587,3 +589,5 @@ TEST(SkinBlocks, ADroppedDuplicateKeepsItsImagesUntilTheReadEnds) {
     EXPECT_EQ(image->RefCount(), 2);
     EXPECT_TRUE(messages.texts.empty());
 }
+
+}  // namespace skins_test

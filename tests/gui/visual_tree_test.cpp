@@ -12,6 +12,8 @@
 #include "tests/document/test_parameter.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace visual_tree_test {
+
 using namespace gui_test;
 
 namespace {
@@ -474,3 +476,5 @@ TEST(VisualTree, OwnedChildrenAreDeletedWhenTheParentClosesOthersAreClosed) {
     EXPECT_FALSE(kept.IsOpen());
     root.RemoveChild(&kept);
 }
+
+}  // namespace visual_tree_test

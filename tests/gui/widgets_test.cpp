@@ -32,6 +32,8 @@
 #include "tests/document/test_parameter.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace widgets_test {
+
 using namespace gui_test;
 
 namespace {
@@ -438,3 +440,5 @@ TEST(DefaultControl, DropDownWidthCountsTheItemsBeforeEachComma) {
         EXPECT_EQ(combo->GetPreferredSize().cx, c.chars * control_edit_char_size(*combo).cx) << c.list;
     }
 }
+
+}  // namespace widgets_test

@@ -19,6 +19,8 @@
 #include "tests/document/test_parameter.h"
 #include "tests/gui/window_fixtures.h"
 
+namespace widgets_window_test {
+
 using namespace gui_test;
 
 namespace {
@@ -187,3 +189,5 @@ TEST(WidgetWindowFont, IsHeldWhileTheWindowLives) {
     edit->Close();
     EXPECT_FALSE(held->held()) << "released with its window";
 }
+
+}  // namespace widgets_window_test

@@ -24,6 +24,8 @@
 #include "tests/gui/window_fixtures.h"
 #include "tools/writers/skin_writer.h"
 
+namespace window_test {
+
 using namespace gui_test;
 
 TEST(WindowPaint, An300By130UpdateIsPaintedInSixPiecesAndReadsBack) {
@@ -217,3 +219,5 @@ TEST(WindowLines, ATranslucentSmoothLineAndThePlainPenBothDraw) {
     }
     set_gdiplus_available(true);
 }
+
+}  // namespace window_test

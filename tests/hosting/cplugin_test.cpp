@@ -23,6 +23,8 @@
 #include "tests/hosting/hosting_fixtures.h"
 #include "tests/support/test_libraries.h"
 
+namespace cplugin_test {
+
 namespace {
 
 const BuiltInModuleRow kRows[] = {
@@ -156,3 +158,5 @@ TEST(ModuleLibraryDocument, PinsFollowABuildThatDeclaresOtherPins) {
     EXPECT_EQ(wires, 2);
     doc->SetType(types.gain);
 }
+
+}  // namespace cplugin_test

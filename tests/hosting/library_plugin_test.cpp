@@ -41,6 +41,8 @@
 #include "tests/support/vst_patch.h"
 #include "tools/testhost/test_host.h"
 
+namespace library_plugin_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -332,3 +334,5 @@ TEST_F(LibraryPluginTest, ALibraryEmbeddedInThePatchIsExtractedIntoItsFolderAndW
     const RenderResult r = play(h, 441, 11025);
     for (const std::string& m : gain_patch_mismatches(r.outputs, false)) ADD_FAILURE() << m;
 }
+
+}  // namespace library_plugin_test

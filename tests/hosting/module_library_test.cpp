@@ -19,6 +19,8 @@
 #include "tests/hosting/probe_library.h"
 #include "tests/support/test_libraries.h"
 
+namespace module_library_test {
+
 namespace {
 
 std::unique_ptr<Module_Info_Plugin> describe(const ProbeLibrary& probe) {
@@ -258,3 +260,5 @@ TEST(ModuleLibrary, AReloadWhileAnEngineHoldsTheLibraryKeepsItAndSaysSo) {
     EXPECT_EQ(entry->pin_definitions().size(), 7u);
     EXPECT_EQ(boxes.texts.size(), 1u);
 }
+
+}  // namespace module_library_test

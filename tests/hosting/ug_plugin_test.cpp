@@ -19,6 +19,8 @@
 #include "tests/hosting/hosting_fixtures.h"
 #include "tests/hosting/probe_library.h"
 
+namespace ug_plugin_test {
+
 using namespace bench;
 
 namespace {
@@ -372,3 +374,5 @@ TEST(ModuleLibraryEngine, EveryBoundDescriptorIsClosedOnce) {
     EXPECT_EQ(std::count(ops.begin(), ops.end(), kvm_open), 0);
     EXPECT_TRUE(t.entry->FreeDll());
 }
+
+}  // namespace ug_plugin_test

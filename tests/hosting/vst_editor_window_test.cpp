@@ -24,6 +24,8 @@
 #include "tests/support/vst_patch.h"
 #include "tools/testhost/win32_host_windows.h"
 
+namespace vst_editor_window_test {
+
 using namespace gui_test;
 
 namespace {
@@ -138,3 +140,5 @@ TEST_F(VstSubPanelTest, ASubPanelInThePluginsEditorShowsTheHostedEditor) {
     }
     for (const std::string& text : boxes.texts) ADD_FAILURE() << text;
 }
+
+}  // namespace vst_editor_window_test

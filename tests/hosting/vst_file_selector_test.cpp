@@ -32,6 +32,8 @@
 #include "tests/support/test_libraries.h"
 #include "tests/support/vst_patch.h"
 
+namespace vst_file_selector_test {
+
 namespace {
 
 // Answers the dialog with a set path (empty: cancelled) and records what
@@ -414,3 +416,5 @@ TEST_F(LoadSelectorTest, TheEnginesResumeAndBlocksGetNoDialogAndTheIdleDoes) {
     EXPECT_EQ(selector_log(patch(*plugin)), "resume 0 (none)\nprocess 0 (none)\nidle 1 C:\\clips\\take.txt\n");
     plugin->application().set_file_services(own);
 }
+
+}  // namespace vst_file_selector_test

@@ -36,6 +36,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/vst_patch.h"
 
+namespace vst_plugin_panel_test {
+
 using gui_test::ListBox;
 
 namespace {
@@ -435,3 +437,5 @@ TEST(VstPluginPanel, TheStripsEditButtonOpensThePanelWindowAndItsTriangleTheProg
     none.OnBoxClick(&empty, {122, 4});
     EXPECT_TRUE(menus.menus.empty());
 }
+
+}  // namespace vst_plugin_panel_test

@@ -37,6 +37,8 @@
 #include "tests/support/vst_patch.h"
 #include "tools/testhost/test_host.h"
 
+namespace vst_plugin_patch_test {
+
 namespace {
 
 class VstPatchTest : public PatchPluginTest {
@@ -531,3 +533,5 @@ TEST_F(VstPatchTest, AHostedLibraryInTheFolderThatThePatchDoesNotCarryIsNotLoade
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     EXPECT_EQ(play(h, 64, 1024).error, "");
 }
+
+}  // namespace vst_plugin_patch_test

@@ -34,6 +34,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/vst_patch.h"
 
+namespace vst_wrapper_test {
+
 namespace {
 
 class Plugin {
@@ -598,3 +600,5 @@ TEST(VstStoredStateReader, CountsAndSizesBeyondTheDataEndTheRead) {
         EXPECT_THROW(read_state(c.fields), CArchiveException);
     }
 }
+
+}  // namespace vst_wrapper_test

@@ -26,6 +26,8 @@
 #include "tests/engine/document_build.h"
 #include "tests/engine/test_bench.h"
 
+namespace controllers_test {
+
 using namespace bench;
 
 namespace {
@@ -488,3 +490,5 @@ TEST(MidiAutomatorDocument, DisabledOrWithoutAnOutputTypeNoOutputLink) {
     EXPECT_EQ(doc->output_unit(), nullptr);
     EXPECT_EQ(d.root->midi_automator(), nullptr);
 }
+
+}  // namespace controllers_test

@@ -12,6 +12,8 @@
 #include "modules/midi/ug_cv_midi.h"
 #include "tests/engine/test_bench.h"
 
+namespace cv_midi_test {
+
 using namespace bench;
 
 namespace {
@@ -150,3 +152,5 @@ TEST(TriggerToMidi, TheNoteOffFollowsItsNoteOn) {
     got = r.run(4);
     EXPECT_EQ(got, (Words{{300, midi_word(0x90, 81, 63)}, {320, midi_word(0x80, 81, 64)}})) << "\"All\": channel 1";
 }
+
+}  // namespace cv_midi_test

@@ -15,6 +15,8 @@
 #include "tests/support/midi_patch_check.h"
 #include "tests/midi/voice_rig.h"
 
+namespace drum_trigger_test {
+
 using namespace notes_test;
 
 namespace {
@@ -298,3 +300,4 @@ TEST(DrumTrigger, AVoiceSleepsOnlyAfterItsPulse) {
     EXPECT_TRUE(kick->has_flag(UGF_SUSPENDED)) << "asleep once the pulse is over";
 }
 
+}  // namespace drum_trigger_test

@@ -18,6 +18,8 @@
 #include "tests/engine/test_bench.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace keyboard_test {
+
 using namespace bench;
 
 namespace {
@@ -328,3 +330,5 @@ TEST(KeyboardDocument, ItsPanelIsAnOwnerDrawnWindowThatTakesTheKeys) {
     EXPECT_EQ(f.sent(), (Notes{38, -38, 60, -60}));
     visual_state() = {};
 }
+
+}  // namespace keyboard_test

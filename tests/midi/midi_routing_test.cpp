@@ -12,6 +12,8 @@
 #include "modules/midi/ug_midi_out.h"
 #include "tests/engine/test_bench.h"
 
+namespace midi_routing_test {
+
 using namespace bench;
 
 namespace {
@@ -214,3 +216,5 @@ TEST(MidiPorts, MidiOutConsumesEverythingAndMidiInEmitsOnlyItsQueue) {
     ASSERT_FALSE(reader.is_empty());
     EXPECT_EQ(reader.pop().time_stamp, clock + 40);
 }
+
+}  // namespace midi_routing_test

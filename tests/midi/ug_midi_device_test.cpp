@@ -10,6 +10,8 @@
 #include "modules/midi/midi14.h"
 #include "../engine/test_bench.h"
 
+namespace ug_midi_device_test {
+
 using namespace bench;
 
 namespace {
@@ -193,3 +195,5 @@ TEST(ControllerNames, EnumListValues) {
     EXPECT_EQ(enum_list_item_text(list, 99), "98/99 - NRPN");
     EXPECT_EQ(enum_list_item_text(list, -1), "<none>");
 }
+
+}  // namespace ug_midi_device_test

@@ -11,6 +11,8 @@
 #include "engine/voice.h"
 #include "tests/midi/voice_rig.h"
 
+namespace ug_midi_to_cv_test {
+
 using namespace notes_test;
 
 namespace {
@@ -340,3 +342,5 @@ TEST(MidiToCv, IdleVoicesSleep) {
 }
 
 }  // namespace
+
+}  // namespace ug_midi_to_cv_test

@@ -14,6 +14,8 @@
 #include "engine/voice.h"
 #include "tests/midi/voice_rig.h"
 
+namespace ug_notesource_test {
+
 using namespace notes_test;
 
 namespace {
@@ -271,3 +273,5 @@ TEST(NoteSource, MasterFlagsOrderAndRing) {
 }
 
 }  // namespace
+
+}  // namespace ug_notesource_test

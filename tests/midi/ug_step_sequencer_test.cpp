@@ -10,6 +10,8 @@
 #include "panels/step_seq2.h"
 #include "../engine/test_bench.h"
 
+namespace ug_step_sequencer_test {
+
 using namespace bench;
 
 namespace {
@@ -473,3 +475,5 @@ TEST(StepSequencer, SongBarsPlayTheirPatternsLatestEdit) {
         }
     }
 }
+
+}  // namespace ug_step_sequencer_test

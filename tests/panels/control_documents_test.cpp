@@ -25,6 +25,8 @@
 #include "tests/document/test_modules.h"
 #include "tools/writers/patch_writer.h"
 
+namespace control_documents_test {
+
 namespace {
 
 std::unique_ptr<Ctl_Slider> slider(const std::string& appearance, const std::string& lo, const std::string& hi) {
@@ -214,3 +216,5 @@ TEST(ControlDocuments, StoredControlsLoadUnderTheirClasses) {
     EXPECT_EQ(text_doc->file_type(), "xxx");
     EXPECT_DOUBLE_EQ(button_doc->GetDoubleValue(9), 5.0);
 }
+
+}  // namespace control_documents_test

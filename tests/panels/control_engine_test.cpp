@@ -6,6 +6,8 @@
 #include "tests/engine/test_bench.h"
 #include "tests/panels/test_controls.h"
 
+namespace control_engine_test {
+
 using namespace doc_test;
 using namespace ctl_test;
 
@@ -80,3 +82,5 @@ TEST(ControlEngine, EngineValueComesBackQuietly) {
     f.meter->Refresh();
     EXPECT_DOUBLE_EQ(f.meter->GetDoubleValue(0), 0.0);
 }
+
+}  // namespace control_engine_test

@@ -14,6 +14,8 @@
 #include "tests/support/comma_locale.h"
 #include "tools/writers/archive_builder.h"
 
+namespace control_test {
+
 using namespace doc_test;
 using namespace ctl_test;
 
@@ -398,3 +400,5 @@ TEST(Control, StoredControlClassesDeriveFromTheModuleDocument) {
     EXPECT_EQ(cls->create, nullptr);
     EXPECT_TRUE(cls->IsDerivedFrom(CUG::StaticClass()));
 }
+
+}  // namespace control_test

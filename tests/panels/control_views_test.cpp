@@ -25,6 +25,8 @@
 #include "panels/slider.h"
 #include "panels/text_entry.h"
 
+namespace control_views_test {
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -216,3 +218,5 @@ TEST(ControlViews, TheRotarySwitchDrawsTheLeaderLinesOfItsLayout) {
     }
     EXPECT_GT(bent, 0u) << "the outer entries bend onto their rows";
 }
+
+}  // namespace control_views_test

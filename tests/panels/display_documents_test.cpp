@@ -31,6 +31,8 @@
 #include "tests/gui/gui_fixtures.h"
 #include "tools/writers/patch_writer.h"
 
+namespace display_documents_test {
+
 using namespace doc_test;
 
 namespace {
@@ -313,3 +315,5 @@ TEST(MeterDocuments, StoredDocumentsLoadUnderTheirClasses) {
     EXPECT_EQ(led->stored_rect(), (KvRect{0, 0, 20, 20}));
     EXPECT_TRUE(messages.texts.empty());
 }
+
+}  // namespace display_documents_test

@@ -29,6 +29,8 @@
 #include "tools/writers/skin_writer.h"
 #include "tests/gui/gui_fixtures.h"
 
+namespace drawn_displays_test {
+
 using namespace gui_test;
 
 namespace {
@@ -622,3 +624,5 @@ TEST(GenProgDisplay, PopulationAndCaptures) {
     EXPECT_EQ(Ctl_GenProg::ScoreClass(-0.05f), 30);
     EXPECT_EQ(Ctl_GenProg::ScoreClass(-0.01f), 99);
 }
+
+}  // namespace drawn_displays_test

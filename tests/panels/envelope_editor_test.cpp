@@ -19,6 +19,8 @@
 #include "tests/support/comma_locale.h"
 #include "tools/writers/patch_writer.h"
 
+namespace envelope_editor_test {
+
 namespace {
 
 std::unique_ptr<Ctl_Env_Edit> envelope(const std::string& text) {
@@ -177,3 +179,5 @@ TEST(EnvelopeEditor, StoredDocumentsLoadUnderTheirClasses) {
     EXPECT_FALSE(s->IsInert());
     EXPECT_TRUE(messages.texts.empty());
 }
+
+}  // namespace envelope_editor_test

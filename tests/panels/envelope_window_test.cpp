@@ -14,6 +14,8 @@
 #include "platform/software_dc.h"
 #include "platform/system_colours.h"
 
+namespace envelope_window_test {
+
 namespace {
 
 uint32_t tile_colour(int index) { return swap_red_blue(GetSysColor(index)); }
@@ -58,3 +60,5 @@ TEST(EnvelopeZoomButtons, TheLibrarysBitmapInButtonColours) {
     env->Paint(nullptr, s);
     for (const Pixel& p : kPicture) EXPECT_EQ(s.PixelAt(75 + p.x, 1 + p.y), tile_colour(p.colour)) << p.what;
 }
+
+}  // namespace envelope_window_test

@@ -25,6 +25,8 @@
 #include "tests/document/test_parameter.h"
 #include "tests/engine/test_bench.h"
 
+namespace genprog_test {
+
 using namespace doc_test;
 
 // ---- genes ----------------------------------------------------------------------
@@ -351,3 +353,5 @@ TEST(GenProg, NeedsACloneSynth) {
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "GenProg needs a synth connected to 'Clone' input");
 }
+
+}  // namespace genprog_test

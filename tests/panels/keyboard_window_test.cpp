@@ -14,6 +14,8 @@
 #include "tests/engine/document_build.h"
 #include "tests/gui/window_fixtures.h"
 
+namespace keyboard_window_test {
+
 using namespace gui_test;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(KeyboardWindow, ZThenShiftThenZReleasedLeavesNoNoteHeld) {
     SendMessageA(p.hwnd(), WM_KEYDOWN, 'Z', key_lparam(false));
     EXPECT_TRUE(p.sent().empty()) << "Shift+Z plays nothing";
 }
+
+}  // namespace keyboard_window_test

@@ -14,6 +14,8 @@
 #include "panels/midi_automator.h"
 #include "tools/writers/patch_writer.h"
 
+namespace midi_documents_test {
+
 namespace {
 
 std::vector<uint8_t> write_modules(PatchWriter& w, std::initializer_list<PatchWriter::Module*> modules) {
@@ -64,3 +66,5 @@ TEST(MidiDocuments, ATruncatedKeyboardIsAnArchiveError) {
     CArchive ar(src);
     EXPECT_THROW(delete ar.ReadObjectOf<CUG>(), CArchiveException);
 }
+
+}  // namespace midi_documents_test

@@ -14,6 +14,8 @@
 #include "engine/os_command_policy.h"
 #include "tests/panels/test_controls.h"
 
+namespace os_command_policy_test {
+
 using namespace doc_test;
 using namespace ctl_test;
 
@@ -105,3 +107,5 @@ TEST(OsCommandPolicy, ChunkDoesNotChangeAFixedCommand) {
     EXPECT_TRUE(os_command_fixed_text(os, text));
     EXPECT_EQ(text, "mark.exe fixed");
 }
+
+}  // namespace os_command_policy_test

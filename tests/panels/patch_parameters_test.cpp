@@ -22,6 +22,8 @@
 #include "panels/scaler.h"
 #include "tests/support/comma_locale.h"
 
+namespace patch_parameters_test {
+
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -252,3 +254,5 @@ TEST(Scaler, ConvertsBothWays) {
     target.Set(kNaN);
     EXPECT_EQ(s.unscaled(), 0.0f);
 }
+
+}  // namespace patch_parameters_test

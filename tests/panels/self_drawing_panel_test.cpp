@@ -16,6 +16,8 @@
 #include "tests/gui/gui_fixtures.h"
 #include "tools/writers/skin_writer.h"
 
+namespace self_drawing_panel_test {
+
 using namespace gui_test;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(ConsolePanel, PaintsTheShownLinesOnBlack) {
     EXPECT_EQ(drawn_texts(after), (std::vector<std::string>{"ab", ""}));
     root.Close();
 }
+
+}  // namespace self_drawing_panel_test

@@ -17,6 +17,8 @@
 #include "panels/step_seq2.h"
 #include "tools/writers/patch_writer.h"
 
+namespace sequencer_documents_test {
+
 namespace {
 // (absolute tick, word) of a bar's events.
 std::vector<std::pair<int32_t, uint32_t>> ticks_of(const MidiBar& bar) {
@@ -315,3 +317,5 @@ TEST(SequencerDocuments, TruncatedOrOversizedCountsAreArchiveErrors) {
     s.sequencer->stored_counts = {16, 0x7FFFFFFF};
     EXPECT_THROW(load<CStepSeq2>(w2, s), CArchiveException);
 }
+
+}  // namespace sequencer_documents_test

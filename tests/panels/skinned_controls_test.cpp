@@ -26,6 +26,8 @@
 #include "tools/writers/archive_builder.h"
 #include "tools/writers/patch_writer.h"
 
+namespace skinned_controls_test {
+
 using namespace gui_test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST(SkinnedControls, TheWidgetFactoryMakesEachKind) {
     EXPECT_EQ(control_widget_create(-1), nullptr);
     EXPECT_EQ(control_widget_create(3), nullptr);
 }
+
+}  // namespace skinned_controls_test

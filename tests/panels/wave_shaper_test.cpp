@@ -14,6 +14,8 @@
 
 #include "tests/support/comma_locale.h"
 
+namespace wave_shaper_test {
+
 namespace {
 
 std::vector<float> fill(Ctl_WaveShape& w, int32_t program = -1) {
@@ -180,3 +182,5 @@ TEST(WaveShaper, CurvesChangeWhileTheAudioThreadCopies) {
     w->SetValueText(0, "(0,1.0)");
     EXPECT_LE(w->curves().curve_count(), 5u);
 }
+
+}  // namespace wave_shaper_test

@@ -30,6 +30,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/demo_patch/demo_patch.h"
 
+namespace audio_alloc_test {
+
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -347,3 +349,5 @@ TEST_F(AudioAllocTest, RecordersWhoseWritesFailOnAFullDisk) {
         boxes.texts.clear();
     }
 }
+
+}  // namespace audio_alloc_test

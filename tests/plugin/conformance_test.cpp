@@ -10,6 +10,8 @@
 #include "tools/testhost/note_list.h"
 #include "tools/testhost/plugin_validator.h"
 
+namespace conformance_test {
+
 namespace {
 
 class HostConformance : public PluginTest {
@@ -72,3 +74,5 @@ TEST_F(HostConformance, RealPatches) {
 }
 
 }  // namespace
+
+}  // namespace conformance_test

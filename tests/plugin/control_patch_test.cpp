@@ -27,6 +27,8 @@
 #include "tests/support/control_patch.h"
 #include "tests/support/temp_folder.h"
 
+namespace control_patch_test {
+
 namespace {
 
 CContainer& patch_of(KvVst& plugin) { return static_cast<kv_container_patch*>(plugin.patch_container())->container(); }
@@ -791,3 +793,5 @@ TEST_F(ControlPatchTest, ChunksComeBackInACommaLocale) {
     }
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
+
+}  // namespace control_patch_test

@@ -25,6 +25,8 @@
 #include "tools/demo_patch/demo_patch.h"
 #include "tools/demo_patch/demo_skin.h"
 
+namespace demo_plugin_test {
+
 namespace {
 
 using demo_patch::Knob;
@@ -249,3 +251,5 @@ TEST_F(DemoPluginTest, TheKnobsShowTheFramesOfTheirStoredValues) {
     h.edit_close();
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
+
+}  // namespace demo_plugin_test

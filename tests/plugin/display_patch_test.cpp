@@ -17,6 +17,8 @@
 #include "tests/support/analysis_patch.h"
 #include "tests/support/display_patch.h"
 
+namespace display_patch_test {
+
 namespace {
 
 struct LaunchRecorder : ProcessLauncher {
@@ -149,3 +151,5 @@ TEST_F(PluginTest, RealAnalysisPatchRunsTheOptimiserAndTheRetiredTypes) {
     EXPECT_EQ(boxes.texts.size(), 3u) << boxes.texts.front();
     h.suspend();
 }
+
+}  // namespace display_patch_test

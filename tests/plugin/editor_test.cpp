@@ -24,6 +24,8 @@
 #include "tests/support/panel_patch.h"
 #include "tools/writers/skin_writer.h"
 
+namespace editor_test {
+
 namespace {
 
 class EditorTest : public PanelPluginTest {
@@ -170,3 +172,5 @@ TEST_F(EditorTest, AMenuCommandWithoutATargetDoesNothing) {
     }
     h.edit_close();
 }
+
+}  // namespace editor_test

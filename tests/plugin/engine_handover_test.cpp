@@ -10,6 +10,8 @@
 #include "plugin/kv_vst.h"
 #include "tests/plugin/plugin_fixture.h"
 
+namespace engine_handover_test {
+
 namespace {
 
 // Events given before a resume belong to the engine before it: the next
@@ -82,3 +84,5 @@ TEST_F(PluginTest, ParameterChangesFromAnotherThreadAcrossResumes) {
 }
 
 }  // namespace
+
+}  // namespace engine_handover_test

@@ -20,6 +20,8 @@
 #include "tests/support/wave_builder.h"
 #include "tools/testhost/test_host.h"
 
+namespace files_patch_test {
+
 namespace {
 
 std::vector<uint8_t> read_file(const std::string& path) {
@@ -102,3 +104,5 @@ TEST_F(PluginTest, FilePlayersAndRecordersInThePlugin) {
 }
 
 }  // namespace
+
+}  // namespace files_patch_test

@@ -11,6 +11,8 @@
 #include "plugin/host_records.h"
 #include "tests/plugin/plugin_fixture.h"
 
+namespace host_records_test {
+
 namespace {
 
 constexpr unsigned char kGuard = 0xA5;
@@ -142,3 +144,5 @@ TEST_F(HostRecords, RecordsThePlugInDoesNotAnswerAreLeftUntouched) {
 }
 
 }  // namespace
+
+}  // namespace host_records_test

@@ -24,6 +24,8 @@
 #include "tests/support/many_controls_patch.h"
 #include "tests/support/temp_folder.h"
 
+namespace host_values_test {
+
 namespace {
 
 CContainer& patch_of(KvVst& plugin) { return static_cast<kv_container_patch*>(plugin.patch_container())->container(); }
@@ -371,3 +373,5 @@ TEST_F(ManyControlsLoadTest, ALoadWhileResumedWithoutBlocksPlaysAsALoadWhileSusp
     }
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
+
+}  // namespace host_values_test

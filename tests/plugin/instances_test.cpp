@@ -31,6 +31,8 @@
 #include "tools/testhost/instances_together.h"
 #include "tools/testhost/note_list.h"
 
+namespace instances_test {
+
 namespace {
 
 // The patch an instance made on this thread reads: its library's resource.
@@ -148,3 +150,5 @@ TEST_F(InstancesTest, DifferentPatchesOnThreadsOfTheirOwnPlayAsAlone) {
 }
 
 }  // namespace
+
+}  // namespace instances_test

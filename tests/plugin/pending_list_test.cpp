@@ -10,6 +10,8 @@
 #include "plugin/pending_list.h"
 #include "tests/plugin/plugin_fixture.h"
 
+namespace pending_list_test {
+
 namespace {
 
 struct Counted : Refreshable {
@@ -99,3 +101,5 @@ TEST_F(PluginTest, EngineDeletedByAQueuedMessageTakesItsLaterRefreshesAlong) {
     h.idle();
     EXPECT_EQ(boxes.texts.size(), 1u);
 }
+
+}  // namespace pending_list_test

@@ -23,6 +23,8 @@
 #include "tools/testhost/win32_host_windows.h"
 #endif
 
+namespace plugin_idle_test {
+
 namespace {
 
 // ---- idle and messages ----------------------------------------------------------------------
@@ -257,3 +259,5 @@ TEST_F(PluginTest, IdleWorkComesFromTheEditorWhileItIsOpen) {
 }
 
 }  // namespace
+
+}  // namespace plugin_idle_test

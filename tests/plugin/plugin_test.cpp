@@ -17,6 +17,8 @@
 #include "tests/plugin/plugin_fixture.h"
 #include "tools/testhost/test_host.h"
 
+namespace plugin_test {
+
 namespace {
 
 // ---- entry point ----------------------------------------------------------------------------
@@ -514,3 +516,5 @@ TEST_F(PluginTest, AnotherInstancesRateIsNotThisOnes) {
 }
 
 }  // namespace
+
+}  // namespace plugin_test

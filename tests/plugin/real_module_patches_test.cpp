@@ -20,6 +20,8 @@
 #include "tools/testhost/smf_reader.h"
 #include "tools/testhost/test_host.h"
 
+namespace real_module_patches_test {
+
 // ---- the signal modules in the real patch document --------------------------------------------
 
 TEST_F(PluginTest, RealModulePatchPlaysEveryLogicDelayEnvelopeAndOscillatorModule) {
@@ -295,3 +297,5 @@ TEST_F(PluginTest, RealStepSequencerPlaysAtTheHostsTempo) {
         h.suspend();
     }
 }
+
+}  // namespace real_module_patches_test

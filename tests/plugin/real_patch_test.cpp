@@ -26,6 +26,8 @@
 #include "tests/support/oscillator_patch_check.h"
 #include "tools/testhost/test_host.h"
 
+namespace real_patch_test {
+
 // ---- the real patch document ----------------------------------------------------------------
 
 TEST_F(PluginTest, RealPatchDocumentPlaysTheOscillator) {
@@ -431,3 +433,5 @@ TEST_F(PluginTest, RealTruncatedPatchGivesOneMessageAndNoEffect) {
         EXPECT_EQ(boxes.texts[0], "unexpected end of archive");
     }
 }
+
+}  // namespace real_patch_test

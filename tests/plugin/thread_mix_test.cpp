@@ -38,6 +38,8 @@
 #include "tools/testhost/note_list.h"
 #include "tools/testhost/plugin_validator.h"
 
+namespace thread_mix_test {
+
 namespace {
 
 double mix_seconds() {
@@ -210,3 +212,5 @@ TEST_F(PluginTest, PanelEditsAndPaintsOnTheGuiThreadWhileTheAudioThreadPlays) {
 }
 
 }  // namespace
+
+}  // namespace thread_mix_test

@@ -11,6 +11,8 @@
 #include "tests/support/voice_build_patch.h"
 #include "tools/testhost/smf_reader.h"
 
+namespace voice_build_test {
+
 namespace {
 
 std::vector<TimedMidi> voice_list_song(double rate) {
@@ -68,3 +70,5 @@ TEST_F(PluginTest, NoteSourceErrorsShowTheirMessageAtEachResumeAndRunNoEngine) {
         }
     }
 }
+
+}  // namespace voice_build_test

@@ -46,6 +46,8 @@
 #include <windows.h>
 #endif
 
+namespace voice_panel_test {
+
 namespace {
 
 // The file dialog seam answered with the next name of a list.
@@ -382,3 +384,5 @@ TEST_F(VoicePanelTest, ASubPanelShowsItsContainersStrip) {
     h.edit_close();
     EXPECT_TRUE(boxes.texts.empty());
 }
+
+}  // namespace voice_panel_test

@@ -10,6 +10,8 @@
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/patch_frame.h"
 
+namespace wave_shaper_patch_test {
+
 namespace {
 
 // Flat at 0 V below 0 V, then falling as -x.
@@ -77,3 +79,5 @@ TEST_F(PluginTest, WaveShapersGiveTheCurveAtTheInputLevel) {
                                                     << c.input << " V, sample " << k;
     }
 }
+
+}  // namespace wave_shaper_patch_test

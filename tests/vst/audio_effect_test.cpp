@@ -11,6 +11,8 @@
 
 #include "platform/vst2/aeff_editor.h"
 
+namespace audio_effect_test {
+
 namespace {
 
 struct HostCall {
@@ -434,3 +436,5 @@ TEST_F(AudioEffectTest, HostAnswersOfNoAndNoHost) {
     orphan.wantEvents();
     orphan.masterIdle();
 }
+
+}  // namespace audio_effect_test

@@ -11,6 +11,8 @@
 #include "tests/vst/dummy_plugin.h"
 #include "tests/support/smf_builder.h"
 
+namespace host_run_test {
+
 namespace {
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
@@ -330,3 +332,5 @@ TEST(HostRun, AnEditorScriptSavesThePicture) {
     EXPECT_EQ(run_host(&dummy_plugin_main, o, failed, &windows), 1);
     EXPECT_NE(failed.str().find("editor check failed: no picture written to "), std::string::npos) << failed.str();
 }
+
+}  // namespace host_run_test

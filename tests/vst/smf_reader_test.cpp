@@ -7,6 +7,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/smf_builder.h"
 
+namespace smf_reader_test {
+
 namespace {
 
 struct Expected {
@@ -183,3 +185,5 @@ TEST(SmfReader, ReadsFilesAndNamesMissingOnes) {
     EXPECT_FALSE(smf_read_file(folder.file("none.mid"), song, error));
     EXPECT_NE(error.find("can't open MIDI file"), std::string::npos);
 }
+
+}  // namespace smf_reader_test

@@ -10,6 +10,8 @@
 
 #include "tests/vst/dummy_plugin.h"
 
+namespace test_host_test {
+
 namespace {
 
 DummyPlugin* dummy_of(TestHost& host) {
@@ -424,3 +426,5 @@ TEST(TestHost, TwoInstancesSideBySide) {
     EXPECT_EQ(slow.position(), 22050);
     EXPECT_EQ(fast.position(), 96000);
 }
+
+}  // namespace test_host_test

@@ -10,6 +10,8 @@
 #include "platform/vst2/vst2_records.h"
 #include "platform/vst2/vst2_time_info.h"
 
+namespace vst2_interface_test {
+
 // The layouts are checked at compile time for 32- and 64-bit; these check
 // the values the two sides exchange and that this build got the layout of
 // its pointer size.
@@ -105,3 +107,5 @@ TEST(Vst2Interface, EventsRecordSize) {
     EXPECT_EQ(vst_events_bytes(0), offsetof(VstEvents, events) + 2 * sizeof(VstEvent*));
     EXPECT_EQ(vst_events_bytes(10), offsetof(VstEvents, events) + 10 * sizeof(VstEvent*));
 }
+
+}  // namespace vst2_interface_test

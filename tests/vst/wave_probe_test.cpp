@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace wave_probe_test {
+
 namespace {
 
 std::vector<float> wave(double hz, double amplitude, int rate, double seconds, bool saw, double phase = 0.1) {
@@ -148,3 +150,5 @@ TEST(WaveProbe, WindowList) {
         EXPECT_FALSE(parse_probe_list(bad, out, error)) << bad;
     }
 }
+
+}  // namespace wave_probe_test

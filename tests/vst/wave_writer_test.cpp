@@ -10,6 +10,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace wave_writer_test {
+
 namespace {
 
 std::vector<uint8_t> bytes_of(std::initializer_list<const char*> ids_and_hex) {
@@ -122,3 +124,5 @@ TEST(WaveReader, RefusesDamagedFiles) {
         EXPECT_FALSE(error.empty());
     }
 }
+
+}  // namespace wave_writer_test
