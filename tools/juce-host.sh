@@ -33,6 +33,17 @@ module_objects() {  # <first build> <this build>
   for module in "${SHARED_MODULES[@]}"; do objects+="$1/obj/$module.o\\ "; done
   echo "MODULE_OBJS=$objects$2/obj/juce_audio_processors.o"
 }
+# The host compiles at -O1 (its Makefile's flags with -O1 for -O2): what it
+# checks is the same code, at two thirds of the compile time.
+common="$(sed -n 's/^COMMON := //p' "$SOURCE/Makefile")"
+optimise=""
+if [[ " $common " == *" -O2 "* ]]; then
+  common=" $common "
+  common="${common/ -O2 / -O1 }"
+  common="${common# }"
+  optimise="COMMON=${common% }"
+  optimise="${optimise// /\\ }"
+fi
 mkdir -p "$OUT"
 first=""
 for record in "${RECORDS[@]}"; do
@@ -42,7 +53,7 @@ for record in "${RECORDS[@]}"; do
   if [ -n "$first" ] && [[ "$OUT" != *" "* ]]; then
     shared="$(module_objects "$OUT/$first" "$OUT/$record")"
   fi
-  if ! MAKEFLAGS="$shared" ARCH="$ARCH" BUILD="$OUT/$record" PIN_RECORD="$record" JOBS="${KV_JOBS:-$(nproc)}" "$SOURCE/build.sh" >"$log" 2>&1; then
+  if ! MAKEFLAGS="$optimise $shared" ARCH="$ARCH" BUILD="$OUT/$record" PIN_RECORD="$record" JOBS="${KV_JOBS:-$(nproc)}" "$SOURCE/build.sh" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "juce-host: building the $BITS-bit host with the $record-byte pin record failed (log: $log)" >&2
     exit 1
