@@ -29,10 +29,12 @@ case "$KIND" in
   win64)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" -DKV_JUCE_HOST=ON "${WINDOWS_FLAGS[@]}") ;;
   win32)  ARGS+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DKV_NO_RUN=OFF -DKV_JUCE_HOST=ON
                  "${WINDOWS_FLAGS[@]}") ;;
-  # The fuzz tree at -O1 with line tables too: findings still name lines.
+  # The fuzz tree without optimisation, with line tables: findings still
+  # name lines, and its compile takes under half the time of -O1 (the
+  # repeatable pass runs a fixed number of inputs, in about a minute more).
   fuzz)   ARGS+=(-DKV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-                 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG") ;;
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG"
+                 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG") ;;
   tsan)   ARGS+=(-DKV_TSAN=ON "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
                  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
           DEFAULT_TARGETS=(plugin_tests) ;;

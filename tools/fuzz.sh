@@ -15,7 +15,7 @@ SECONDS_PER_TARGET="${1:-}"
 "$ROOT/tools/build.sh" fuzz
 BUILD="$ROOT/build/fuzz"
 
-# Runs of the repeatable pass: about 8 s of one core here for each target.
+# Runs of the repeatable pass: 2 to 75 s of one core here for each target.
 runs_of() {
   case "$1" in
     fuzz_archive) echo 5000 ;;
