@@ -36,14 +36,9 @@ module_objects() {  # <first build> <this build>
 # The host compiles at -O1 (its Makefile's flags with -O1 for -O2): what it
 # checks is the same code, at two thirds of the compile time.
 common="$(sed -n 's/^COMMON := //p' "$SOURCE/Makefile")"
+lowered="$(sed -E 's/(^| )-O2( |$)/\1-O1\2/' <<<"$common")"
 optimise=""
-if [[ " $common " == *" -O2 "* ]]; then
-  common=" $common "
-  common="${common/ -O2 / -O1 }"
-  common="${common# }"
-  optimise="COMMON=${common% }"
-  optimise="${optimise// /\\ }"
-fi
+[ "$lowered" = "$common" ] || optimise="COMMON=${lowered// /\\ }"
 mkdir -p "$OUT"
 first=""
 for record in "${RECORDS[@]}"; do
